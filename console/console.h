@@ -1,0 +1,54 @@
+#pragma once
+
+#include <deque>
+#include <source_location>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace console {
+
+// The console operations the programs are written in, over a screen model, a
+// key queue and a terminal.
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+  void clear_screen();
+  void set_up_screen();
+  void set_color(int foreground, int background,
+                 std::source_location location = std::source_location::current());
+  void locate(int row, int column, std::source_location location = std::source_location::current());
+  void print_inline(std::string_view text);
+  void print_line(std::string_view text);
+  // The next queued key, or an empty text at once when none is queued.
+  Key read_key();
+  void wait_for_key();
+  void beep();
+
+  // Waits for the next key, showing the cursor in the given shape meanwhile.
+  Key next_key(CursorShape cursor);
+  // Whether a key is queued now (takes in what the terminal has already sent).
+  bool key_queued();
+  void discard_keys();
+  // Shows the screen as it is now.
+  void present(CursorShape cursor = CursorShape::hidden);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  // Takes in terminal input, waiting up to timeout_ms; true when something came.
+  bool take_input(int timeout_ms);
+  void queue_events(const std::vector<KeyEvent>& events);
+
+  Terminal& terminal_;
+  Screen screen_;
+  KeyDecoder decoder_;
+  std::deque<Key> queue_;
+};
+
+}  // namespace console

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Bytes for the reading rule, up to the end of file: the physical end or the
+// first Ctrl-Z (26), which is never consumed.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The next byte without consuming it, or -1 at the end of file.
+  virtual int peek() = 0;
+  // Consumes the byte peek returned.
+  virtual void advance() = 0;
+};
+
+// A source over bytes in memory (tests, fuzzing).
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  int peek() override;
+  void advance() override { ++position_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+// The reading rule of the data files: items separated by commas and CR LF,
+// double quotes around a text item. nullopt means the end of file was met
+// before the item began.
+class ItemReader {
+ public:
+  explicit ItemReader(ByteSource& source) : source_(source) {}
+  std::optional<std::string> text_item();
+  std::optional<double> number_item();
+
+ private:
+  ByteSource& source_;
+};
+
+// The line a field is written as: the text itself, or the text between double
+// quotes when the reading rule would not give it back as it is (a comma, CR or
+// LF, a blank at either end, a leading tab).
+std::string field_line(std::string_view text);
+
+// A data file opened for reading or for writing, by the fixed name in the
+// current directory. Output goes to a temporary file beside it, which replaces
+// the named file only at close_file: a failure, or a file never closed, leaves
+// the old file as it was and removes the temporary file.
+class DataFile {
+ public:
+  static DataFile open_for_input(const std::string& name,
+                                 std::source_location location = std::source_location::current());
+  static DataFile open_for_output(const std::string& name,
+                                  std::source_location location = std::source_location::current());
+
+  DataFile(DataFile&&) noexcept;
+  DataFile& operator=(DataFile&&) noexcept;
+  ~DataFile();
+
+  void write_text_line(std::string_view text,
+                       std::source_location location = std::source_location::current());
+  void write_count_line(double count,
+                        std::source_location location = std::source_location::current());
+  std::string read_text_item(std::source_location location = std::source_location::current());
+  double read_number_item(std::source_location location = std::source_location::current());
+  void close_file(std::source_location location = std::source_location::current());
+
+ private:
+  struct State;
+  explicit DataFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace console

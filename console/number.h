@@ -1,0 +1,16 @@
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+namespace console {
+
+// The number at the start of the text, 0 when it does not begin with one.
+// Fails with "Overflow" when that number lies beyond double precision.
+double text_to_number(std::string_view text,
+                      std::source_location location = std::source_location::current());
+
+// The single-precision value a program keeps (record count, menu answer, birthday key).
+inline float to_single(double value) { return static_cast<float>(value); }
+
+}  // namespace console

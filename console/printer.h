@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Where printed bytes go. A port opens itself at the first byte it is sent.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual void send(std::string_view bytes, std::source_location location) = 0;
+  // The document is complete (one envelope): a spooler gets it as one job now.
+  virtual void end_document(std::source_location location) = 0;
+};
+
+// Keeps what it is sent, for tests.
+class MemoryPort : public PrinterPort {
+ public:
+  void send(std::string_view bytes, std::source_location) override { bytes_ += bytes; }
+  void end_document(std::source_location) override { ++documents_; }
+  const std::string& bytes() const { return bytes_; }
+  int documents() const { return documents_; }
+
+ private:
+  std::string bytes_;
+  int documents_ = 0;
+};
+
+// The system's printer: the spooler's lp command when it is on the PATH (raw
+// jobs to the user's default destination), else a parallel or USB printer
+// device, else every send fails with "Device unavailable".
+std::unique_ptr<PrinterPort> open_system_printer();
+
+// The printer of the programs: 80 printable characters a line, CR LF line ends.
+class Printer {
+ public:
+  explicit Printer(std::unique_ptr<PrinterPort> port) : port_(std::move(port)) {}
+
+  void printer_inline(std::string_view text,
+                      std::source_location location = std::source_location::current());
+  void printer_line(std::string_view text,
+                    std::source_location location = std::source_location::current());
+  void end_document(std::source_location location = std::source_location::current());
+
+  // Printable characters (32-255) sent since the last line end, 0-80.
+  int column() const { return column_; }
+
+ private:
+  void send_byte(unsigned char byte, std::string& out);
+
+  std::unique_ptr<PrinterPort> port_;
+  int column_ = 0;
+};
+
+}  // namespace console

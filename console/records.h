@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <source_location>
+#include <string>
+#include <vector>
+
+namespace console {
+
+inline constexpr int kCapacity = 1111;
+
+// Field order of a contact record, in the file and in the table.
+namespace field {
+enum : int { name, street_address, city_state_zip, birth_date, phone_number };
+}
+inline constexpr int kFieldCount = 5;
+
+using ContactRecord = std::array<std::string, kFieldCount>;
+
+// Rows 0-1111; row 0 and every row after the count are always empty.
+class RecordTable {
+ public:
+  RecordTable() : rows_(kCapacity + 1) {}
+
+  int count() const { return count_; }
+  bool full() const { return count_ == kCapacity; }
+  ContactRecord& row(int number) { return rows_.at(number); }
+  const ContactRecord& row(int number) const { return rows_.at(number); }
+
+  // Puts a record into the row after the last one. The table must not be full.
+  void append(ContactRecord record);
+  // Removes a row; the rows after it move up and the former last row is emptied.
+  void remove(int number);
+  // Loads rows 1..count, replacing what the table held.
+  void assign(std::vector<ContactRecord> records);
+
+ private:
+  std::vector<ContactRecord> rows_;
+  int count_ = 0;
+};
+
+// Loads the record file: the count line, then five text items per record.
+// A count above 1111, negative or not whole fails and the file is left alone.
+RecordTable read_record_file(const std::string& file_name,
+                             std::source_location location = std::source_location::current());
+
+// Writes the count line and five lines per record, replacing the file whole.
+void write_records(const RecordTable& table, const std::string& file_name,
+                   std::source_location location = std::source_location::current());
+
+}  // namespace console

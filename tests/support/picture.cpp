@@ -1,0 +1,72 @@
+#include "tests/support/picture.h"
+
+#include "console/cp437.h"
+
+namespace testing_support {
+namespace {
+
+std::string row_label(int row) {
+  std::string label = std::to_string(row);
+  if (label.size() < 2) label.insert(0, 1, '0');
+  return label + "|";
+}
+
+template <typename CellText>
+std::string rows(const Picture& picture, int first_row, int last_row, CellText cell_text) {
+  std::string out;
+  for (int row = first_row; row <= last_row; ++row) {
+    std::string line;
+    std::size_t kept = 0;
+    for (const PictureCell& cell : picture.cells[row - 1]) {
+      bool blank = cell.glyph == U' ';
+      console::append_utf8(line, blank ? U' ' : cell_text(cell));
+      if (!blank) kept = line.size();
+    }
+    line.resize(kept);
+    out += row_label(row) + line + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+Picture picture_of(const console::Screen& screen) {
+  Picture picture;
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const console::Cell& cell = screen.at(row, column);
+      PictureCell& out = picture.cells[row - 1][column - 1];
+      out.glyph = console::cp437_to_unicode(cell.code);
+      out.foreground = cell.attribute & 0x0f;
+      out.background = (cell.attribute >> 4) & 0x07;
+      out.blink = (cell.attribute & 0x80) != 0;
+    }
+  }
+  picture.cursor_row = screen.row();
+  picture.cursor_column = std::min(screen.column(), console::kColumns);
+  return picture;
+}
+
+std::string text_rows(const Picture& picture, int first_row, int last_row) {
+  return rows(picture, first_row, last_row, [](const PictureCell& cell) { return cell.glyph; });
+}
+
+std::string text_rows(const Picture& picture) { return text_rows(picture, 1, console::kRows); }
+
+std::string color_rows(const Picture& picture, int first_row, int last_row) {
+  return rows(picture, first_row, last_row, [](const PictureCell& cell) {
+    static constexpr char32_t kSteady[] = U"0123456789abcdef";
+    static constexpr char32_t kBlinking[] = U"ghijklmnopqrstuv";
+    return (cell.blink ? kBlinking : kSteady)[cell.foreground & 0x0f];
+  });
+}
+
+std::string color_rows(const Picture& picture) { return color_rows(picture, 1, console::kRows); }
+
+std::string snapshot(const Picture& picture) {
+  return "text:\n" + text_rows(picture) + "colors:\n" + color_rows(picture) + "cursor " +
+         std::to_string(picture.cursor_row) + "," + std::to_string(picture.cursor_column) +
+         (picture.cursor_visible ? " visible" : " hidden") + "\n";
+}
+
+}  // namespace testing_support

@@ -1,0 +1,31 @@
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+
+void ScriptedTerminal::type_slowly(std::string_view bytes) {
+  for (char byte : bytes) script_.emplace_back(1, byte);
+}
+
+void ScriptedTerminal::present(const console::Screen& screen, console::CursorShape cursor,
+                               int bells) {
+  shown_ = screen;
+  cursor_ = cursor;
+  bells_ += bells;
+  ++frames_;
+}
+
+console::Input ScriptedTerminal::read_input(int timeout_ms) {
+  // Every chunk comes after a long pause: a bounded wait never sees the next one.
+  if (timeout_ms >= 0) return {console::Input::Status::timeout};
+  if (script_.empty()) return {console::Input::Status::closed};
+  console::Input input{console::Input::Status::bytes, std::move(script_.front())};
+  script_.pop_front();
+  return input;
+}
+
+void ScriptedTerminal::finish(std::string_view farewell) {
+  finished_ = true;
+  farewell_ = farewell;
+}
+
+}  // namespace testing_support

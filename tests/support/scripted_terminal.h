@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace testing_support {
+
+// A terminal whose keys come from a script: each chunk of bytes arrives as one
+// read, after a pause longer than any bounded wait, and the input ends when the
+// script does. It keeps the last frame shown.
+class ScriptedTerminal : public console::Terminal {
+ public:
+  explicit ScriptedTerminal(bool interactive = true) : interactive_(interactive) {}
+
+  // Bytes that arrive together, as one read.
+  void type(std::string_view bytes) { script_.emplace_back(bytes); }
+  // Each byte as a read of its own, as a person types.
+  void type_slowly(std::string_view bytes);
+
+  void present(const console::Screen& screen, console::CursorShape cursor, int bells) override;
+  console::Input read_input(int timeout_ms) override;
+  bool interactive() const override { return interactive_; }
+  void finish(std::string_view farewell) override;
+
+  const console::Screen& shown() const { return shown_; }
+  console::CursorShape cursor() const { return cursor_; }
+  int bells() const { return bells_; }
+  int frames() const { return frames_; }
+  bool finished() const { return finished_; }
+  const std::string& farewell() const { return farewell_; }
+  std::size_t unread_chunks() const { return script_.size(); }
+
+ private:
+  bool interactive_;
+  std::deque<std::string> script_;
+  console::Screen shown_;
+  console::CursorShape cursor_ = console::CursorShape::hidden;
+  int bells_ = 0;
+  int frames_ = 0;
+  bool finished_ = false;
+  std::string farewell_;
+};
+
+}  // namespace testing_support
