@@ -29,9 +29,12 @@ class Console {
   void beep();
 
   // Waits for the next key, showing the cursor in the given shape meanwhile.
+  // Throws EndOfInput when the input has ended and no key is left.
   Key next_key(CursorShape cursor);
   // Whether a key is queued now (takes in what the terminal has already sent).
   bool key_queued();
+  // The key that read_key would return next, left in the queue; null when none is queued.
+  const Key* peek_key();
   void discard_keys();
   // Shows the screen as it is now.
   void present(CursorShape cursor = CursorShape::hidden);
@@ -44,11 +47,14 @@ class Console {
   // Takes in terminal input, waiting up to timeout_ms; true when something came.
   bool take_input(int timeout_ms);
   void queue_events(const std::vector<KeyEvent>& events);
+  void ring(int bells);
 
   Terminal& terminal_;
   Screen screen_;
   KeyDecoder decoder_;
   std::deque<Key> queue_;
+  CursorShape cursor_ = CursorShape::hidden;  // as last shown
+  bool input_closed_ = false;                 // the terminal has said its input ended
 };
 
 }  // namespace console

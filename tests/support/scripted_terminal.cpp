@@ -16,9 +16,9 @@ void ScriptedTerminal::present(const console::Screen& screen, console::CursorSha
 
 console::Input ScriptedTerminal::read_input(int timeout_ms) {
   // Every chunk comes after a long pause: a bounded wait never sees the next one.
-  if (timeout_ms >= 0) return {console::Input::Status::timeout};
-  if (script_.empty()) return {console::Input::Status::closed};
-  console::Input input{console::Input::Status::bytes, std::move(script_.front())};
+  if (timeout_ms >= 0) return {console::Input::Status::timeout, {}, 0};
+  if (script_.empty()) return {console::Input::Status::closed, {}, 0};
+  console::Input input{console::Input::Status::bytes, std::move(script_.front()), 0};
   script_.pop_front();
   return input;
 }
