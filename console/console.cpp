@@ -37,7 +37,7 @@ Key Console::read_key() {
   return key;
 }
 
-void Console::wait_for_key() { next_key(CursorShape::hidden); }
+Key Console::wait_for_key() { return next_key(CursorShape::hidden); }
 
 void Console::beep() { ring(1); }
 

@@ -25,7 +25,8 @@ class Console {
   void print_line(std::string_view text);
   // The next queued key, or an empty text at once when none is queued.
   Key read_key();
-  void wait_for_key();
+  // Waits until a key is queued and takes it; the programs mostly ignore which.
+  Key wait_for_key();
   void beep();
 
   // Waits for the next key, showing the cursor in the given shape meanwhile.

@@ -1,0 +1,137 @@
+#include "addressbook/address_book.h"
+#include "console/line_input.h"
+
+namespace addressbook {
+namespace {
+
+struct Prompt {
+  int row;
+  int column;
+  const char* text;
+};
+
+constexpr Prompt kEntryPrompts[console::kFieldCount] = {
+    {8, 15, "ENTER NAME"},       {9, 12, "ENTER ADDRESS"},      {10, 5, "enter city state zip"},
+    {11, 9, "ENTER BIRTH DATE"}, {12, 7, "ENTER PHONE NUMBER"},
+};
+
+constexpr Prompt kRevisePrompts[console::kFieldCount] = {
+    {13, 10, "REDO NAME"},      {14, 7, "REDO ADDRESS"}, {15, 4, "redo city state zip"},
+    {16, 4, "REDO BIRTH DATE"}, {17, 7, "REDO PHONE #"},
+};
+
+bool is_yes(std::string_view answer) { return answer == "Y" || answer == "y"; }
+
+}  // namespace
+
+void AddressBook::new_record_entry() {
+  if (records.full()) {
+    no_room_for_new_record();
+    return;
+  }
+  while (true) {
+    console_.locate(6, 10);
+    console_.print_line("ENTER NEW FILE");
+    for (int field = 0; field < console::kFieldCount; ++field) {
+      const Prompt& prompt = kEntryPrompts[field];
+      console_.locate(prompt.row, prompt.column);
+      new_record[field] = console::input_line(console_, prompt.text);
+    }
+    console_.locate(15, 10);
+    answer_text = console::input_line(console_, "PRESS ENTER TO ACCEPT FILE");
+    clear_work_area();
+    if (answer_text != "N" && answer_text != "n") break;
+  }
+  records.append(new_record);
+  save_record_file();
+}
+
+// The table holds 1111 records at most: say so and leave everything as it is.
+void AddressBook::no_room_for_new_record() {
+  console_.locate(20, 20);
+  console_.print_line("NO ROOM FOR A NEW FILE");
+  console_.locate(23, 20);
+  console_.print_line("PRESS ANY KEY");
+  answer_text = console_.wait_for_key();
+  clear_work_area();
+}
+
+void AddressBook::revise_record() {
+  console_.locate(8, 20);
+  revise_text = console::input_line(console_, "INPUT THE FILE TO BE REVISED");
+  clear_work_area();
+  bool confirmed =
+      offer_records(revise_text, "ENTER Y IF THIS IS THE FILE TO BE REVISED", [&](bool yes) {
+        console_.locate(23, 18);
+        console_.print_line(std::string(44, ' '));
+        if (!yes) clear_work_area();
+      });
+  if (!confirmed) return;
+  for (int field = 0; field < console::kFieldCount; ++field) {
+    const Prompt& prompt = kRevisePrompts[field];
+    console_.locate(prompt.row, prompt.column);
+    std::string answer = console::input_line(console_, prompt.text);
+    if (!answer.empty()) records.row(current_row)[field] = std::move(answer);
+  }
+  clear_work_area();
+  save_record_file();
+}
+
+void AddressBook::delete_record() {
+  console_.locate(8, 20);
+  delete_text = console::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
+  blank_row_part(8, 20, 78);
+  bool confirmed = offer_records(delete_text, "ENTER Y IF THIS IS THE FILE TO BE DELETED",
+                                 [&](bool) { blank_row_part(23, 19, 78); });
+  if (!confirmed) return;
+  records.remove(current_row);
+  clear_work_area();
+  save_record_file();
+}
+
+// The revise and delete scan: every record whose name begins with the text is
+// shown and the question asked, until one is confirmed (true, current_row
+// names it) or the table runs out (false, after the closing message).
+bool AddressBook::offer_records(std::string_view text, std::string_view question,
+                                const std::function<void(bool confirmed)>& after_answer) {
+  if (records.count() == 0) {
+    end_of_scan(text);
+    return false;
+  }
+  while (true) {
+    if (matches(current_row, console::field::name, text)) {
+      show_record();
+      console_.locate(23, 20);
+      answer_text = console::input_line(console_, question);
+      bool confirmed = is_yes(answer_text);
+      after_answer(confirmed);
+      if (confirmed) return true;
+    }
+    if (current_row == records.count()) {
+      end_of_scan(text);
+      return false;
+    }
+    ++current_row;
+  }
+}
+
+// One blank at a time, each with its own locate, as the screens were drawn.
+void AddressBook::blank_row_part(int row, int first_column, int last_column) {
+  for (int column = first_column; column <= last_column; ++column) {
+    console_.locate(row, column);
+    console_.print_line(" ");
+  }
+}
+
+void AddressBook::save_record_file() {
+  file_name = "kinroll.fls";
+  write_record_file();
+}
+
+void AddressBook::write_record_file() {
+  console::write_records(records, file_name);
+  if (exit_flag == 1) return;
+  clear_work_area();
+}
+
+}  // namespace addressbook
