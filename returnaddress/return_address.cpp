@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/data_file.h"
+#include "console/frame.h"
 #include "console/line_input.h"
 
 namespace returnaddress {
@@ -11,26 +12,6 @@ namespace {
 constexpr int kGreen = 2;
 constexpr int kBlack = 0;
 constexpr int kBrightWhite = 15;
-const std::string kBlock(1, static_cast<char>(console::kBlock));
-
-void draw_frame(console::Console& console) {
-  for (int row = 1; row <= 3; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      console.locate(row, column);
-      console.print_line(kBlock);
-    }
-  }
-  for (int row = 3; row <= 24; ++row) {
-    for (int column : {1, 2, 79, 80}) {
-      console.locate(row, column);
-      console.print_inline(kBlock);
-    }
-  }
-  for (int column = 1; column <= console::kColumns; ++column) {
-    console.locate(24, column);
-    console.print_inline(kBlock);
-  }
-}
 
 std::string ask(console::Console& console, int row, int column, std::string_view prompt) {
   console.locate(row, column);
@@ -43,7 +24,7 @@ void run_return_address_maker(console::Console& console) {
   console.clear_screen();
   console.set_up_screen();
   console.set_color(kGreen, kBlack);
-  draw_frame(console);
+  console::draw_frame(console, 3);
   console.set_color(kBrightWhite, kBlack);
   console.locate(3, 26);
   console.print_inline(" *** Return Address Maker *** ");

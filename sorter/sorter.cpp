@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/frame.h"
 #include "console/records.h"
 #include "sorter/birthday.h"
 
@@ -13,27 +14,7 @@ constexpr int kGreen = 2;
 constexpr int kBlack = 0;
 constexpr int kBrightWhite = 15;
 constexpr int kBlinkingWhite = 31;
-const std::string kBlock(1, static_cast<char>(console::kBlock));
 const std::string kFileName = "kinroll.fls";
-
-void draw_frame(console::Console& console) {
-  for (int row = 1; row <= 3; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      console.locate(row, column);
-      console.print_line(kBlock);
-    }
-  }
-  for (int row = 4; row <= 24; ++row) {
-    for (int column : {1, 2, 79, 80}) {
-      console.locate(row, column);
-      console.print_inline(kBlock);
-    }
-  }
-  for (int column = 1; column <= console::kColumns; ++column) {
-    console.locate(24, column);
-    console.print_inline(kBlock);
-  }
-}
 
 void show(console::Console& console, int color, int row, std::string_view text) {
   console.set_color(color, kBlack);
@@ -47,7 +28,7 @@ void run_sorter(console::Console& console) {
   console.clear_screen();
   console.set_up_screen();
   console.set_color(kGreen, kBlack);
-  draw_frame(console);
+  console::draw_frame(console, 4);
   console.set_color(kBrightWhite, kBlack);
   console.locate(2, 26);
   console.print_inline(" *** KINROLL File Sorter *** ");
