@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "addressbook/address_book.h"
+#include "console/frame.h"
 #include "console/number.h"
 
 namespace addressbook {
@@ -80,12 +81,7 @@ void AddressBook::start_up() {
 }
 
 void AddressBook::draw_frame_bands() {
-  for (int row = 1; row <= 3; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      console_.locate(row, column);
-      console_.print_line(kBlock);
-    }
-  }
+  console::draw_top_band(console_);
   draw_side_frame();
   console_.set_color(kGreen, kBlack);
   console_.locate(24, 1);

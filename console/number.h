@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <source_location>
 #include <string_view>
 
@@ -10,7 +11,12 @@ namespace console {
 double text_to_number(std::string_view text,
                       std::source_location location = std::source_location::current());
 
-// The single-precision value a program keeps (record count, menu answer, birthday key).
-inline float to_single(double value) { return static_cast<float>(value); }
+// The single-precision value a program keeps (record count, menu answer,
+// birthday key); a value beyond single precision becomes an infinity.
+inline float to_single(double value) {
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 }  // namespace console

@@ -94,6 +94,8 @@ class Screen {
   void put(unsigned char code);
   void blank_row(int row);
   void tab();
+  void cursor_right();
+  void cursor_left();
   void draw_function_key_line();
 
   Grid cells_{};

@@ -1,0 +1,35 @@
+#include "console/frame.h"
+
+#include <string>
+
+namespace console {
+namespace {
+
+const std::string kBlockText(1, static_cast<char>(kBlock));
+
+}  // namespace
+
+void draw_top_band(Console& console) {
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      console.locate(row, column);
+      console.print_line(kBlockText);
+    }
+  }
+}
+
+void draw_frame(Console& console, int first_side_row) {
+  draw_top_band(console);
+  for (int row = first_side_row; row <= kWindowBottom; ++row) {
+    for (int column : {1, 2, kColumns - 1, kColumns}) {
+      console.locate(row, column);
+      console.print_inline(kBlockText);
+    }
+  }
+  for (int column = 1; column <= kColumns; ++column) {
+    console.locate(kWindowBottom, column);
+    console.print_inline(kBlockText);
+  }
+}
+
+}  // namespace console

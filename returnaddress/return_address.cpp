@@ -1,0 +1,51 @@
+#include "returnaddress/return_address.h"
+
+#include <string>
+
+#include "console/data_file.h"
+#include "console/frame.h"
+#include "console/line_input.h"
+
+namespace returnaddress {
+namespace {
+
+constexpr int kGreen = 2;
+constexpr int kBlack = 0;
+constexpr int kBrightWhite = 15;
+
+std::string ask(console::Console& console, int row, int column, std::string_view prompt) {
+  console.locate(row, column);
+  return console::input_line(console, prompt);
+}
+
+}  // namespace
+
+void run_return_address_maker(console::Console& console) {
+  console.clear_screen();
+  console.set_up_screen();
+  console.set_color(kGreen, kBlack);
+  console::draw_frame(console, 3);
+  console.set_color(kBrightWhite, kBlack);
+  console.locate(3, 26);
+  console.print_inline(" *** Return Address Maker *** ");
+
+  std::string name_line = ask(console, 11, 9, "Enter Your Name ");
+  std::string street_line = ask(console, 12, 4, "Enter Street Address ");
+  std::string city_line = ask(console, 13, 4, "Enter City State Zip ");
+
+  console.locate(15, 4);
+  console.print_line("Printing File");
+  console::DataFile file = console::DataFile::open_for_output("kinroll.fl2");
+  file.write_text_line(name_line);
+  file.write_text_line(street_line);
+  file.write_text_line(city_line);
+  file.close_file();
+  console.locate(17, 4);
+  console.print_line("Done");
+  console.locate(19, 4);
+  console.print_line("Press Any Key");
+  console.wait_for_key();
+  console.clear_screen();
+}
+
+}  // namespace returnaddress

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace sorter {
+
+// Loads kinroll.fls, sorts it by birthday and writes it back, showing each phase.
+void run_sorter(console::Console& console);
+
+}  // namespace sorter

@@ -1,0 +1,81 @@
+#include "sorter/birthday.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+TEST(BirthdayKey, ReadsMonthAndDay) {
+  struct Case {
+    const char* birth_date;
+    float key;
+  };
+  const Case cases[] = {
+      {"3/5/60", 305},  {"10/5", 1005},     {"12/25/1950", 1225}, {"12/25", 1225},
+      {"1/1/50", 101},  {"9/30/45", 930},   {"3/15/1960", 315},   {"3/15/1972", 315},
+      {"?", 2000},      {"?/?/1950", 2000}, {"N/A", 3000},        {"Nov 5", 3000},
+      {"", 0},          {"n/a", 0},         {"unknown", 0},       {"03/15/1960", 300},
+      {"12", 1200},     {"3", 300},         {"3/", 300},          {" 3/5", 300},
+      {"1 2/25", 1200}, {"5-7-1950", 507},  {"-1/5", -100},        {"2.5/1", 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sorter::birthday_key(c.birth_date), c.key) << c.birth_date;
+}
+
+// A table whose rows carry their original position in the phone field.
+console::RecordTable table_of(const std::vector<std::string>& birth_dates) {
+  std::vector<console::ContactRecord> records;
+  for (std::size_t i = 0; i < birth_dates.size(); ++i) {
+    records.push_back({"name", "street", "city", birth_dates[i], std::to_string(i + 1)});
+  }
+  console::RecordTable table;
+  table.assign(records);
+  return table;
+}
+
+std::vector<std::string> sorted_order(const std::vector<std::string>& birth_dates) {
+  console::RecordTable table = table_of(birth_dates);
+  std::vector<float> keys(console::kCapacity + 1);
+  for (int row = 1; row <= table.count(); ++row) {
+    keys[row] = sorter::birthday_key(table.row(row)[console::field::birth_date]);
+  }
+  sorter::sort_by_birthday(table, keys, table.count());
+  std::vector<std::string> order;
+  for (int row = 1; row <= table.count(); ++row) {
+    order.push_back(table.row(row)[console::field::phone_number]);
+    EXPECT_EQ(table.row(row)[console::field::birth_date], birth_dates[std::stoi(order.back()) - 1])
+        << "a record's fields came apart";
+  }
+  return order;
+}
+
+TEST(SortByBirthday, OrdersByClassThenKeepsFileOrder) {
+  EXPECT_EQ(
+      sorted_order({"N/A", "?", "12/25", "n/a", "3/15/1972", "?", "1/1", "3/15/1950", "", "Nov 5"}),
+      (std::vector<std::string>{"4", "9", "7", "5", "8", "3", "2", "6", "1", "10"}));
+}
+
+TEST(SortByBirthday, LeavesSmallAndSortedTablesAlone) {
+  EXPECT_EQ(sorted_order({}), std::vector<std::string>{});
+  EXPECT_EQ(sorted_order({"12/1"}), std::vector<std::string>{"1"});
+  EXPECT_EQ(sorted_order({"1/1", "2/2", "2/2", "3/3"}),
+            (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST(SortByBirthday, SortsAFullTableInReverseOrder) {
+  std::vector<std::string> dates;
+  for (int i = 0; i < console::kCapacity; ++i) {
+    int day_of_year = (console::kCapacity - 1 - i) % 365;
+    dates.push_back(std::to_string(day_of_year / 28 % 12 + 1) + "/" +
+                    std::to_string(day_of_year % 28 + 1));
+  }
+  std::vector<std::string> order = sorted_order(dates);
+  ASSERT_EQ(order.size(), dates.size());
+  std::vector<float> keys;
+  for (const std::string& row : order)
+    keys.push_back(sorter::birthday_key(dates[std::stoi(row) - 1]));
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+}
+
+}  // namespace
