@@ -36,7 +36,10 @@ std::string fake_time_library() {
 
 std::vector<std::string> environment_of(const Launch& launch) {
   std::vector<std::string> environment = {
-      "TERM=xterm-256color", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC",
+      "TERM=xterm-256color",
+      "PATH=/usr/bin:/bin",
+      "LANG=C.UTF-8",
+      "TZ=UTC",
       "HOME=" + launch.directory.string(),
   };
   if (!launch.fake_time.empty()) {
@@ -79,7 +82,9 @@ std::vector<std::string> environment_of(const Launch& launch) {
   _exit(127);
 }
 
-int swap_red_blue(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+int swap_red_blue(int ansi) {
+  return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+}
 
 int pc_foreground(const VTermColor& color) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&color) || !VTERM_COLOR_IS_INDEXED(&color)) return 7;
@@ -166,7 +171,8 @@ int on_bell(void* user) {
 PtySession::PtySession(const Launch& launch) {
   vterm_ = vterm_new(launch.rows, launch.columns);
   vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, [](const char*, size_t, void*) {}, nullptr);
+  vterm_output_set_callback(
+      vterm_, [](const char*, size_t, void*) {}, nullptr);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
@@ -386,8 +392,8 @@ std::string PtySession::failure_text(std::string_view what) {
 std::string describe(const termios& settings) {
   std::ostringstream out;
   out << std::hex << "iflag " << settings.c_iflag << "\noflag " << settings.c_oflag << "\ncflag "
-      << settings.c_cflag << "\nlflag " << settings.c_lflag << "\nispeed "
-      << cfgetispeed(&settings) << "\nospeed " << cfgetospeed(&settings) << std::dec;
+      << settings.c_cflag << "\nlflag " << settings.c_lflag << "\nispeed " << cfgetispeed(&settings)
+      << "\nospeed " << cfgetospeed(&settings) << std::dec;
   for (int i = 0; i < NCCS; ++i) out << "\ncc[" << i << "] " << int{settings.c_cc[i]};
   return out.str() + "\n";
 }
