@@ -133,7 +133,7 @@ TEST_F(HarnessTest, FailedWaitsNameWhatWasAwaitedAndShowTheScreen) {
   EXPECT_THAT(text.message(), HasSubstr("still running"));
   EXPECT_THAT(text.message(), HasSubstr("01|shown\n"));
 
-  testing::AssertionResult screen = cat.wait_for_snapshot("text:\n01|other\n", milliseconds{50});
+  testing::AssertionResult screen = cat.wait_for_screen("text:\n01|other\n", milliseconds{50});
   EXPECT_FALSE(screen);
   EXPECT_THAT(screen.message(), HasSubstr("  expected: 01|other\n  shown:    01|shown\n"));
   EXPECT_THAT(screen.message(), HasSubstr("cursor 1,6 visible"));

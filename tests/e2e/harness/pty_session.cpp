@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "tests/e2e/harness/expected_screen.h"
+#include "tests/e2e/harness/utf8.h"
 
 namespace e2e {
 namespace {
@@ -94,21 +96,6 @@ int pc_foreground(const VTermColor& color) {
 int pc_background(const VTermColor& color) {
   if (VTERM_COLOR_IS_DEFAULT_BG(&color) || !VTERM_COLOR_IS_INDEXED(&color)) return 0;
   return swap_red_blue(color.indexed.idx & 0x0f);
-}
-
-std::u32string decode_utf8(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    char32_t character = length == 1 ? lead : lead & (0x7f >> length);
-    for (int k = 1; k < length && i + k < text.size(); ++k) {
-      character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
-    }
-    out.push_back(character);
-    i += length;
-  }
-  return out;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -280,15 +267,14 @@ testing::AssertionResult PtySession::wait_for_text(int row, int column, std::str
   return wait_until(shown, what.str(), timeout);
 }
 
-testing::AssertionResult PtySession::wait_for_snapshot(std::string_view expected,
-                                                       milliseconds timeout) {
-  auto matches = [&] { return testing_support::snapshot(picture()) == expected; };
+testing::AssertionResult PtySession::wait_for_screen(std::string_view expected,
+                                                     milliseconds timeout) {
+  auto matches = [&] { return screen_text(picture()) == expected; };
   if (wait_until(matches, "", timeout)) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "the screen did not become the expected one; differing lines:\n"
-         << line_difference(expected, testing_support::snapshot(picture()))
-         << "shown (ready to paste):\n"
-         << testing_support::snapshot(picture());
+         << line_difference(expected, screen_text(picture())) << "shown:\n"
+         << screen_text(picture());
 }
 
 testing::AssertionResult PtySession::wait_for_quiet(milliseconds quiet, milliseconds timeout) {
@@ -385,7 +371,7 @@ std::string PtySession::failure_text(std::string_view what) {
   out << "timed out waiting for " << what << " (program "
       << (running_ ? "still running" : "ended with status " + std::to_string(exit_status_))
       << "); the screen:\n"
-      << testing_support::snapshot(picture());
+      << screen_text(picture());
   return out.str();
 }
 

@@ -54,9 +54,9 @@ class PtySession {
                                       milliseconds timeout = kPatience);
   testing::AssertionResult wait_for_text(int row, int column, std::string_view text,
                                          milliseconds timeout = kPatience);
-  // Until snapshot(picture()) is exactly expected; on timeout the differing lines.
-  testing::AssertionResult wait_for_snapshot(std::string_view expected,
-                                             milliseconds timeout = kPatience);
+  // Until screen_text(picture()) is exactly expected; on timeout the differing lines.
+  testing::AssertionResult wait_for_screen(std::string_view expected,
+                                           milliseconds timeout = kPatience);
   testing::AssertionResult wait_for_quiet(milliseconds quiet = milliseconds{60},
                                           milliseconds timeout = kPatience);
   // Until the program has ended and all it wrote has been read (the pty hands
