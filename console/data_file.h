@@ -38,10 +38,22 @@ class MemorySource : public ByteSource {
 class ItemReader {
  public:
   explicit ItemReader(ByteSource& source) : source_(source) {}
-  std::optional<std::string> text_item();
-  std::optional<double> number_item();
+  // A single item spanning more than kItemLimit bytes fails with "Out of string space";
+  // a number beyond single precision fails with "Overflow".
+  std::optional<std::string> text_item(
+      std::source_location location = std::source_location::current());
+  std::optional<double> number_item(
+      std::source_location location = std::source_location::current());
+
+  static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 
  private:
+  void skip_blanks();
+  // Consumes a comma, or a CR together with an LF right after it.
+  void end_field();
+  std::string quoted_item(std::source_location location);
+  std::string unquoted_item(std::source_location location);
+
   ByteSource& source_;
 };
 

@@ -34,6 +34,10 @@ class MemoryPort : public PrinterPort {
 // device, else every send fails with "Device unavailable".
 std::unique_ptr<PrinterPort> open_system_printer();
 
+// A printer device file such as /dev/usb/lp0, opened at the first byte and
+// written directly.
+std::unique_ptr<PrinterPort> open_device_printer(std::string path);
+
 // The printer of the programs: 80 printable characters a line, CR LF line ends.
 class Printer {
  public:
@@ -49,6 +53,7 @@ class Printer {
   int column() const { return column_; }
 
  private:
+  void send_text(std::string_view text, std::string& out);
   void send_byte(unsigned char byte, std::string& out);
 
   std::unique_ptr<PrinterPort> port_;

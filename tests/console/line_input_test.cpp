@@ -112,9 +112,9 @@ TEST_F(LineInput, EnterMovesToColumnOneOfTheNextRow) {
 }
 
 TEST_F(LineInput, TypingPastColumn80ContinuesOnTheNextRow) {
-  std::string text(70, 'a');
+  std::string text(90, 'a');
   EXPECT_EQ(ask(5, 1, "Q", {text, kEnter}), text);
-  EXPECT_EQ(row_text(6), "06|" + std::string(67, 'a') + "\n");
+  EXPECT_EQ(row_text(6), "06|" + std::string(13, 'a') + "\n");
   EXPECT_EQ(console_.screen().row(), 7);
 }
 
@@ -125,8 +125,10 @@ TEST_F(LineInput, TypingPastRow24ScrollsTheWindowOnly) {
   console_.print_inline("top");
   std::string text(85, 'b');
   ask(24, 1, "Q", {text, kEnter});
-  EXPECT_EQ(row_text(23), "23|Q? " + std::string(77, 'b') + "\n");
-  EXPECT_EQ(row_text(24), "24|" + std::string(8, 'b') + "\n");
+  // Once for the wrap, once more for the newline of Enter on row 24.
+  EXPECT_EQ(row_text(22), "22|Q? " + std::string(77, 'b') + "\n");
+  EXPECT_EQ(row_text(23), "23|" + std::string(8, 'b') + "\n");
+  EXPECT_EQ(row_text(24), "24|\n");
   EXPECT_EQ(row_text(25), "25|bottom\n");
   EXPECT_EQ(row_text(1), "01|\n");
 }
@@ -155,9 +157,12 @@ TEST_F(LineInput, TypedAheadGroupThatWouldPassTheLimitIsRefusedWhole) {
 TEST_F(LineInput, InvalidAnswerOnRow23IsAskedAgainAtRow24) {
   EXPECT_EQ(ask(23, 10, "NAME", {"Smith, John", kEnter, "Smith", kEnter}), "Smith");
   // Enter went to row 24; each further newline scrolled the window.
-  EXPECT_EQ(row_text(22), "22|         NAME? Smith, John\n");
-  EXPECT_EQ(row_text(23), "23|Redo from start\n");
-  EXPECT_EQ(row_text(24), "24|\n");
+  EXPECT_EQ(testing_support::text_rows(testing_support::picture_of(console_.screen()), 20, 24),
+            "20|         NAME? Smith, John\n"
+            "21|\n"
+            "22|Redo from start\n"
+            "23|NAME? Smith\n"
+            "24|\n");
   EXPECT_EQ(console_.screen().row(), 24);
 }
 
@@ -177,10 +182,11 @@ TEST_F(LineInput, CursorShowsTheModeWhileWaiting) {
   EXPECT_EQ(terminal_.cursor(), console::CursorShape::underline);
   EXPECT_EQ(terminal_.shown().column(), 5);
 
-  terminal_.type(kInsert);
-  console_.locate(3, 1);
-  EXPECT_THROW(console::input_line(console_, "Q"), console::EndOfInput);
-  EXPECT_EQ(terminal_.cursor(), console::CursorShape::half_block);
+  ScriptedTerminal inserting;
+  Console console(inserting);
+  inserting.type(kInsert);
+  EXPECT_THROW(console::input_line(console, "Q"), console::EndOfInput);
+  EXPECT_EQ(inserting.cursor(), console::CursorShape::half_block);
 }
 
 TEST_F(LineInput, CtrlTTogglesTheFunctionKeyLine) {

@@ -1,0 +1,293 @@
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "console/cp437.h"
+#include "tests/e2e/harness/vterm_picture.h"
+
+namespace console {
+namespace {
+
+using testing_support::Picture;
+using testing_support::picture_of;
+using testing_support::VirtualTerminal;
+
+// Differences between what the emulator shows and the model, cell by cell.
+std::string differences(const Picture& shown, const Picture& model) {
+  std::ostringstream out;
+  int reported = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const auto& a = shown.cells[row][column];
+      const auto& b = model.cells[row][column];
+      if (a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
+          a.blink == b.blink) {
+        continue;
+      }
+      if (++reported > 5) return out.str() + "...\n";
+      out << "(" << row + 1 << "," << column + 1 << "): shown U+" << std::hex
+          << static_cast<int>(a.glyph) << std::dec << " " << a.foreground << "/" << a.background
+          << (a.blink ? " blink" : "") << ", model U+" << std::hex << static_cast<int>(b.glyph)
+          << std::dec << " " << b.foreground << "/" << b.background << (b.blink ? " blink" : "")
+          << "\n";
+    }
+  }
+  return out.str();
+}
+
+// A terminal as the process terminal sets it up, fed frame after frame.
+class Emulated {
+ public:
+  explicit Emulated(TerminalSize size = {}) : size_(size), terminal_(size.rows, size.columns) {
+    terminal_.feed("\x1b[?7l");
+  }
+
+  std::string present(const Screen& screen, CursorShape cursor = CursorShape::hidden,
+                      int bells = 0) {
+    Frame frame = render_frame(shown_, screen, cursor, bells, size_);
+    terminal_.feed(frame.bytes);
+    shown_ = frame.shown;
+    return frame.bytes;
+  }
+
+  void expect_shows(const Screen& screen, CursorShape cursor = CursorShape::hidden) const {
+    int top = (size_.rows - kRows) / 2 + 1;
+    int left = (size_.columns - kColumns) / 2 + 1;
+    Picture shown = terminal_.picture(top, left);
+    Picture model = picture_of(screen);
+    EXPECT_EQ(differences(shown, model), "") << testing_support::text_rows(shown);
+    EXPECT_EQ(terminal_.cursor_visible(), cursor != CursorShape::hidden);
+    if (cursor == CursorShape::hidden) return;
+    EXPECT_EQ(shown.cursor_row, model.cursor_row);
+    EXPECT_EQ(shown.cursor_column, model.cursor_column);
+    EXPECT_EQ(terminal_.cursor_shape(), cursor == CursorShape::underline
+                                            ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                            : VTERM_PROP_CURSORSHAPE_BLOCK);
+  }
+
+  void resize(TerminalSize size) { size_ = size; }
+  void forget() { shown_.reset(); }
+  const VirtualTerminal& terminal() const { return terminal_; }
+
+ private:
+  TerminalSize size_;
+  VirtualTerminal terminal_;
+  std::optional<Display> shown_;
+};
+
+void put(Screen& screen, int row, int column, unsigned char code, int foreground,
+         int background = 0) {
+  ASSERT_TRUE(screen.set_color(foreground, background));
+  ASSERT_TRUE(screen.locate(row, column));
+  screen.put_glyph(code);
+}
+
+// Every code in every colour pair somewhere, blinking ones included.
+Screen colourful_screen() {
+  Screen screen;
+  screen.clear();
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    put(screen, i / kColumns + 1, i % kColumns + 1, static_cast<unsigned char>(i % 256),
+        (i / 7) % 32, (i / 3) % 8);
+  }
+  return screen;
+}
+
+Screen cleared_screen() {
+  Screen screen;
+  screen.clear();
+  return screen;
+}
+
+TEST(Renderer, FullRedrawShowsEveryCodeAndColour) {
+  Emulated emulated;
+  Screen screen = colourful_screen();
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+}
+
+TEST(Renderer, RandomChangesAreDrawnFrameByFrame) {
+  for (TerminalSize size : {TerminalSize{}, TerminalSize{31, 97}}) {
+    SCOPED_TRACE(testing::Message() << size.rows << "x" << size.columns);
+    std::mt19937 random(1234);
+    Emulated emulated(size);
+    Screen screen = cleared_screen();
+    emulated.present(screen);
+    for (int frame = 0; frame < 150; ++frame) {
+      int changes = std::uniform_int_distribution<>(0, 40)(random);
+      for (int i = 0; i < changes; ++i) {
+        int row = std::uniform_int_distribution<>(1, kRows)(random);
+        int column = std::uniform_int_distribution<>(1, kColumns)(random);
+        int length = std::uniform_int_distribution<>(1, 12)(random);
+        int foreground = std::uniform_int_distribution<>(0, 31)(random);
+        int background = std::uniform_int_distribution<>(0, 7)(random);
+        for (int k = 0; k < length && column + k <= kColumns; ++k) {
+          put(screen, row, column + k, std::uniform_int_distribution<>(0, 255)(random), foreground,
+              background);
+        }
+      }
+      CursorShape cursor = static_cast<CursorShape>(frame % 3);
+      emulated.present(screen, cursor);
+      emulated.expect_shows(screen, cursor);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(Renderer, ScrolledWindowIsRedrawn) {
+  Emulated emulated;
+  Screen screen = cleared_screen();
+  for (int row = 1; row <= kRows; ++row) {
+    put(screen, row, 1, static_cast<unsigned char>('A' + row), 15);
+    put(screen, row, 80, kBlock, 2);
+  }
+  emulated.present(screen);
+  screen.scroll_window();
+  screen.scroll_window();
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+}
+
+TEST(Renderer, CursorShapesAndPendingWrap) {
+  Emulated emulated;
+  Screen screen = cleared_screen();
+  screen.locate(7, 12);
+  emulated.present(screen, CursorShape::underline);
+  emulated.expect_shows(screen, CursorShape::underline);
+  screen.locate(24, 80);
+  screen.put_glyph('x');  // column 81: the cursor shows in column 80
+  emulated.present(screen, CursorShape::half_block);
+  emulated.expect_shows(screen, CursorShape::half_block);
+  EXPECT_EQ(emulated.terminal().cursor_column(), 80);
+  emulated.present(screen, CursorShape::hidden);
+  emulated.expect_shows(screen, CursorShape::hidden);
+  emulated.present(screen, CursorShape::underline);
+  emulated.expect_shows(screen, CursorShape::underline);
+}
+
+TEST(Renderer, CentredOnALargerTerminalWithTheRestBlank) {
+  Emulated emulated({30, 100});
+  Screen screen = colourful_screen();
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 100; ++column) {
+      bool inside = row >= 3 && row <= 27 && column >= 11 && column <= 90;
+      if (inside) continue;
+      ASSERT_EQ(emulated.terminal().cell(row, column).glyph, U' ') << row << "," << column;
+    }
+  }
+}
+
+TEST(Renderer, SmallTerminalShowsTheNoticeUntilItGrows) {
+  Emulated emulated({25, 100});
+  Screen screen = colourful_screen();
+  emulated.resize({24, 100});
+  emulated.present(screen);
+  std::string first_row;
+  for (int column = 1; column <= 100; ++column) {
+    append_utf8(first_row, emulated.terminal().cell(1, column).glyph);
+  }
+  EXPECT_EQ(first_row.substr(0, kSizeNotice.size()), kSizeNotice);
+  EXPECT_EQ(emulated.terminal().cell(2, 1).glyph, U' ');
+  EXPECT_FALSE(emulated.terminal().cursor_visible());
+  EXPECT_EQ(emulated.present(screen, CursorShape::hidden, 1), "\a") << "the notice stays";
+  emulated.resize({25, 100});
+  emulated.present(screen, CursorShape::underline);
+  emulated.expect_shows(screen, CursorShape::underline);
+}
+
+TEST(Renderer, NarrowTerminalGetsTheNoticeCut) {
+  Frame frame = render_frame(std::nullopt, cleared_screen(), CursorShape::hidden, 0, {40, 20});
+  VirtualTerminal terminal(40, 20);
+  terminal.feed(frame.bytes);
+  EXPECT_EQ(terminal.cell(1, 1).glyph, U'P');
+  EXPECT_EQ(terminal.cell(2, 1).glyph, U' ');
+}
+
+TEST(Renderer, SizeChangeRedrawsEverything) {
+  Emulated emulated({26, 80});
+  Screen screen = colourful_screen();
+  emulated.present(screen);
+  emulated.resize({25, 80});
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+}
+
+TEST(Renderer, BellsRingAfterTheFrame) {
+  Emulated emulated;
+  Screen screen = cleared_screen();
+  emulated.present(screen, CursorShape::hidden, 2);
+  EXPECT_EQ(emulated.terminal().bells(), 2);
+}
+
+TEST(Renderer, ControlCodesInCellsNeverReachTheTerminal) {
+  Screen screen = cleared_screen();
+  for (int code = 0; code < 32; ++code)
+    put(screen, 5, code + 1, static_cast<unsigned char>(code), 7);
+  put(screen, 5, 40, 127, 7);
+  Frame frame = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  for (std::size_t i = 0; i < frame.bytes.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(frame.bytes[i]);
+    if (byte == 0x1b) {
+      EXPECT_EQ(frame.bytes[i + 1], '[') << "at " << i;
+    } else {
+      EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << "byte " << int(byte);
+    }
+  }
+  Emulated emulated;
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+}
+
+// A few exact frames: the shortest forms for the common changes.
+TEST(Renderer, GoldenFrames) {
+  Screen screen = cleared_screen();
+  Frame first = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(first.bytes, "\x1b[?25l\x1b[0;37;40m\x1b[2J");
+
+  EXPECT_EQ(render_frame(first.shown, screen, CursorShape::hidden, 0, {}).bytes, "")
+      << "nothing changed, nothing sent";
+
+  screen.locate(3, 10);
+  screen.print_text("ab");
+  Frame typed = render_frame(first.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(typed.bytes, "\x1b[3;10Hab");
+
+  screen.print_text("c");
+  Frame echoed = render_frame(typed.shown, screen, CursorShape::underline, 0, {});
+  EXPECT_EQ(echoed.bytes, "c\x1b[4 q\x1b[?25h") << "the cursor is already behind the c";
+
+  screen.set_color(12, 1);
+  screen.locate(3, 14);
+  screen.print_text("d");
+  Frame coloured = render_frame(echoed.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(coloured.bytes, "\x1b[?25l \x1b[91;44md")
+      << "a blank rewritten is shorter than a cursor move";
+
+  screen.set_color(7, 0);
+  screen.locate(4, 1);
+  screen.print_text("\xdb");
+  EXPECT_EQ(render_frame(coloured.shown, screen, CursorShape::hidden, 0, {}).bytes,
+            "\r\n\x1b[37;40m\xe2\x96\x88");
+}
+
+TEST(Renderer, ChangedRunCostsLittleMoreThanItsGlyphs) {
+  Screen screen = cleared_screen();
+  Frame before = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  screen.set_color(15, 0);
+  screen.locate(12, 30);
+  screen.print_text("Smith, John");
+  screen.locate(13, 30);
+  screen.print_text("12 Main St");
+  Frame after = render_frame(before.shown, screen, CursorShape::hidden, 0, {});
+  std::size_t glyphs = 21;
+  std::size_t moves = std::string("\x1b[12;30H").size() * 2;
+  EXPECT_LE(after.bytes.size(), (glyphs + moves) * 115 / 100) << after.bytes;
+}
+
+}  // namespace
+}  // namespace console
