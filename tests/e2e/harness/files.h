@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// A fresh empty directory, removed with everything in it at the end.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// name, street address, city-state-zip, birth date, phone number
+using Record = std::array<std::string, 5>;
+
+// The record file's bytes: " N " and the fields, each line ended by CR LF.
+std::string record_file(const std::vector<Record>& records);
+
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+// The whole file, byte for byte; "<missing>" when there is none.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace e2e

@@ -1,0 +1,162 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/e2e/harness/files.h"
+#include "tests/e2e/harness/keys.h"
+#include "tests/e2e/harness/pty_session.h"
+
+namespace e2e {
+namespace {
+
+using testing::HasSubstr;
+using testing_support::color_rows;
+using testing_support::text_rows;
+
+class HarnessTest : public testing::Test {
+ protected:
+  Launch launch(std::string program, std::vector<std::string> arguments = {}) {
+    Launch result;
+    result.program = std::move(program);
+    result.arguments = std::move(arguments);
+    result.directory = directory_.path();
+    return result;
+  }
+
+  TempDirectory directory_;
+};
+
+TEST_F(HarnessTest, CatEchoesWhatIsTypedAndEndsAtEndOfInput) {
+  PtySession cat(launch("/bin/cat"));
+  cat.send("hello");
+  cat.send(key::enter);
+  ASSERT_TRUE(cat.wait_for_text(2, 1, "hello"));
+  EXPECT_EQ(cat.row_text(1), "hello");  // the pty's own echo
+  EXPECT_EQ(cat.cursor_row(), 3);
+  EXPECT_EQ(cat.cursor_column(), 1);
+
+  cat.send("\x04");
+  ASSERT_TRUE(cat.wait_for_exit());
+  EXPECT_EQ(cat.exit_status(), 0);
+  EXPECT_EQ(cat.raw_output(), "hello\r\nhello\r\n");
+}
+
+TEST_F(HarnessTest, PictureDecodesColoursBlinkGlyphsAndTheCursor) {
+  PtySession printf(launch("/usr/bin/printf", {"\\033[?1049h\\033[2;5H\\033[91;44mAB\\033[5mC"
+                                               "\\033[0;32m\\342\\226\\210\\033[?25l\\033[4;1H"}));
+  ASSERT_TRUE(printf.wait_for_exit());
+  testing_support::Picture picture = printf.picture();
+  EXPECT_EQ(text_rows(picture, 1, 4), "01|\n02|    ABC█\n03|\n04|\n");
+  EXPECT_EQ(color_rows(picture, 1, 4), "01|\n02|    ccs2\n03|\n04|\n");
+  EXPECT_EQ(picture.cells[1][4].background, 1);
+  EXPECT_EQ(picture.cells[1][7].background, 0);
+  EXPECT_EQ(picture.cursor_row, 4);
+  EXPECT_EQ(picture.cursor_column, 1);
+  EXPECT_FALSE(picture.cursor_visible);
+  EXPECT_TRUE(printf.alternate_screen());
+}
+
+TEST_F(HarnessTest, PictureCanBeTakenFromAnOffsetInALargerWindow) {
+  Launch wide = launch("/usr/bin/printf", {"\\033[3;11HX\\033[27;90HY"});
+  wide.rows = 30;
+  wide.columns = 100;
+  PtySession printf(wide);
+  ASSERT_TRUE(printf.wait_for_exit());
+  testing_support::Picture picture = printf.picture(3, 11);
+  EXPECT_EQ(picture.cells[0][0].glyph, U'X');
+  EXPECT_EQ(picture.cells[24][79].glyph, U'Y');
+  EXPECT_EQ(picture.cursor_row, 25);
+  EXPECT_EQ(picture.cursor_column, 81);
+}
+
+TEST_F(HarnessTest, WindowSizeReachesTheProgramAndResizeChangesIt) {
+  Launch tall = launch("/bin/stty", {"size"});
+  tall.rows = 30;
+  tall.columns = 100;
+  PtySession stty(tall);
+  ASSERT_TRUE(stty.wait_for_text(1, 1, "30 100"));
+
+  PtySession cat(launch("/bin/cat"));
+  cat.resize(26, 90);
+  EXPECT_EQ(cat.window_size().ws_row, 26);
+  EXPECT_EQ(cat.window_size().ws_col, 90);
+  std::string line(90, 'x');
+  cat.send(line);
+  ASSERT_TRUE(cat.wait_for_text(1, 1, line));
+  EXPECT_EQ(cat.row_text(2), "");
+}
+
+TEST_F(HarnessTest, ProgramsRunInTheGivenDirectoryWithAFixedEnvironment) {
+  PtySession pwd(launch("/bin/pwd"));
+  ASSERT_TRUE(pwd.wait_for_exit());
+  EXPECT_EQ(pwd.raw_output(), directory_.path().string() + "\r\n");
+
+  PtySession env(launch("/usr/bin/env"));
+  ASSERT_TRUE(env.wait_for_exit());
+  EXPECT_THAT(env.raw_output(), HasSubstr("TERM=xterm-256color\r\n"));
+  EXPECT_THAT(env.raw_output(), HasSubstr("TZ=UTC\r\n"));
+}
+
+TEST_F(HarnessTest, FakeTimeSetsTheProgramsDate) {
+  Launch dated = launch("/bin/date", {"+%m-%d-%Y"});
+  dated.fake_time = "2026-05-07 10:00:00";
+  PtySession date(dated);
+  ASSERT_TRUE(date.wait_for_exit());
+  EXPECT_EQ(date.raw_output(), "05-07-2026\r\n");
+}
+
+TEST_F(HarnessTest, ExitBySignalIsReportedAboveOneHundredTwentyEight) {
+  PtySession cat(launch("/bin/cat"));
+  ASSERT_TRUE(cat.running());
+  cat.signal(SIGTERM);
+  ASSERT_TRUE(cat.wait_for_exit());
+  EXPECT_EQ(cat.exit_status(), 128 + SIGTERM);
+}
+
+TEST_F(HarnessTest, TerminalSettingsAreReadableBeforeAndAfter) {
+  PtySession stty(launch("/bin/stty", {"raw", "-echo"}));
+  ASSERT_TRUE(stty.wait_for_exit());
+  EXPECT_TRUE(stty.initial_termios().c_lflag & ECHO);
+  EXPECT_TRUE(stty.initial_termios().c_lflag & ICANON);
+  EXPECT_FALSE(stty.current_termios().c_lflag & ECHO);
+  EXPECT_NE(describe(stty.initial_termios()), describe(stty.current_termios()));
+}
+
+TEST_F(HarnessTest, FailedWaitsNameWhatWasAwaitedAndShowTheScreen) {
+  PtySession cat(launch("/bin/cat"));
+  cat.send("shown");
+  ASSERT_TRUE(cat.wait_for_text(1, 1, "shown"));
+
+  testing::AssertionResult text = cat.wait_for_text(1, 1, "never", milliseconds{50});
+  EXPECT_FALSE(text);
+  EXPECT_THAT(text.message(), HasSubstr("\"never\" at row 1, column 1"));
+  EXPECT_THAT(text.message(), HasSubstr("still running"));
+  EXPECT_THAT(text.message(), HasSubstr("01|shown\n"));
+
+  testing::AssertionResult screen = cat.wait_for_screen("text:\n01|other\n", milliseconds{50});
+  EXPECT_FALSE(screen);
+  EXPECT_THAT(screen.message(), HasSubstr("  expected: 01|other\n  shown:    01|shown\n"));
+  EXPECT_THAT(screen.message(), HasSubstr("cursor 1,6 visible"));
+}
+
+TEST_F(HarnessTest, QuietWaitReturnsOnceOutputStops) {
+  PtySession cat(launch("/bin/cat"));
+  cat.send("x");
+  EXPECT_TRUE(cat.wait_for_quiet(milliseconds{30}));
+  EXPECT_EQ(cat.raw_output(), "x");
+}
+
+TEST(FilesTest, RecordFileHasCountLineAndFiveCrLfLinesPerRecord) {
+  EXPECT_EQ(record_file({}), " 0 \r\n");
+  EXPECT_EQ(record_file({{"A", "B", "", "5/7", "P"}}), " 1 \r\nA\r\nB\r\n\r\n5/7\r\nP\r\n");
+}
+
+TEST(FilesTest, FilesAreWrittenAndReadBackByteForByte) {
+  TempDirectory directory;
+  write_file(directory / "data", std::string("a\0\r\n\x1a", 5));
+  EXPECT_EQ(read_file(directory / "data"), std::string("a\0\r\n\x1a", 5));
+  EXPECT_EQ(read_file(directory / "absent"), "<missing>");
+}
+
+}  // namespace
+}  // namespace e2e
