@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/program_screens.h"
 
@@ -123,6 +125,28 @@ TEST_F(OwnlabelTest, CommaAnswerIsAskedAgainBelowAfterRedoFromStart) {
   EXPECT_EQ(return_address(), "ANN OWNER\r\n7 HOME ST\r\nMYTOWN\r\n");
   session.send(" ");
   ASSERT_TRUE(ends_cleanly());
+}
+
+TEST_F(OwnlabelTest, ReadOnlyFileIsReportedBetweenPrintingFileAndDone) {
+  std::filesystem::path path = directory_ / "kinroll.fl2";
+  write_file(path, "OLD\r\nOLD\r\nOLD\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  PtySession& session = start_maker();
+  type_line("A");
+  type_line("B");
+  type_line("C");
+  ASSERT_TRUE(shows_failure(17, "OWNLABEL", "Path/File access error"));
+  ExpectedScreen expected = asking({"A", "B"})
+                                .put(13, 27, "C", kWhite)
+                                .put(15, 4, "Printing File", kWhite)
+                                .put(17, 1, report_at(17), kWhite)
+                                .put(19, 1, "Hit any key to return to system", kWhite)
+                                .cursor_hidden();
+  EXPECT_TRUE(at_screen(expected));
+  session.send(" ");
+  ASSERT_TRUE(session.wait_for_exit());
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(return_address(), "OLD\r\nOLD\r\nOLD\r\n");
 }
 
 TEST_F(OwnlabelTest, NothingIsWrittenBeforeTheLastAnswer) {

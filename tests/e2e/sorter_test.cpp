@@ -56,15 +56,19 @@ class SorterTest : public ProgramTest {
 
   // The start key, then a failure reported below "Loading Files"; a key ends it.
   void fails_while_loading(std::string_view message) {
+    fails_at(start_screen().put(9, 4, "Loading Files", kBlinkingWhite), 11, message, 0);
+  }
+
+  // The start key, then a failure reported at row under the screen shown so
+  // far, after bells beeps; a key ends the program, leaving the screen.
+  void fails_at(ExpectedScreen shown, int row, std::string_view message, int bells) {
     PtySession& session = start_sorter();
     session.send(" ");
-    ASSERT_TRUE(shows_failure(11, "KINRANK ", message));
-    report_ = report_at(11);
-    EXPECT_TRUE(at_screen(start_screen()
-                              .put(9, 4, "Loading Files", kBlinkingWhite)
-                              .put(11, 1, report_, kBlinkingWhite)
-                              .put(13, 1, "Hit any key to return to system", kBlinkingWhite)));
-    EXPECT_EQ(session.bells(), 0);
+    ASSERT_TRUE(shows_failure(row, "KINRANK ", message));
+    report_ = report_at(row);
+    EXPECT_TRUE(at_screen(shown.put(row, 1, report_, kBlinkingWhite)
+                              .put(row + 2, 1, "Hit any key to return to system", kBlinkingWhite)));
+    EXPECT_EQ(session.bells(), bells);
     session.send("x");
     ASSERT_TRUE(session.wait_for_exit());
     EXPECT_EQ(session.exit_status(), 0);
@@ -112,6 +116,23 @@ TEST_F(SorterTest, MissingFileIsReportedAfterLoadingFilesAndNothingIsWritten) {
   EXPECT_EQ(records_file(), "<missing>");
   EXPECT_THAT(session_->raw_output(),
               testing::HasSubstr("File not found in module KINRANK  at address "));
+}
+
+TEST_F(SorterTest, ReadOnlyFileIsReportedAfterPrintingFilesAndLeftAsItWas) {
+  const std::string bytes = record_file({person("B", "5/1/1950"), person("A", "1/2/1960")});
+  write_file(records_path(), bytes);
+  std::filesystem::permissions(records_path(), std::filesystem::perms::owner_read);
+  fails_at(start_screen()
+               .put(9, 4, "Loading Files", kBlinkingWhite)
+               .put(11, 4, "sorting Files", kBlinkingWhite)
+               .put(13, 4, "Done", kWhite)
+               .put(15, 4, "Printing Files", kBlinkingWhite),
+           17, "Path/File access error", 2);
+  EXPECT_EQ(records_file(), bytes);
+  EXPECT_EQ(std::filesystem::status(records_path()).permissions(),
+            std::filesystem::perms::owner_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()), {}), 1)
+      << "no temporary file is left behind";
 }
 
 struct BrokenFile {
