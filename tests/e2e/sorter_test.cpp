@@ -85,6 +85,25 @@ TEST_F(SorterTest, ShowsEveryPhaseBeepsFourTimesAndEndsOnACleanScreen) {
   EXPECT_EQ(records_file(), record_file({person("A", "1/2/1960"), person("B", "5/1/1950")}));
 }
 
+TEST_F(SorterTest, KeysTypedAheadAnswerBothWaits) {
+  write_file(records_path(), record_file({person("B", "5/1/1950"), person("A", "1/2/1960")}));
+  PtySession& session = start_sorter();
+  session.send("ab");
+  ASSERT_TRUE(ends_cleanly());
+  EXPECT_EQ(session.bells(), 4);
+  EXPECT_EQ(records_file(), record_file({person("A", "1/2/1960"), person("B", "5/1/1950")}));
+}
+
+TEST_F(SorterTest, CtrlCIsAKeyLikeAnyOtherAtTheKeyWaits) {
+  write_file(records_path(), record_file({person("B", "5/1/1950"), person("A", "1/2/1960")}));
+  PtySession& session = start_sorter();
+  session.send(key::ctrl_c);
+  ASSERT_TRUE(at_screen(finished_screen()));
+  session.send(key::ctrl_c);
+  ASSERT_TRUE(ends_cleanly());
+  EXPECT_EQ(records_file(), record_file({person("A", "1/2/1960"), person("B", "5/1/1950")}));
+}
+
 TEST_F(SorterTest, WaitsForTheStartKeyBeforeItTouchesTheFile) {
   write_file(records_path(), record_file({person("B", "5/1/1950"), person("A", "1/2/1960")}));
   PtySession& session = start_sorter();
