@@ -17,6 +17,19 @@ void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Hands what the address book prints on to a port the test keeps.
+class ForwardingPort : public console::PrinterPort {
+ public:
+  explicit ForwardingPort(console::MemoryPort& target) : target_(target) {}
+  void send(std::string_view bytes, std::source_location location) override {
+    target_.send(bytes, location);
+  }
+  void end_document(std::source_location location) override { target_.end_document(location); }
+
+ private:
+  console::MemoryPort& target_;
+};
+
 // Runs the address book in a fresh folder with a memory printer, typing the keys.
 class Envelope : public ::testing::Test {
  protected:
@@ -39,17 +52,16 @@ class Envelope : public ::testing::Test {
 
   void run(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) terminal_.type(key);
-    auto port = std::make_unique<console::MemoryPort>();
-    port_ = port.get();
     console::run_program(terminal_, "KINROLL ", [&](console::Console& console) {
-      addressbook::AddressBook(console, "01-15-2026", std::move(port)).run();
+      addressbook::AddressBook(console, "01-15-2026", std::make_unique<ForwardingPort>(printed_))
+          .run();
     });
   }
 
   fs::path folder_;
   fs::path old_folder_;
   testing_support::ScriptedTerminal terminal_;
-  console::MemoryPort* port_ = nullptr;
+  console::MemoryPort printed_;
 };
 
 const std::string kAddressee = std::string(26, ' ') + "SMITH JOHN\r\n" + std::string(26, ' ') +
@@ -57,23 +69,23 @@ const std::string kAddressee = std::string(26, ' ') + "SMITH JOHN\r\n" + std::st
 
 TEST_F(Envelope, PrintsTenLinesWithTheMarking) {
   run({"x", "6\r", "SMITH JOHN\r", "Y\r", "f\r", "x", "x", "9\r"});
-  EXPECT_EQ(port_->bytes(), "MARY MAILER" + std::string(55, ' ') + "FREE MATTER\r\n" + "9 PINE RD" +
-                                std::string(56, ' ') + "FOR THE BLIND\r\n" +
-                                "CAPITAL CITY ST 00001\r\n\r\n\r\n\r\n\r\n" + kAddressee);
-  EXPECT_EQ(port_->documents(), 1);
+  EXPECT_EQ(printed_.bytes(), "MARY MAILER" + std::string(55, ' ') + "FREE MATTER\r\n" +
+                                  "9 PINE RD" + std::string(56, ' ') + "FOR THE BLIND\r\n" +
+                                  "CAPITAL CITY ST 00001\r\n\r\n\r\n\r\n\r\n" + kAddressee);
+  EXPECT_EQ(printed_.documents(), 1);
 }
 
 TEST_F(Envelope, PrintsWithoutTheMarkingForAnyOtherAnswer) {
   run({"x", "6\r", "SMITH JOHN\r", "y\r", "FF\r", "x", "x", "9\r"});
-  EXPECT_EQ(port_->bytes(),
+  EXPECT_EQ(printed_.bytes(),
             "MARY MAILER\r\n9 PINE RD\r\nCAPITAL CITY ST 00001\r\n\r\n\r\n\r\n\r\n" + kAddressee);
 }
 
 TEST_F(Envelope, OffersEveryMatchAndPrintsOnlyTheConfirmedOnes) {
   run({"x", "6\r", "SMITH\r", "N\r", "x", "Y\r", "\r", "x", "x", "9\r"});
-  EXPECT_NE(port_->bytes().find("SMITHERS ANN"), std::string::npos);
-  EXPECT_EQ(port_->bytes().find("SMITH JOHN"), std::string::npos);
-  EXPECT_EQ(port_->documents(), 1);
+  EXPECT_NE(printed_.bytes().find("SMITHERS ANN"), std::string::npos);
+  EXPECT_EQ(printed_.bytes().find("SMITH JOHN"), std::string::npos);
+  EXPECT_EQ(printed_.documents(), 1);
   // A declined record counts as found.
   EXPECT_TRUE(fs::exists("kinroll.buf"));
 }
@@ -82,9 +94,9 @@ TEST_F(Envelope, LongReturnLinesKeepTheirTextAndOneBlank) {
   write_file("kinroll.fl2", std::string(70, 'n') + "\r\n" + std::string(65, 's') + "\r\nC\r\n");
   run({"x", "6\r", "SMITH JOHN\r", "Y\r", "F\r", "x", "x", "9\r"});
   std::string expected_start = std::string(70, 'n') + " FREE MATTER";
-  ASSERT_GE(port_->bytes().size(), 90u);
+  ASSERT_GE(printed_.bytes().size(), 90u);
   // 82 characters: the printer ends the line after 80.
-  EXPECT_EQ(port_->bytes().substr(0, 84),
+  EXPECT_EQ(printed_.bytes().substr(0, 86),
             expected_start.substr(0, 80) + "\r\n" + expected_start.substr(80) + "\r\n");
 }
 
@@ -94,7 +106,7 @@ TEST_F(Envelope, MissingReturnAddressEndsWithFileNotFound) {
   std::string screen = testing_support::text_rows(testing_support::picture_of(terminal_.shown()));
   EXPECT_NE(screen.find("File not found in module KINROLL  at address "), std::string::npos)
       << screen;
-  EXPECT_EQ(port_->bytes(), "");
+  EXPECT_EQ(printed_.bytes(), "");
 }
 
 TEST_F(Envelope, ShortReturnAddressEndsWithInputPastEndOfFile) {
