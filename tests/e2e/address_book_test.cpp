@@ -208,6 +208,33 @@ TEST_F(AddressBookTest, FortyCharacterSearchLeavesNoStrayCharactersAndTheFrameWh
   EXPECT_TRUE(at_screen(menu(kWhite)));
 }
 
+struct LongSearch {
+  const char* mode;
+  std::size_t length;
+};
+
+class LongSearchTest : public AddressBookTest, public testing::WithParamInterface<LongSearch> {};
+
+// Answers that end next to, on or past the side frame of row 8.
+TEST_P(LongSearchTest, BlankingLeavesTheFrameWhole) {
+  PtySession& session = start_at_menu();
+  answer(GetParam().mode);
+  std::string text(GetParam().length, 'Q');
+  session.send(text);
+  session.send(key::enter);
+  ASSERT_TRUE(at_screen(closing(false, text, kCyan)));
+}
+
+INSTANTIATE_TEST_SUITE_P(NameAndDate, LongSearchTest,
+                         testing::Values(LongSearch{"1", 27}, LongSearch{"1", 28},
+                                         LongSearch{"1", 29}, LongSearch{"1", 30},
+                                         LongSearch{"2", 27}, LongSearch{"2", 28},
+                                         LongSearch{"2", 29}, LongSearch{"2", 38}),
+                         [](const testing::TestParamInfo<LongSearch>& info) {
+                           return std::string(info.param.mode[0] == '1' ? "name" : "date") +
+                                  std::to_string(info.param.length);
+                         });
+
 // The entry screen with its five answers typed, waiting at the accept prompt.
 ExpectedScreen entry_screen(const Record& typed, int color) {
   ExpectedScreen screen = frame()
