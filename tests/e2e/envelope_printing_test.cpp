@@ -86,12 +86,11 @@ class EnvelopeTest : public KinrollTest {
     return taken;
   }
 
-  // The menu reached with PATH set to path alone. The harness puts its own
-  // PATH first in the environment, where getenv finds it, so env sets ours.
+  // The menu reached with PATH set to path alone.
   PtySession& start_at_menu_with_path(const std::string& path) {
     Launch launch;
-    launch.program = "/usr/bin/env";
-    launch.arguments = {"PATH=" + path, "PRINTED=" + printed().string(), KINROLL_BINARY};
+    launch.program = KINROLL_BINARY;
+    launch.environment = {"PATH=" + path, "PRINTED=" + printed().string()};
     launch.directory = directory_.path();
     launch.fake_time = kPlainDay;
     session_ = std::make_unique<PtySession>(launch);

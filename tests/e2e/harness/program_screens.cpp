@@ -30,18 +30,6 @@ ExpectedScreen frame() {
   return screen.cursor_hidden();
 }
 
-std::string expected_text(const ExpectedScreen& screen) {
-  testing_support::Picture picture = screen.picture();
-  for (auto& row : picture.cells) {
-    for (testing_support::PictureCell& cell : row) {
-      if (cell.foreground < 16) continue;
-      cell.foreground -= 16;
-      cell.blink = true;
-    }
-  }
-  return screen_text(picture);
-}
-
 testing_support::Picture last_drawn_screen(const std::string& raw_output) {
   testing_support::VirtualTerminal terminal;
   terminal.feed(raw_output.substr(0, raw_output.rfind(kLeaveAlternateScreen)));
@@ -57,7 +45,7 @@ PtySession& ProgramTest::start(std::string program) {
 }
 
 testing::AssertionResult ProgramTest::at_screen(const ExpectedScreen& expected) {
-  return session_->wait_for_screen(expected_text(expected));
+  return session_->wait_for_screen(screen_text(expected.picture()));
 }
 
 testing::AssertionResult ProgramTest::ends_cleanly() {

@@ -19,10 +19,6 @@ inline constexpr int kBlinkingWhite = 31;
 // The green bands of rows 1-3 and 24 and the two block columns on each side.
 ExpectedScreen frame();
 
-// The screen as screen_text shows it, colours 16-31 as their blinking 0-15
-// (ExpectedScreen::put keeps only the low four bits of a colour).
-std::string expected_text(const ExpectedScreen& screen);
-
 // The last picture the program drew before it left the alternate screen.
 testing_support::Picture last_drawn_screen(const std::string& raw_output);
 
