@@ -3,7 +3,7 @@ BUILD ?= build
 DATA ?= data
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-tests
+.PHONY: run test bench build build-tests
 
 run:
 	scripts/install-deps run
@@ -14,3 +14,11 @@ run:
 test:
 	scripts/install-deps test
 	scripts/run-tests $(BUILD)-tests
+
+# Not part of `make test`: timings need a Release build and a quiet machine.
+bench:
+	scripts/install-deps bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINROLL_TESTS=OFF -DKINROLL_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS) --target kinroll_report kinroll_micro
+	build-bench/bench/kinroll_report
+	build-bench/bench/kinroll_micro
