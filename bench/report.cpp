@@ -67,21 +67,38 @@ std::vector<std::string> peer_environment(const Workspace& peer) {
   return environment;
 }
 
-// Exec to "Press Any Key", and the peer's exec to its first screen with the first contact.
+double time_to_text(const std::vector<std::string>& command, const std::string& directory,
+                    const std::vector<std::string>& environment, std::string_view text) {
+  PtyProgram program(command, directory, environment);
+  return milliseconds_between(program.started(), program.wait_for_text(text));
+}
+
+// Exec to "Press Any Key", and the peer's exec to its first screen with the
+// first contact; beside them what a fork, an exec and one line cost here, and
+// the address book with no records.
 void start_up(const Workspace& work, const Workspace& peer, const std::string& first_name) {
+  Workspace empty;
+  write_bytes(empty.file("kinroll.fls"), " 0 \r\n");
   std::vector<double> ours;
   std::vector<double> theirs;
+  std::vector<double> floor;
+  std::vector<double> no_records;
   for (int run = 0; run < kStartRuns; ++run) {
-    PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
-    ours.push_back(milliseconds_between(kinroll.started(), kinroll.wait_for_text("Press Any Key")));
-    PtyProgram abook(peer_command(peer), peer.path(), peer_environment(peer));
-    theirs.push_back(milliseconds_between(abook.started(), abook.wait_for_text(first_name)));
+    ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), kEnvironment, "Press Any Key"));
+    theirs.push_back(
+        time_to_text(peer_command(peer), peer.path(), peer_environment(peer), first_name));
+    floor.push_back(time_to_text({"/bin/echo", "Press Any Key"}, work.path(), kEnvironment,
+                                 "Press Any Key"));
+    no_records.push_back(
+        time_to_text({KINROLL_BINARY}, empty.path(), kEnvironment, "Press Any Key"));
   }
   double ours_ms = median(ours);
   double theirs_ms = median(theirs);
   std::printf("start-up, 1111 records, exec to first screen (median of %d)\n", kStartRuns);
   std::printf("  kinroll %8.3f ms   abook %8.3f ms   ratio kinroll/abook %.3f\n", ours_ms,
               theirs_ms, ours_ms / theirs_ms);
+  std::printf("  (the same pty: /bin/echo %.3f ms; kinroll with no records %.3f ms)\n",
+              median(floor), median(no_records));
   std::printf("  target: under 5 ms and faster than abook: %s\n\n",
               verdict(ours_ms < 5.0 && ours_ms < theirs_ms));
 }
