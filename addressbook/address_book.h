@@ -49,6 +49,7 @@ class AddressBook {
   void show_title();
   void birthday_reminder();
   void draw_side_frame();
+  void draw_side_blocks(int row);
   void clear_work_area();
 
   void main_menu();

@@ -30,7 +30,7 @@ void AddressBook::recall_by_date() {
 void AddressBook::blank_prompt_line() {
   int last_column = 52 + search_length;
   blank_row_part(8, 20, std::min(last_column, kLastWorkColumn));
-  if (last_column > console::kColumns) {
+  if (last_column > kLastWorkColumn) {
     redraw_frame_rows(8, 8 + (last_column - 1) / console::kColumns);
   }
 }
