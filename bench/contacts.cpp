@@ -12,8 +12,8 @@ constexpr const char* kLast[] = {"Albers", "Brandt", "Castell", "Dorn",    "Ecke
                                  "Falk",   "Gruber", "Haller",  "Imhof",   "Jansen",
                                  "Keller", "Lorenz", "Moser",   "Neumann", "Ortner"};
 constexpr const char* kStreets[] = {"Linden Street", "Mill Road", "Harbour Lane", "Oak Avenue"};
-constexpr const char* kCities[] = {"Springfield IL 62701", "Portland OR 97201",
-                                   "Madison WI 53703", "Burlington VT 05401"};
+constexpr const char* kCities[] = {"Springfield IL 62701", "Portland OR 97201", "Madison WI 53703",
+                                   "Burlington VT 05401"};
 
 }  // namespace
 

@@ -87,8 +87,8 @@ void start_up(const Workspace& work, const Workspace& peer, const std::string& f
     ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), kEnvironment, "Press Any Key"));
     theirs.push_back(
         time_to_text(peer_command(peer), peer.path(), peer_environment(peer), first_name));
-    floor.push_back(time_to_text({"/bin/echo", "Press Any Key"}, work.path(), kEnvironment,
-                                 "Press Any Key"));
+    floor.push_back(
+        time_to_text({"/bin/echo", "Press Any Key"}, work.path(), kEnvironment, "Press Any Key"));
     no_records.push_back(
         time_to_text({KINROLL_BINARY}, empty.path(), kEnvironment, "Press Any Key"));
   }
@@ -156,9 +156,9 @@ std::vector<FrameRecord> scripted_session(const Workspace& work,
   write_bytes(work.file("kinroll.fls"), record_file_bytes(table));
   RecordingTerminal terminal;
   std::vector<std::string> keys = {" ", " "};  // title screen, the one birthday of the day
-  for (const char* part : {"1\r", "Ada Albers\r", "        ", "3\r", "Nora Quist\r",
-                           "12 Elm Street\r", "Salem OR 97301\r", "5/17/1961\r", "555-0199\r",
-                           "\r", "9\r"}) {
+  for (const char* part :
+       {"1\r", "Ada Albers\r", "        ", "3\r", "Nora Quist\r", "12 Elm Street\r",
+        "Salem OR 97301\r", "5/17/1961\r", "555-0199\r", "\r", "9\r"}) {
     for (std::string& key : typed(part)) keys.push_back(std::move(key));
   }
   for (std::string& key : keys) terminal.type(std::move(key));
@@ -205,21 +205,21 @@ Exit echo_latency(const Workspace& work) {
   PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
   reach_menu(kinroll);
   kinroll.send("\x1b");  // the blanks that answered the reminder go
-  usleep(100'000);      // a lone Esc is told from a sequence by a pause after it
+  usleep(100'000);       // a lone Esc is told from a sequence by a pause after it
   kinroll.wait_for_cell(8, 52, U' ');
   std::vector<double> samples;
   for (int echo = 0; echo < kEchoes; ++echo) {
     bool typing = echo % 2 == 0;
     Clock::time_point sent = Clock::now();
     kinroll.send(typing ? "x" : "\x7f");
-    samples.push_back(milliseconds_between(sent, kinroll.wait_for_cell(8, 52, typing ? U'x' : U' ')));
+    samples.push_back(
+        milliseconds_between(sent, kinroll.wait_for_cell(8, 52, typing ? U'x' : U' ')));
   }
   kinroll.send("9\r");
   Exit exit = kinroll.wait_for_exit();
   double median_ms = median(samples);
   std::printf("keystroke echo in the line editor (%d keys: a letter, then Backspace)\n", kEchoes);
-  std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms,
-              percentile(samples, 0.99));
+  std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms, percentile(samples, 0.99));
   std::printf("  target: median under 1 ms: %s\n\n", verdict(median_ms < 1.0));
   return exit;
 }
@@ -237,7 +237,8 @@ Exit return_address(const Workspace& work) {
   return ownlabel.wait_for_exit();
 }
 
-void peak_memory(const Exit& kinroll, const Exit& kinrank, const Exit& ownlabel, const Exit& abook) {
+void peak_memory(const Exit& kinroll, const Exit& kinrank, const Exit& ownlabel,
+                 const Exit& abook) {
   double worst = std::max({max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel)});
   std::printf("peak memory (max RSS from wait4)\n");
   std::printf("  kinroll %.2f MiB   kinrank %.2f MiB   ownlabel %.2f MiB   (abook %.2f MiB)\n",
