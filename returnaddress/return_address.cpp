@@ -25,6 +25,7 @@ void run_return_address_maker(console::Console& console) {
 
   console.locate(15, 4);
   console.print_line("Printing File");
+  console.present();
   console::DataFile file = console::DataFile::open_for_output("kinroll.fl2");
   file.write_text_line(name_line);
   file.write_text_line(street_line);

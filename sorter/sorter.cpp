@@ -13,10 +13,12 @@ namespace {
 
 const std::string kFileName = "kinroll.fls";
 
+// A phase's message, on the screen before the phase's work begins.
 void show(console::Console& console, int color, int row, std::string_view text) {
   console.set_color(color, console::kBlack);
   console.locate(row, 4);
   console.print_line(text);
+  console.present();
 }
 
 }  // namespace
@@ -31,8 +33,7 @@ void run_sorter(console::Console& console) {
   console::RecordTable table = console::read_record_file(kFileName);
   int count = table.count();
 
-  console.locate(11, 4);
-  console.print_line("sorting Files");
+  show(console, console::kBlinkingWhite, 11, "sorting Files");
   std::vector<float> keys(console::kCapacity + 1);
   for (int row = 1; row <= count; ++row) {
     keys[row] = birthday_key(table.row(row)[console::field::birth_date]);
