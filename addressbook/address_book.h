@@ -58,6 +58,7 @@ class AddressBook {
   void recall_by_name();
   void recall_by_date();
   void blank_prompt_line();
+  void repair_after_long_answer(int last_column);
   void scan(int field);
   bool matches(int row, int field, std::string_view text) const;
   void show_record();

@@ -488,6 +488,17 @@ TEST_F(DeleteTest, DeclinedOffersPrintOverEachOtherAndChangeNothing) {
   expect_files(records_);
 }
 
+// A delete search text typed past the side frame of row 8 leaves neither
+// stray characters nor a broken frame once the prompt is blanked.
+TEST_F(DeleteTest, LongSearchTextLeavesTheFrameWhole) {
+  records_ = {{"AL LONGSTREET NAME PAST THE FRAME OF ROW EIGHT", "1 A ST", "A CITY", "1/1", "5"}};
+  write_records(records_);
+  start_at_menu();
+  answer("5");
+  answer("AL LONGSTREET NAME PAST THE FRAME");
+  ASSERT_TRUE(at_screen(offer(records_[0], "DELETED", kCyan)));
+}
+
 // Code 7 rings the bell and takes no cell; every other byte is shown as its glyph.
 TEST_F(AddressBookTest, ControlBytesOfAFieldAreShownAsGlyphsAndNeverReachTheTerminal) {
   records_ = {{"EVIL\x1b]0;pwned\x07\x1b[2J\x82", "", "", "", ""}};
