@@ -151,7 +151,8 @@ bool FileInput::fill() {
 FileReplacement::FileReplacement(const std::string& name, std::source_location location)
     : target_(resolve_links(name, location)), directory_(directory_of(target_)) {
   check_existing(location);
-  create_temporary(location);
+  in_place_ = existed_ && !directory_lets_us_replace();
+  if (!in_place_) create_temporary(location);
 }
 
 FileReplacement::~FileReplacement() { discard(); }
@@ -176,6 +177,14 @@ void FileReplacement::check_existing(std::source_location location) {
   old_group_ = status.st_gid;
 }
 
+bool FileReplacement::directory_lets_us_replace() const {
+  if (faccessat(AT_FDCWD, directory_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat status;
+  if (stat(directory_.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return true;
+  uid_t user = geteuid();
+  return user == 0 || status.st_uid == user || old_owner_ == user;
+}
+
 void FileReplacement::create_temporary(std::source_location location) {
   std::string name = directory_ + "/." + base_of(target_) + ".XXXXXX";
   fd_ = mkostemp(name.data(), O_CLOEXEC);
@@ -198,6 +207,7 @@ void FileReplacement::create_temporary(std::source_location location) {
 
 void FileReplacement::write(std::string_view bytes, std::source_location location) {
   buffer_ += bytes;
+  if (in_place_) return;
   std::size_t whole_blocks = buffer_.size() / kBlockSize * kBlockSize;
   if (whole_blocks == 0) return;
   write_all(buffer_.data(), whole_blocks, location);
@@ -217,6 +227,10 @@ void FileReplacement::write_all(const char* bytes, std::size_t size,
 }
 
 void FileReplacement::commit(std::source_location location) {
+  if (in_place_) {
+    rewrite_in_place(location);
+    return;
+  }
   write_all(buffer_.data(), buffer_.size(), location);
   buffer_.clear();
   if (fsync(fd_) != 0) abandon(errno, Action::write, location);
@@ -228,6 +242,19 @@ void FileReplacement::commit(std::source_location location) {
   }
   temporary_.clear();
   sync_directory(location);
+}
+
+void FileReplacement::rewrite_in_place(std::source_location location) {
+  fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) fail_with(errno, Action::create, location);
+  write_all(buffer_.data(), buffer_.size(), location);
+  if (ftruncate(fd_, static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_) != 0) {
+    abandon(errno, Action::write, location);
+  }
+  buffer_.clear();
+  int result = close(fd_);
+  fd_ = -1;
+  if (result != 0) fail_with(errno, Action::write, location);
 }
 
 // A directory that may be written but not read cannot be synced; nor can

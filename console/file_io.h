@@ -48,7 +48,9 @@ class FileInput final : public ByteSource {
 // A new content for a file: written to a temporary file in the directory of
 // the file (the end of its symbolic-link chain), which replaces it at commit.
 // Until then the old file is untouched; a failure or the destructor removes
-// the temporary file.
+// the temporary file. A file that may be written in a directory that may not
+// (or a sticky one that is not ours) cannot be replaced: it is rewritten in
+// place at commit instead, from the whole content held until then.
 class FileReplacement {
  public:
   FileReplacement(const std::string& name, std::source_location location);
@@ -64,6 +66,8 @@ class FileReplacement {
 
  private:
   void check_existing(std::source_location location);
+  bool directory_lets_us_replace() const;
+  void rewrite_in_place(std::source_location location);
   void create_temporary(std::source_location location);
   void write_all(const char* bytes, std::size_t size, std::source_location location);
   void sync_directory(std::source_location location);
@@ -74,7 +78,8 @@ class FileReplacement {
   std::string directory_;
   std::string temporary_;  // empty once renamed or removed
   int fd_ = -1;
-  std::string buffer_;  // always shorter than one block
+  std::string buffer_;  // shorter than one block, except in place: the whole content
+  bool in_place_ = false;
   bool existed_ = false;
   unsigned old_mode_ = 0;
   unsigned old_owner_ = 0;

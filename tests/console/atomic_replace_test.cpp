@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,6 +291,43 @@ TEST_F(Replace, ReadOnlyFileIsAnAccessErrorEvenForRoot) {
   chmod(file("kinroll.fls").c_str(), 0444);
   EXPECT_EQ(save(file("kinroll.fls"), {"new"}), "Path/File access error");
   expect_untouched(directory_.path());
+}
+
+// Saves as another user (a child process that gives up root), "" on success.
+std::string save_as_nobody(const std::string& path, const std::vector<std::string>& lines) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::string message = setgid(65534) == 0 && setuid(65534) == 0 ? save(path, lines) : "setuid";
+    ssize_t ignored = ::write(pipe_ends[1], message.data(), message.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, got);
+  close(pipe_ends[0]);
+  waitpid(child, nullptr, 0);
+  return message;
+}
+
+// A file the user may write in a folder the user may not (or a sticky folder
+// of someone else's) cannot be replaced by a rename: it is rewritten in place.
+TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  for (unsigned folder_mode : {0555u, 01777u}) {
+    put(file("kinroll.fls"), kOldFile + std::string(600, 'x'));
+    chmod(file("kinroll.fls").c_str(), 0666);
+    chmod(directory_.path().c_str(), folder_mode);
+    EXPECT_EQ(save_as_nobody(file("kinroll.fls"), {"Bob"}), "") << std::oct << folder_mode;
+    chmod(directory_.path().c_str(), 0700);
+    EXPECT_EQ(contents(file("kinroll.fls")), " 1 \r\nBob\r\n") << std::oct << folder_mode;
+    EXPECT_EQ(entries(directory_.path()), std::vector<std::string>{"kinroll.fls"});
+  }
 }
 
 // Sets the immutable flag for the life of the object, where the file system allows it.
