@@ -272,7 +272,9 @@ Unit Decoder::utf8(std::size_t at) const {
   bool surrogate = character >= 0xd800 && character <= 0xdfff;
   if (overlong || surrogate || character > 0x10ffff) return {length, std::nullopt};
   std::optional<unsigned char> code = unicode_to_cp437(character);
-  if (!code) return {length, KeyEvent{KeyEvent::Kind::refused, {}}};
+  // The glyphs of codes 1-31 (a pasted heart is code 3) would act as Ctrl
+  // keys, ending a line or the program; the Ctrl keys themselves type them.
+  if (!code || *code < 32) return {length, KeyEvent{KeyEvent::Kind::refused, {}}};
   return {length, KeyEvent{KeyEvent::Kind::key, character_key(*code)}};
 }
 

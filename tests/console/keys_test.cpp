@@ -203,7 +203,11 @@ TEST(KeyDecoder, Utf8) {
   check_cases({
       {"two-byte character in code page 437", "\xc3\xa9", {key(130)}},
       {"three-byte block character", "\xe2\x96\x88", {key(219)}},
-      {"smiley is code 1", "\xe2\x98\xba", {key(1)}},
+      {"glyphs of control codes are refused, a heart is no Ctrl-C",
+       "\xe2\x98\xba\xe2\x99\xa5\xe2\x99\xaa"
+       "a",
+       {refused(), refused(), refused(), key('a')}},
+      {"house glyph is code 127", "\xe2\x8c\x82", {key(127)}},
       {"character the code page lacks is refused",
        "\xe2\x82\xac"
        "a",
