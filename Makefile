@@ -3,7 +3,7 @@ BUILD ?= build
 DATA ?= data
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-tests
+.PHONY: run test bench screenshots build build-tests
 
 run:
 	scripts/install-deps run
@@ -14,3 +14,19 @@ run:
 test:
 	scripts/install-deps test
 	scripts/run-tests $(BUILD)-tests
+
+# Not part of `make test`: timings need a Release build and a quiet machine.
+bench:
+	scripts/install-deps bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINROLL_TESTS=OFF -DKINROLL_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS) --target kinroll_report kinroll_micro
+	build-bench/bench/kinroll_report
+	build-bench/bench/kinroll_micro
+
+# Draws docs/*.svg again from the programs as they are now.
+screenshots:
+	scripts/install-deps test
+	cmake -S . -B $(BUILD)-tests -DKINROLL_TESTS=ON >/dev/null
+	cmake --build $(BUILD)-tests -j $(JOBS) --target screenshots_test
+	mkdir -p docs
+	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/screenshots_test

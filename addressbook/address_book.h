@@ -49,6 +49,7 @@ class AddressBook {
   void show_title();
   void birthday_reminder();
   void draw_side_frame();
+  void draw_side_blocks(int row);
   void clear_work_area();
 
   void main_menu();
@@ -57,6 +58,7 @@ class AddressBook {
   void recall_by_name();
   void recall_by_date();
   void blank_prompt_line();
+  void repair_after_long_answer(int last_column);
   void scan(int field);
   bool matches(int row, int field, std::string_view text) const;
   void show_record();

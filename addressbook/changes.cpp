@@ -81,6 +81,8 @@ void AddressBook::delete_record() {
   console_.locate(8, 20);
   delete_text = console::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
   blank_row_part(8, 20, 78);
+  // The answer starts in column 62.
+  repair_after_long_answer(61 + static_cast<int>(delete_text.size()));
   bool confirmed = offer_records(delete_text, "ENTER Y IF THIS IS THE FILE TO BE DELETED",
                                  [&](bool) { blank_row_part(23, 19, 78); });
   if (!confirmed) return;

@@ -30,7 +30,13 @@ void AddressBook::recall_by_date() {
 void AddressBook::blank_prompt_line() {
   int last_column = 52 + search_length;
   blank_row_part(8, 20, std::min(last_column, kLastWorkColumn));
-  if (last_column > console::kColumns) {
+  repair_after_long_answer(last_column);
+}
+
+// An answer on row 8 that went past column 78 (counted on from row 8 when it
+// wrapped) covered the side frame and perhaps the rows below.
+void AddressBook::repair_after_long_answer(int last_column) {
+  if (last_column > kLastWorkColumn) {
     redraw_frame_rows(8, 8 + (last_column - 1) / console::kColumns);
   }
 }

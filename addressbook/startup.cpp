@@ -1,16 +1,18 @@
 #include <ctime>
 
 #include "addressbook/address_book.h"
+#include "console/colors.h"
 #include "console/frame.h"
 #include "console/number.h"
 
 namespace addressbook {
 namespace {
 
-constexpr int kGreen = 2;
-constexpr int kBlack = 0;
-constexpr int kBrightWhite = 15;
-constexpr int kLightCyan = 11;
+using console::kBlack;
+using console::kBrightWhite;
+using console::kGreen;
+using console::kLightCyan;
+
 const std::string kBlock(1, static_cast<char>(console::kBlock));
 
 struct TitleWord {
@@ -107,16 +109,18 @@ void AddressBook::birthday_reminder() {
 
 void AddressBook::draw_side_frame() {
   console_.set_color(kGreen, kBlack);
-  for (int row = 3; row <= 24; ++row) {
-    console_.locate(row, 1);
-    console_.print_inline(kBlock);
-    console_.print_inline(kBlock);
-    console_.locate(row, 79);
-    console_.print_inline(kBlock);
-    console_.print_inline(kBlock);
-  }
+  for (int row = 3; row <= 24; ++row) draw_side_blocks(row);
   text_color = text_color == kBrightWhite ? kLightCyan : kBrightWhite;
   console_.set_color(text_color, kBlack);
+}
+
+void AddressBook::draw_side_blocks(int row) {
+  console_.locate(row, 1);
+  console_.print_inline(kBlock);
+  console_.print_inline(kBlock);
+  console_.locate(row, 79);
+  console_.print_inline(kBlock);
+  console_.print_inline(kBlock);
 }
 
 void AddressBook::clear_work_area() {
@@ -138,14 +142,7 @@ void AddressBook::redraw_frame_rows(int first_row, int last_row) {
     console_.print_inline(std::string(76, ' '));
   }
   console_.set_color(kGreen, kBlack);
-  for (int row = first_row; row <= last_row; ++row) {
-    console_.locate(row, 1);
-    console_.print_inline(kBlock);
-    console_.print_inline(kBlock);
-    console_.locate(row, 79);
-    console_.print_inline(kBlock);
-    console_.print_inline(kBlock);
-  }
+  for (int row = first_row; row <= last_row; ++row) draw_side_blocks(row);
   console_.set_color(text_color, kBlack);
 }
 

@@ -51,7 +51,8 @@ Key Console::next_key(CursorShape cursor) {
     if (input_closed_) throw EndOfInput{};
     take_input(-1);
   }
-  present(CursorShape::hidden);
+  // The cursor is hidden by the next frame, which shows the key's effect in
+  // the same write.
   Key key = std::move(queue_.front());
   queue_.pop_front();
   return key;

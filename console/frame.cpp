@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/colors.h"
+
 namespace console {
 namespace {
 
@@ -30,6 +32,17 @@ void draw_frame(Console& console, int first_side_row) {
     console.locate(kWindowBottom, column);
     console.print_inline(kBlockText);
   }
+}
+
+void open_framed_screen(Console& console, int first_side_row, int title_row,
+                        std::string_view title) {
+  console.clear_screen();
+  console.set_up_screen();
+  console.set_color(kGreen, kBlack);
+  draw_frame(console, first_side_row);
+  console.set_color(kBrightWhite, kBlack);
+  console.locate(title_row, 26);
+  console.print_inline(title);
 }
 
 }  // namespace console

@@ -138,7 +138,8 @@ std::string FrameWriter::shortest_move(int row, int column) const {
   int from_row = display_.cursor_row;
   int from_column = display_.cursor_column;
   if (from_row == 0) return best;
-  std::string across = column == 1 ? "\r" : "\r" + csi(column - 1, 'C');
+  std::string across = "\r";
+  if (column != 1) across += csi(column - 1, 'C');
   if (from_row == row) {
     consider(across);
     consider(csi(column, 'G'));

@@ -9,10 +9,6 @@
 namespace returnaddress {
 namespace {
 
-constexpr int kGreen = 2;
-constexpr int kBlack = 0;
-constexpr int kBrightWhite = 15;
-
 std::string ask(console::Console& console, int row, int column, std::string_view prompt) {
   console.locate(row, column);
   return console::input_line(console, prompt);
@@ -21,13 +17,7 @@ std::string ask(console::Console& console, int row, int column, std::string_view
 }  // namespace
 
 void run_return_address_maker(console::Console& console) {
-  console.clear_screen();
-  console.set_up_screen();
-  console.set_color(kGreen, kBlack);
-  console::draw_frame(console, 3);
-  console.set_color(kBrightWhite, kBlack);
-  console.locate(3, 26);
-  console.print_inline(" *** Return Address Maker *** ");
+  console::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
 
   std::string name_line = ask(console, 11, 9, "Enter Your Name ");
   std::string street_line = ask(console, 12, 4, "Enter Street Address ");
@@ -35,6 +25,7 @@ void run_return_address_maker(console::Console& console) {
 
   console.locate(15, 4);
   console.print_line("Printing File");
+  console.present();
   console::DataFile file = console::DataFile::open_for_output("kinroll.fl2");
   file.write_text_line(name_line);
   file.write_text_line(street_line);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/colors.h"
 #include "console/frame.h"
 #include "console/records.h"
 #include "sorter/birthday.h"
@@ -10,38 +11,29 @@
 namespace sorter {
 namespace {
 
-constexpr int kGreen = 2;
-constexpr int kBlack = 0;
-constexpr int kBrightWhite = 15;
-constexpr int kBlinkingWhite = 31;
 const std::string kFileName = "kinroll.fls";
 
+// A phase's message, on the screen before the phase's work begins.
 void show(console::Console& console, int color, int row, std::string_view text) {
-  console.set_color(color, kBlack);
+  console.set_color(color, console::kBlack);
   console.locate(row, 4);
   console.print_line(text);
+  console.present();
 }
 
 }  // namespace
 
 void run_sorter(console::Console& console) {
-  console.clear_screen();
-  console.set_up_screen();
-  console.set_color(kGreen, kBlack);
-  console::draw_frame(console, 4);
-  console.set_color(kBrightWhite, kBlack);
-  console.locate(2, 26);
-  console.print_inline(" *** KINROLL File Sorter *** ");
+  console::open_framed_screen(console, 4, 2, " *** KINROLL File Sorter *** ");
   console.locate(7, 4);
   console.print_line("Press Any Key to Start the Sorting");
   console.wait_for_key();
 
-  show(console, kBlinkingWhite, 9, "Loading Files");
+  show(console, console::kBlinkingWhite, 9, "Loading Files");
   console::RecordTable table = console::read_record_file(kFileName);
   int count = table.count();
 
-  console.locate(11, 4);
-  console.print_line("sorting Files");
+  show(console, console::kBlinkingWhite, 11, "sorting Files");
   std::vector<float> keys(console::kCapacity + 1);
   for (int row = 1; row <= count; ++row) {
     keys[row] = birthday_key(table.row(row)[console::field::birth_date]);
@@ -49,14 +41,14 @@ void run_sorter(console::Console& console) {
   console.beep();
   sort_by_birthday(table, keys, count);
   console.beep();
-  show(console, kBrightWhite, 13, "Done");
+  show(console, console::kBrightWhite, 13, "Done");
 
-  show(console, kBlinkingWhite, 15, "Printing Files");
+  show(console, console::kBlinkingWhite, 15, "Printing Files");
   console::write_records(table, kFileName);
   console.beep();
   console.beep();
-  show(console, kBrightWhite, 17, "Done");
-  show(console, kBlinkingWhite, 19, "Press Any Key");
+  show(console, console::kBrightWhite, 17, "Done");
+  show(console, console::kBlinkingWhite, 19, "Press Any Key");
   console.wait_for_key();
   console.clear_screen();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "tests/support/envelope_lines.h"
 
 namespace {
 
@@ -175,34 +176,8 @@ TEST(Printer, EachOperationReachesThePortAtOnce) {
 // ---------------------------------------------------------------------------
 // The envelope's ten lines
 
-struct Envelope {
-  std::string return_name, return_street, return_city;
-  std::string name, street, city;
-};
-
-std::string padded(std::string text, std::size_t length) {
-  if (text.size() < length) text.resize(length, ' ');
-  return text;
-}
-
-// The ten lines in the address book's order.
-void print_envelope(Printer& printer, const Envelope& envelope, bool marking) {
-  std::string name_line = envelope.return_name;
-  std::string street_line = envelope.return_street;
-  if (marking) {
-    name_line = padded(name_line, 66) + "FREE MATTER";
-    street_line = padded(street_line, 65) + "FOR THE BLIND";
-  }
-  printer.printer_line(name_line);
-  printer.printer_line(street_line);
-  printer.printer_line(envelope.return_city);
-  for (int i = 0; i < 4; ++i) printer.printer_line("");
-  for (const std::string* field : {&envelope.name, &envelope.street, &envelope.city}) {
-    printer.printer_inline(blanks(26));
-    printer.printer_line(*field);
-  }
-  printer.end_document();
-}
+using testing_support::Envelope;
+using testing_support::print_envelope;
 
 const Envelope kEnvelope = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
                             "CEDAR FALLS, IA 50613",  "MARGARET O'CONNELL",

@@ -26,6 +26,7 @@
 
 #include "console/failure.h"
 #include "console/printer.h"
+#include "tests/support/envelope_lines.h"
 
 namespace {
 
@@ -97,30 +98,8 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-struct Envelope {
-  std::string return_name, return_street, return_city;
-  std::string name, street, city;
-};
-
-std::string padded(std::string text, std::size_t length) {
-  if (text.size() < length) text.resize(length, ' ');
-  return text;
-}
-
-// The ten lines in the address book's order, as one document.
-void print_envelope(Printer& printer, const Envelope& envelope, bool marking) {
-  printer.printer_line(marking ? padded(envelope.return_name, 66) + "FREE MATTER"
-                               : envelope.return_name);
-  printer.printer_line(marking ? padded(envelope.return_street, 65) + "FOR THE BLIND"
-                               : envelope.return_street);
-  printer.printer_line(envelope.return_city);
-  for (int i = 0; i < 4; ++i) printer.printer_line("");
-  for (const std::string* field : {&envelope.name, &envelope.street, &envelope.city}) {
-    printer.printer_inline(blanks(26));
-    printer.printer_line(*field);
-  }
-  printer.end_document();
-}
+using testing_support::Envelope;
+using testing_support::print_envelope;
 
 // Code page 437 letters (0x9A is U-umlaut, 0x81 u-umlaut) must pass untouched.
 const Envelope kEnvelope = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",

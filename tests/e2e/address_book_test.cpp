@@ -66,6 +66,19 @@ TEST_F(AddressBookTest, AnswersOutsideOneToNineRedrawTheMenuInTheOtherColour) {
   expect_files(records_);
 }
 
+TEST_F(AddressBookTest, AnswerWithACommaIsAskedAgainBelowRedoFromStart) {
+  PtySession& session = start_at_menu();
+  answer("1,2");
+  ASSERT_TRUE(at_screen(menu(kWhite)
+                            .put(8, 52, "1,2", kWhite)
+                            .put(10, 1, "Redo from start", kWhite)
+                            .put(11, 1, "? ", kWhite)
+                            .cursor_at(11, 3)));
+  session.send("1");
+  session.send(key::enter);
+  EXPECT_TRUE(at_screen(frame().put(8, 20, kRecallPrompt, kCyan).cursor_at(8, 51)));
+}
+
 class ExitAnswerTest : public AddressBookTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ExitAnswerTest, WritesTheExitCopyByteForByteAndClearsTheScreen) {
@@ -194,6 +207,33 @@ TEST_F(AddressBookTest, FortyCharacterSearchLeavesNoStrayCharactersAndTheFrameWh
   session.send(" ");
   EXPECT_TRUE(at_screen(menu(kWhite)));
 }
+
+struct LongSearch {
+  const char* mode;
+  std::size_t length;
+};
+
+class LongSearchTest : public AddressBookTest, public testing::WithParamInterface<LongSearch> {};
+
+// Answers that end next to, on or past the side frame of row 8.
+TEST_P(LongSearchTest, BlankingLeavesTheFrameWhole) {
+  PtySession& session = start_at_menu();
+  answer(GetParam().mode);
+  std::string text(GetParam().length, 'Q');
+  session.send(text);
+  session.send(key::enter);
+  ASSERT_TRUE(at_screen(closing(false, text, kCyan)));
+}
+
+INSTANTIATE_TEST_SUITE_P(NameAndDate, LongSearchTest,
+                         testing::Values(LongSearch{"1", 27}, LongSearch{"1", 28},
+                                         LongSearch{"1", 29}, LongSearch{"1", 30},
+                                         LongSearch{"2", 27}, LongSearch{"2", 28},
+                                         LongSearch{"2", 29}, LongSearch{"2", 38}),
+                         [](const testing::TestParamInfo<LongSearch>& info) {
+                           return std::string(info.param.mode[0] == '1' ? "name" : "date") +
+                                  std::to_string(info.param.length);
+                         });
 
 // The entry screen with its five answers typed, waiting at the accept prompt.
 ExpectedScreen entry_screen(const Record& typed, int color) {
@@ -446,6 +486,30 @@ TEST_F(DeleteTest, DeclinedOffersPrintOverEachOtherAndChangeNothing) {
   session_->send(" ");
   ASSERT_TRUE(at_screen(menu(kWhite)));
   expect_files(records_);
+}
+
+// A delete search text typed past the side frame of row 8 leaves neither
+// stray characters nor a broken frame once the prompt is blanked.
+TEST_F(DeleteTest, LongSearchTextLeavesTheFrameWhole) {
+  records_ = {{"AL LONGSTREET NAME PAST THE FRAME OF ROW EIGHT", "1 A ST", "A CITY", "1/1", "5"}};
+  write_records(records_);
+  start_at_menu();
+  answer("5");
+  answer("AL LONGSTREET NAME PAST THE FRAME");
+  ASSERT_TRUE(at_screen(offer(records_[0], "DELETED", kCyan)));
+}
+
+// Code 7 rings the bell and takes no cell; every other byte is shown as its glyph.
+TEST_F(AddressBookTest, ControlBytesOfAFieldAreShownAsGlyphsAndNeverReachTheTerminal) {
+  records_ = {{"EVIL\x1b]0;pwned\x07\x1b[2J\x82", "", "", "", ""}};
+  write_records(records_);
+  PtySession& session = start_at_menu();
+  answer("1");
+  answer("EVIL");
+  EXPECT_TRUE(at_screen(record_screen({"EVIL←]0;pwned←[2Jé", "", "", "", ""}, kCyan)));
+  EXPECT_EQ(session.bells(), 1);
+  EXPECT_THAT(session.raw_output(), testing::Not(testing::HasSubstr("\x1b]")));
+  EXPECT_THAT(session.raw_output(), testing::Not(testing::HasSubstr("pwned\x07")));
 }
 
 TEST_F(AddressBookTest, CtrlCAtTheMenuBreaksBehindTheTypedTextAndTouchesNoFile) {

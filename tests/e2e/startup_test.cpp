@@ -22,7 +22,7 @@ class StartupTest : public KinrollTest {
   testing::AssertionResult shows_failure(std::string_view message) {
     testing::AssertionResult shown = session_->wait_for_text(18, 1, kHitAnyKey);
     if (!shown) return shown;
-    std::string report = cells_text(session_->picture(), 16, 1, 80);
+    std::string report = cells_text(session_->picture(), 16, 1, 78);
     std::smatch match;
     if (!std::regex_match(report, match, kReportLine)) {
       return testing::AssertionFailure() << "report line: " << report;
@@ -86,6 +86,8 @@ struct ReminderCase {
   std::vector<int> shown;  // indexes into birth_dates, in the order shown
 };
 
+void PrintTo(const ReminderCase& reminder, std::ostream* out) { *out << reminder.day; }
+
 class ReminderDateTest : public StartupTest, public testing::WithParamInterface<ReminderCase> {};
 
 TEST_P(ReminderDateTest, ShowsTheRecordsWhoseBirthDateBeginsWithTodaysDateText) {
@@ -124,7 +126,12 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   ASSERT_TRUE(exits_normally());
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());
-  EXPECT_THAT(session.raw_output(), testing::HasSubstr("File not found in module KINROLL  at"));
+  // The report is repeated where it stays visible once the alternate screen is gone.
+  bool repeated = false;
+  for (int row = 1; row <= 25; ++row) {
+    repeated |= session.row_text(row).starts_with("File not found in module KINROLL  at address ");
+  }
+  EXPECT_TRUE(repeated) << screen_text(session.picture());
   EXPECT_EQ(records_file(), "<missing>");
   EXPECT_EQ(exit_copy(), "<missing>");
 }
@@ -134,6 +141,8 @@ struct BrokenFile {
   std::string bytes;
   const char* message;  // empty: a message of the program's own choosing
 };
+
+void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
 
 class BrokenRecordFileTest : public StartupTest, public testing::WithParamInterface<BrokenFile> {};
 

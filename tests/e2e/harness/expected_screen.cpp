@@ -31,7 +31,8 @@ ExpectedScreen& ExpectedScreen::put(int row, int column, std::string_view text, 
   for (char32_t glyph : decode_utf8(text)) {
     testing_support::PictureCell& cell = picture_.cells[row - 1][column - 1];
     cell.glyph = glyph;
-    cell.foreground = color;
+    cell.foreground = color & 15;
+    cell.blink = color >= 16;
     ++column;
   }
   return *this;

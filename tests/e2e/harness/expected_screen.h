@@ -19,6 +19,7 @@ std::string cells_text(const testing_support::Picture& picture, int row, int fir
 class ExpectedScreen {
  public:
   // UTF-8 text from (row, column) on, every character in one foreground colour.
+  // color 16-31 is the same colour blinking, as set_color takes it.
   ExpectedScreen& put(int row, int column, std::string_view text, int color);
   ExpectedScreen& blank(int row, int first_column, int last_column);
   ExpectedScreen& cursor_at(int row, int column);

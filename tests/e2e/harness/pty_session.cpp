@@ -50,7 +50,12 @@ std::vector<std::string> environment_of(const Launch& launch) {
     environment.push_back("FAKETIME=@" + launch.fake_time);
     environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
   }
-  environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+  // A test's entry replaces the harness's own of the same name.
+  for (const std::string& entry : launch.environment) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& own) { return own.starts_with(name); });
+    environment.push_back(entry);
+  }
   return environment;
 }
 

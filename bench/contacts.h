@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/records.h"
+
+namespace bench {
+
+inline constexpr int kContacts = 1111;
+
+// 1111 contacts whose birthday keys fall strictly from the first to the last,
+// so sorting them takes n(n-1)/2 exchanges. A year's days give only 366 keys,
+// so the days run to 99: the sorter only reads month and day as numbers.
+std::vector<console::ContactRecord> reverse_birthday_contacts();
+
+// The record file of the contacts: " N ", then five lines each, CR LF.
+std::string record_file_bytes(const std::vector<console::ContactRecord>& contacts);
+
+// The same contacts in the peer address book's own file format.
+std::string peer_file_bytes(const std::vector<console::ContactRecord>& contacts);
+
+void write_bytes(const std::string& path, const std::string& bytes);
+
+}  // namespace bench

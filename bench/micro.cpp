@@ -1,0 +1,121 @@
+// In-process costs behind the report: loading and saving the record file,
+// decoding keys, the birthday sort and rendering a full frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bench/contacts.h"
+#include "console/keys.h"
+#include "console/records.h"
+#include "console/renderer.h"
+#include "sorter/birthday.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process works in a private directory holding the 1111-record file.
+class Directory {
+ public:
+  Directory() {
+    char pattern[] = "/tmp/kinroll-micro-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+    write_bytes("kinroll.fls", record_file_bytes(reverse_birthday_contacts()));
+  }
+  ~Directory() {
+    fs::current_path(previous_);
+    fs::remove_all(path_);
+  }
+
+ private:
+  fs::path path_;
+  fs::path previous_;
+};
+
+console::RecordTable full_table() {
+  console::RecordTable table;
+  table.assign(reverse_birthday_contacts());
+  return table;
+}
+
+void BM_LoadRecordFile(benchmark::State& state) {
+  Directory directory;
+  for (auto _ : state) benchmark::DoNotOptimize(console::read_record_file("kinroll.fls"));
+}
+BENCHMARK(BM_LoadRecordFile)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveRecordFile(benchmark::State& state) {
+  Directory directory;
+  console::RecordTable table = full_table();
+  for (auto _ : state) console::write_records(table, "kinroll.fls");
+}
+BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeKeys(benchmark::State& state) {
+  std::string bytes;
+  for (int n = 0; n < 100; ++n) {
+    bytes += "Smith\x1b[D\x1b[1;5C\x1b[3~\x1bOP\x7f\r\xc3\xa9\x1b[15~";
+  }
+  std::vector<console::KeyEvent> events;
+  for (auto _ : state) {
+    console::KeyDecoder decoder;
+    events.clear();
+    decoder.feed(bytes, events);
+    benchmark::DoNotOptimize(events.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeKeys);
+
+void BM_SortReverseBirthdays(benchmark::State& state) {
+  console::RecordTable original = full_table();
+  for (auto _ : state) {
+    state.PauseTiming();
+    console::RecordTable table = original;
+    std::vector<float> keys(console::kCapacity + 1);
+    for (int row = 1; row <= table.count(); ++row) {
+      keys[row] = sorter::birthday_key(table.row(row)[console::field::birth_date]);
+    }
+    state.ResumeTiming();
+    sorter::sort_by_birthday(table, keys, table.count());
+    benchmark::DoNotOptimize(table.row(1));
+  }
+}
+BENCHMARK(BM_SortReverseBirthdays)->Unit(benchmark::kMillisecond);
+
+// Every cell differs from the blank terminal: a block in a colour of its own.
+console::Screen busy_screen() {
+  console::Screen screen;
+  for (int row = 1; row <= console::kRows; ++row) {
+    screen.locate(row, 1);
+    for (int column = 1; column <= console::kColumns; ++column) {
+      if (!screen.set_color((row + column) % 16, 0)) break;
+      screen.write_character(column % 2 ? console::kBlock : 'A' + column % 26);
+      if (row == console::kRows && column == console::kColumns) break;
+    }
+  }
+  return screen;
+}
+
+void BM_RenderFullFrame(benchmark::State& state) {
+  console::Screen screen = busy_screen();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    console::Frame frame =
+        console::render_frame(std::nullopt, screen, console::CursorShape::hidden, 0, {});
+    bytes = frame.bytes.size();
+    benchmark::DoNotOptimize(frame.bytes.data());
+  }
+  state.counters["frame_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bench
+
+BENCHMARK_MAIN();

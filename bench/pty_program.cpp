@@ -1,0 +1,145 @@
+#include "bench/pty_program.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "console/cp437.h"
+
+namespace bench {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+constexpr int kPatienceMs = 10000;
+
+[[noreturn]] void exec_child(const std::vector<std::string>& command, const std::string& directory,
+                             const std::vector<std::string>& environment) {
+  if (chdir(directory.c_str()) != 0) _exit(127);
+  for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::vector<std::string>& command, const std::string& directory,
+                       const std::vector<std::string>& environment) {
+  vterm_ = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_screen_reset(vterm_obtain_screen(vterm_), 1);
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  started_ = Clock::now();
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) exec_child(command, directory, environment);
+}
+
+PtyProgram::~PtyProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vterm_);
+}
+
+template <typename Done>
+std::optional<Clock::time_point> PtyProgram::read_until(const Done& done, int timeout_ms) {
+  if (done()) return Clock::now();
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  char buffer[65536];
+  while (Clock::now() < deadline) {
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, 10) <= 0) continue;
+    ssize_t count = read(master_, buffer, sizeof buffer);
+    Clock::time_point arrived = Clock::now();
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+    if (done()) return arrived;
+  }
+  return std::nullopt;
+}
+
+Clock::time_point PtyProgram::wait_for_text(std::string_view text) {
+  auto arrived = read_until([&] { return row_contains(text); }, kPatienceMs);
+  if (!arrived) throw std::runtime_error("gave up waiting for " + std::string(text));
+  return *arrived;
+}
+
+Clock::time_point PtyProgram::wait_for_row(int row, std::string_view text) {
+  auto shows = [&] { return row_text(row).find(text) != std::string::npos; };
+  auto arrived = read_until(shows, kPatienceMs);
+  if (!arrived) throw std::runtime_error("gave up waiting for " + std::string(text));
+  return *arrived;
+}
+
+bool PtyProgram::shows_within(std::string_view text, int timeout_ms) {
+  return read_until([&] { return row_contains(text); }, timeout_ms).has_value();
+}
+
+Clock::time_point PtyProgram::wait_for_cell(int row, int column, char32_t character) {
+  auto arrived = read_until([&] { return cell(row, column) == character; }, kPatienceMs);
+  if (!arrived) throw std::runtime_error("gave up waiting for an echo");
+  return *arrived;
+}
+
+void PtyProgram::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw std::runtime_error("cannot write to the pty");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+Exit PtyProgram::wait_for_exit() {
+  char buffer[65536];
+  for (;;) {
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, kPatienceMs) <= 0) break;
+    ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count <= 0) break;  // EIO once the program and its terminal are gone
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+  }
+  Exit exit;
+  int status = 0;
+  if (wait4(pid_, &status, 0, &exit.usage) == pid_) {
+    exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  pid_ = -1;
+  return exit;
+}
+
+char32_t PtyProgram::cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vterm_obtain_screen(vterm_), VTermPos{row - 1, column - 1}, &cell);
+  return cell.chars[0] == 0 ? U' ' : cell.chars[0];
+}
+
+std::string PtyProgram::row_text(int row) const {
+  std::string line;
+  for (int column = 1; column <= kColumns; ++column) console::append_utf8(line, cell(row, column));
+  return line;
+}
+
+bool PtyProgram::row_contains(std::string_view text) const {
+  for (int row = 1; row <= kRows; ++row) {
+    if (row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace bench
