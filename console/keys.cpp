@@ -135,6 +135,9 @@ bool is_parameter_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3f
 struct Unit {
   std::size_t length = 0;
   std::optional<KeyEvent> event;
+  // Nonzero when the unit is the start of a sequence too long to finish: the
+  // lowest of the parameter bytes that may still follow before its final byte.
+  unsigned char runaway = 0;
 };
 
 Unit extended_unit(std::size_t length, unsigned char code) {
@@ -157,7 +160,14 @@ class Decoder {
   // More bytes are needed: wait for them, or, at a flush or when too long, drop what there is.
   Unit unfinished(std::size_t at) const {
     std::size_t kept = bytes_.size() - at;
-    return {final_ || kept > kLongestSequence ? kept : 0, std::nullopt};
+    if (final_) return {kept, std::nullopt};
+    if (kept > kLongestSequence) return {kept, std::nullopt, runaway_parameters(at)};
+    return {};
+  }
+  // CSI takes parameter bytes from 0x20, SS3 from 0x30 (also after an Alt ESC).
+  unsigned char runaway_parameters(std::size_t at) const {
+    std::size_t introducer = byte(at + 1) == kEsc ? at + 2 : at + 1;
+    return byte(introducer) == 'O' ? 0x30 : 0x20;
   }
   unsigned char byte(std::size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
 
@@ -193,7 +203,9 @@ Unit Decoder::escape(std::size_t at) const {
     if (inner.event && is_extended(inner.event->key)) {
       alt = alt_function_key(static_cast<unsigned char>(inner.event->key[1]));
     }
-    return extended_unit(inner.length + 1, alt.value_or(kNone));
+    Unit unit = extended_unit(inner.length + 1, alt.value_or(kNone));
+    unit.runaway = inner.runaway;
+    return unit;
   }
   if (second >= 0x80) {
     Unit character = utf8(at + 1);
@@ -281,6 +293,16 @@ Unit Decoder::utf8(std::size_t at) const {
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
+  // The rest of a runaway sequence goes as its start did, up to its final byte.
+  while (runaway_ != 0 && !bytes.empty()) {
+    auto next = static_cast<unsigned char>(bytes.front());
+    if (next >= runaway_ && next <= 0x3f) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (is_final_byte(next)) bytes.remove_prefix(1);
+    runaway_ = 0;
+  }
   pending_.append(bytes);
   Decoder decoder(pending_, false);
   std::size_t at = 0;
@@ -288,6 +310,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
     Unit unit = decoder.next(at);
     if (unit.length == 0) break;
     if (unit.event) out.push_back(*unit.event);
+    if (unit.runaway != 0) runaway_ = unit.runaway;
     at += unit.length;
   }
   pending_.erase(0, at);
@@ -301,6 +324,7 @@ void KeyDecoder::flush(std::vector<KeyEvent>& out) {
     at += unit.length;
   }
   pending_.clear();
+  runaway_ = 0;
 }
 
 }  // namespace console

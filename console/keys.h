@@ -74,13 +74,16 @@ class KeyDecoder {
   void flush(std::vector<KeyEvent>& out);
 
   // Bytes are kept that a further byte may complete.
-  bool pending() const { return !pending_.empty(); }
+  bool pending() const { return !pending_.empty() || runaway_ != 0; }
 
   // How long to wait for the rest of a sequence before flush.
   static constexpr int kEscapeTimeoutMs = 25;
 
  private:
   std::string pending_;
+  // Nonzero while the rest of a sequence too long to keep is dropped: the
+  // lowest parameter byte it may still hold.
+  unsigned char runaway_ = 0;
 };
 
 }  // namespace console

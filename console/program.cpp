@@ -83,3 +83,12 @@ int run_program(std::string_view module_name, const ProgramBody& body) {
 }
 
 }  // namespace console
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized binary started with libfaketime preloaded (the end-to-end date
+// tests) finds the sanitizer runtime second in the library list; that is
+// harmless here. Leaks are reported at exit.
+extern "C" const char* __asan_default_options() {
+  return "verify_asan_link_order=0:detect_leaks=1";
+}
+#endif

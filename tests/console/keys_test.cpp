@@ -266,6 +266,8 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
   KeyDecoder decoder;
   std::vector<KeyEvent> events;
   decoder.feed(garbage, events);
+  EXPECT_TRUE(decoder.pending()) << "the rest of it is dropped too, until a pause";
+  decoder.flush(events);
   EXPECT_FALSE(decoder.pending());
   EXPECT_TRUE(events.empty());
 }

@@ -1,0 +1,48 @@
+// The key decoder in random splits: the keys never depend on how the bytes
+// were cut into reads, and every key is one character or 0 and a scan code.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "fuzz/support/fuzz_terminal.h"
+
+namespace {
+
+void check(const std::vector<console::KeyEvent>& events) {
+  for (const console::KeyEvent& event : events) {
+    if (event.kind == console::KeyEvent::Kind::refused) continue;
+    if (event.key.size() == 1) continue;
+    if (!console::is_extended(event.key) || event.key[1] == '\0') std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  fuzzing::Pieces pieces(data, size);
+  bool flush_between = pieces.byte() & 1;
+  std::string whole;
+  console::KeyDecoder split;
+  std::vector<console::KeyEvent> split_events;
+  while (!pieces.empty()) {
+    std::string_view piece = pieces.piece();
+    whole += piece;
+    split.feed(piece, split_events);
+    if (flush_between && split.pending()) split.flush(split_events);
+  }
+  split.flush(split_events);
+  if (split.pending()) std::abort();
+  check(split_events);
+  if (flush_between) return 0;
+
+  console::KeyDecoder at_once;
+  std::vector<console::KeyEvent> events;
+  at_once.feed(whole, events);
+  at_once.flush(events);
+  if (events != split_events) std::abort();
+  return 0;
+}

@@ -1,0 +1,22 @@
+// text_to_number converts any text, failing only with "Overflow".
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/failure.h"
+#include "console/number.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    double value = console::text_to_number(text);
+    if (!std::isfinite(value)) std::abort();
+    float single = console::to_single(value);
+    if (std::isnan(single)) std::abort();
+  } catch (const console::Failure& failure) {
+    if (failure.message != "Overflow") std::abort();
+  }
+  return 0;
+}
