@@ -32,7 +32,8 @@ TEST_F(HarnessTest, CatEchoesWhatIsTypedAndEndsAtEndOfInput) {
   cat.send(key::enter);
   ASSERT_TRUE(cat.wait_for_text(2, 1, "hello"));
   EXPECT_EQ(cat.row_text(1), "hello");  // the pty's own echo
-  EXPECT_EQ(cat.cursor_row(), 3);
+  // cat's line end may come in a read of its own, after its text.
+  ASSERT_TRUE(cat.wait_until([&] { return cat.cursor_row() == 3; }, "the cursor on row 3"));
   EXPECT_EQ(cat.cursor_column(), 1);
 
   cat.send("\x04");
