@@ -1,10 +1,13 @@
 #include "console/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 #include "console/failure.h"
@@ -186,7 +189,7 @@ bool FileReplacement::directory_lets_us_replace() const {
 }
 
 void FileReplacement::create_temporary(std::source_location location) {
-  std::string name = directory_ + "/." + base_of(target_) + ".XXXXXX";
+  std::string name = temporary_prefix() + std::to_string(getpid()) + ".XXXXXX";
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) fail_with(errno, Action::create, location);
   temporary_ = name;
@@ -242,6 +245,33 @@ void FileReplacement::commit(std::source_location location) {
   }
   temporary_.clear();
   sync_directory(location);
+  remove_orphans();
+}
+
+// ".kinroll.fls." then the writer's process number, so that what a killed
+// writer left behind can be told from what a running one is writing.
+std::string FileReplacement::temporary_prefix() const {
+  return directory_ + "/." + base_of(target_) + ".";
+}
+
+void FileReplacement::remove_orphans() const {
+  std::string prefix = temporary_prefix();
+  std::string_view name_prefix = std::string_view(prefix).substr(directory_.size() + 1);
+  DIR* directory = opendir(directory_.c_str());
+  if (directory == nullptr) return;
+  while (const dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with(name_prefix)) continue;
+    std::string_view rest = name.substr(name_prefix.size());
+    std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos) continue;
+    pid_t writer = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, writer);
+    if (error != std::errc() || end != rest.data() + dot || writer == getpid()) continue;
+    if (kill(writer, 0) != 0 && errno == ESRCH)
+      unlink((directory_ + "/" + std::string(name)).c_str());
+  }
+  closedir(directory);
 }
 
 void FileReplacement::rewrite_in_place(std::source_location location) {

@@ -48,7 +48,8 @@ class FileInput final : public ByteSource {
 // A new content for a file: written to a temporary file in the directory of
 // the file (the end of its symbolic-link chain), which replaces it at commit.
 // Until then the old file is untouched; a failure or the destructor removes
-// the temporary file. A file that may be written in a directory that may not
+// the temporary file; one left by a writer that was killed is removed at the
+// next replacement. A file that may be written in a directory that may not
 // (or a sticky one that is not ours) cannot be replaced: it is rewritten in
 // place at commit instead, from the whole content held until then.
 class FileReplacement {
@@ -71,6 +72,9 @@ class FileReplacement {
   void create_temporary(std::source_location location);
   void write_all(const char* bytes, std::size_t size, std::source_location location);
   void sync_directory(std::source_location location);
+  std::string temporary_prefix() const;
+  // Removes the temporary files of writers that were killed before they finished.
+  void remove_orphans() const;
   void discard() noexcept;
   [[noreturn]] void abandon(int error, Action action, std::source_location location);
 

@@ -293,6 +293,22 @@ TEST_F(Replace, ReadOnlyFileIsAnAccessErrorEvenForRoot) {
   expect_untouched(directory_.path());
 }
 
+// A writer killed mid-save leaves its temporary file; the next save removes it,
+// but never one of a writer still running, nor a file it does not know.
+TEST_F(Replace, TemporaryFilesOfKilledWritersAreRemovedByTheNextSave) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  put(file("kinroll.fls"), kOldFile);
+  put(file(".kinroll.fls." + std::to_string(gone) + ".abc123"), "half a file");
+  put(file(".kinroll.fls.1.def456"), "being written");
+  put(file(".kinroll.fls.notes"), "something else");
+  EXPECT_EQ(save(file("kinroll.fls"), {"Bob"}), "");
+  EXPECT_EQ(
+      entries(directory_.path()),
+      (std::vector<std::string>{".kinroll.fls.1.def456", ".kinroll.fls.notes", "kinroll.fls"}));
+}
+
 // Saves as another user (a child process that gives up root), "" on success.
 std::string save_as_nobody(const std::string& path, const std::vector<std::string>& lines) {
   int pipe_ends[2];

@@ -149,8 +149,15 @@ TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
   std::mt19937 random(20260507);
   std::uniform_int_distribution<long> delay(0, whole.count() * 11 / 10);
   int old_version = 0, new_version = 0, other = 0, left_temporary = 0;
+  auto temporaries = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+      if (entry.path().filename() != "kinroll.fls") ++count;
+    }
+    return count;
+  };
   for (int kill = 0; kill < scenario.kills; ++kill) {
-    for (const auto& entry : fs::directory_iterator(directory.path())) fs::remove(entry.path());
+    int temporaries_before = temporaries();
     write_file(file, scenario.old_file);
     {
       PipedProgram run(scenario.program, directory.path(), scenario.keys);
@@ -166,9 +173,7 @@ TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
       ++other;
       ADD_FAILURE() << "kill " << kill << " left kinroll.fls of " << now.size() << " bytes";
     }
-    for (const auto& entry : fs::directory_iterator(directory.path())) {
-      if (entry.path().filename() != "kinroll.fls") ++left_temporary;
-    }
+    if (temporaries() > temporaries_before) ++left_temporary;
   }
   std::printf("%s: %d kills (a whole run %.1f ms): %d old, %d new, %d other; %d killed mid-save\n",
               scenario.name.c_str(), scenario.kills, whole.count() / 1000.0, old_version,
@@ -177,6 +182,16 @@ TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
   // The kills must have struck on both sides of the save, and within it.
   EXPECT_GT(old_version, 0);
   EXPECT_GT(new_version, 0);
+
+  // The next save that completes takes away what the killed ones left.
+  write_file(file, scenario.old_file);
+  PipedProgram run(scenario.program, directory.path(), scenario.keys);
+  started = Clock::now();
+  while (read_file(file) != scenario.new_file || temporaries() > 0) {
+    ASSERT_LT(Clock::now() - started, kPatience)
+        << temporaries() << " temporary files left after a whole save";
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety,
