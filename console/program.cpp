@@ -66,7 +66,8 @@ int run_program(Terminal& terminal, std::string_view module_name, const ProgramB
   } catch (const Failure& failure) {
     return failure_ending(console, module_name, failure);
   } catch (const std::bad_alloc&) {
-    return failure_ending(console, module_name, Failure{"Out of string space", std::source_location::current()});
+    return failure_ending(console, module_name,
+                          Failure{"Out of string space", std::source_location::current()});
   } catch (const Break&) {
     return break_ending(console);
   } catch (const EndOfInput&) {
