@@ -5,10 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <linux/loop.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,11 +22,15 @@
 
 #include "console/data_file.h"
 #include "console/failure.h"
+#include "tests/support/fault_disks.h"
 
 namespace console {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FailingDisk;
+using testing_support::Immutable;
+using testing_support::Mount;
 
 const std::string kOldFile = " 1 \r\nAnn\r\nMain St\r\nTown\r\n01-02\r\n555\r\n";
 
@@ -100,39 +100,6 @@ class TemporaryDirectory {
   std::string path_;
 };
 
-// A file system mounted on a directory of its own for the life of the object.
-class Mount {
- public:
-  Mount(const std::string& source, const std::string& type, unsigned long flags,
-        const std::string& options) {
-    if (::mount(source.c_str(), point_.path().c_str(), type.c_str(), flags,
-                options.empty() ? nullptr : options.c_str()) != 0) {
-      error_ = errno;
-    }
-  }
-  ~Mount() {
-    if (error_ != 0) return;
-    if (umount2(point_.path().c_str(), 0) != 0) umount2(point_.path().c_str(), MNT_DETACH);
-  }
-  Mount(const Mount&) = delete;
-  Mount& operator=(const Mount&) = delete;
-
-  bool mounted() const { return error_ == 0; }
-  std::string why_not() const {
-    return "cannot mount a file system here (" + std::string(strerror(error_)) +
-           "); these tests need root with CAP_SYS_ADMIN";
-  }
-  const std::string& path() const { return point_.path(); }
-  std::string file(const std::string& name) const { return path() + "/" + name; }
-  bool remount(unsigned long flags) {
-    return ::mount(nullptr, path().c_str(), nullptr, MS_REMOUNT | flags, nullptr) == 0;
-  }
-
- private:
-  TemporaryDirectory point_;
-  int error_ = 0;
-};
-
 std::string tmpfs_options(const std::string& extra) { return "mode=0755," + extra; }
 
 TEST(AtomicReplace, DiskFullWhileWritingLeavesTheOldFile) {
@@ -191,67 +158,6 @@ TEST(AtomicReplace, ReadOnlyFileSystemIsPermissionDenied) {
   expect_untouched(disk.path());
 }
 
-// A block device whose writes fail: a loop device over a memory file that is
-// sealed against writing once the file system on it holds the old file.
-class FailingDisk {
- public:
-  FailingDisk() {
-    image_ = memfd_create("kinroll-disk", MFD_ALLOW_SEALING);
-    if (image_ < 0 || ftruncate(image_, 4 << 20) != 0) {
-      give_up("memfd_create");
-      return;
-    }
-    std::string command = "mkfs.ext2 -q -F -N 32 -m 0 -b 1024 /proc/self/fd/" +
-                          std::to_string(image_) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      give_up("mkfs.ext2 (e2fsprogs) is not available");
-      return;
-    }
-    // Another process may take the free device between asking and attaching.
-    for (int attempt = 0; attempt < 5 && !attached_; ++attempt) attach();
-  }
-  ~FailingDisk() {
-    if (attached_) ioctl(device_, LOOP_CLR_FD, 0);
-    if (device_ >= 0) close(device_);
-    if (image_ >= 0) close(image_);
-  }
-  FailingDisk(const FailingDisk&) = delete;
-  FailingDisk& operator=(const FailingDisk&) = delete;
-
-  bool ready() const { return attached_; }
-  const std::string& why_not() const { return why_not_; }
-  const std::string& device() const { return device_name_; }
-
-  // From now on every write to the device fails with an I/O error.
-  bool break_writes() {
-    return fcntl(image_, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK) == 0;
-  }
-
- private:
-  void attach() {
-    int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-    int number = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
-    if (control >= 0) close(control);
-    if (number < 0) return give_up("no free loop device");
-    device_name_ = "/dev/loop" + std::to_string(number);
-    if (device_ >= 0) close(device_);
-    device_ = open(device_name_.c_str(), O_RDWR | O_CLOEXEC);
-    if (device_ < 0) return give_up("cannot open " + device_name_);
-    attached_ = ioctl(device_, LOOP_SET_FD, image_) == 0;
-    if (!attached_) give_up("cannot attach " + device_name_);
-  }
-
-  void give_up(const std::string& why) {
-    why_not_ = why + " (" + strerror(errno) + "); this test needs root, loop devices and memfd";
-  }
-
-  int image_ = -1;
-  int device_ = -1;
-  bool attached_ = false;
-  std::string device_name_;
-  std::string why_not_;
-};
-
 TEST(AtomicReplace, IOErrorOfTheDiskLeavesTheOldFileOnTheDisk) {
   FailingDisk disk;
   if (!disk.ready()) GTEST_SKIP() << disk.why_not();
@@ -259,9 +165,7 @@ TEST(AtomicReplace, IOErrorOfTheDiskLeavesTheOldFileOnTheDisk) {
     Mount volume(disk.device(), "ext2", 0, "");
     if (!volume.mounted()) GTEST_SKIP() << volume.why_not();
     put(volume.file("kinroll.fls"), kOldFile);
-    int root = open(volume.path().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(syncfs(root), 0) << strerror(errno);
-    close(root);
+    ASSERT_TRUE(testing_support::sync_file_system(volume.path())) << strerror(errno);
     ASSERT_TRUE(disk.break_writes()) << strerror(errno);
 
     EXPECT_EQ(save(volume.file("kinroll.fls"), lines_of_total(20 * 1024)), "Device I/O error");
@@ -345,30 +249,6 @@ TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlace) {
     EXPECT_EQ(entries(directory_.path()), std::vector<std::string>{"kinroll.fls"});
   }
 }
-
-// Sets the immutable flag for the life of the object, where the file system allows it.
-class Immutable {
- public:
-  explicit Immutable(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    int flags = 0;
-    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
-    flags |= FS_IMMUTABLE_FL;
-    set_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ~Immutable() {
-    int flags = 0;
-    if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags &= ~FS_IMMUTABLE_FL;
-      ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  bool set() const { return set_; }
-
- private:
-  int fd_;
-  bool set_ = false;
-};
 
 TEST_F(Replace, ImmutableFileIsAnAccessError) {
   put(file("kinroll.fls"), kOldFile);

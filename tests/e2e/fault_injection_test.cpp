@@ -14,13 +14,18 @@
 #include <optional>
 #include <set>
 
-#include "tests/e2e/harness/fault_disks.h"
 #include "tests/e2e/harness/write_paths.h"
+#include "tests/support/fault_disks.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FailingDisk;
+using testing_support::fill_leaving;
+using testing_support::Immutable;
+using testing_support::Mount;
+using testing_support::sync_file_system;
 
 constexpr long long kPage = 4096;
 

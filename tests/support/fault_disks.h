@@ -5,7 +5,7 @@
 // File systems that fail in chosen ways, for tests that run as root: a small
 // tmpfs, a disk whose writes fail, an immutable file. Each says why it could
 // not be set up, so a test can skip with that reason.
-namespace e2e {
+namespace testing_support {
 
 // A file system mounted on a fresh directory for the life of the object.
 class Mount {
@@ -19,6 +19,7 @@ class Mount {
   bool mounted() const { return error_ == 0; }
   std::string why_not() const;
   const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Remounts with the given flags (MS_RDONLY); false when refused.
   bool remount(unsigned long flags);
 
@@ -75,4 +76,4 @@ class Immutable {
   bool set_ = false;
 };
 
-}  // namespace e2e
+}  // namespace testing_support

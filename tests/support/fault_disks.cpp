@@ -1,4 +1,4 @@
-#include "tests/e2e/harness/fault_disks.h"
+#include "tests/support/fault_disks.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace e2e {
+namespace testing_support {
 
 Mount::Mount(const std::string& source, const std::string& type, unsigned long flags,
              const std::string& options) {
@@ -129,4 +129,4 @@ Immutable::~Immutable() {
   if (fd_ >= 0) close(fd_);
 }
 
-}  // namespace e2e
+}  // namespace testing_support
