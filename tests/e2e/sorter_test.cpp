@@ -11,10 +11,6 @@
 namespace e2e::programs {
 namespace {
 
-Record person(std::string name, std::string birth_date) {
-  return {std::move(name), "1 ELM ST", "TOWN ST 12345", std::move(birth_date), "555-0101"};
-}
-
 ExpectedScreen start_screen() {
   return frame()
       .put(2, 26, " *** KINROLL File Sorter *** ", kWhite)
@@ -169,11 +165,6 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   if (*GetParam().message == '\0') {
     EXPECT_THAT(report_, testing::HasSubstr("record")) << "names the problem";
   }
-}
-
-std::string records_with_count(const std::string& count, int records) {
-  std::string bytes = record_file(std::vector<Record>(records, person("SOMEONE", "1/1/1950")));
-  return " " + count + " " + bytes.substr(bytes.find('\r'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,10 +11,6 @@ namespace {
 
 const std::regex kReportLine("(.+) in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}");
 
-Record person(std::string name, std::string birth_date) {
-  return {std::move(name), "1 ELM ST", "TOWN ST 12345", std::move(birth_date), "555-0101"};
-}
-
 class StartupTest : public KinrollTest {
  protected:
   // After the title words the cursor stands at row 15: the report goes on row
@@ -154,11 +150,6 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   ASSERT_TRUE(exits_normally());
   EXPECT_EQ(records_file(), GetParam().bytes);
   EXPECT_EQ(exit_copy(), "<missing>");
-}
-
-std::string records_with_count(const std::string& count, int records) {
-  std::string bytes = record_file(std::vector<Record>(records, person("SOMEONE", "1/1/1950")));
-  return " " + count + " " + bytes.substr(bytes.find('\r'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,4 +39,13 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+Record person(std::string name, std::string birth_date) {
+  return {std::move(name), "1 ELM ST", "TOWN ST 12345", std::move(birth_date), "555-0101"};
+}
+
+std::string records_with_count(const std::string& count, int records) {
+  std::string bytes = record_file(std::vector<Record>(records, person("SOMEONE", "1/1/1950")));
+  return " " + count + " " + bytes.substr(bytes.find('\r'));
+}
+
 }  // namespace e2e

@@ -29,6 +29,12 @@ using Record = std::array<std::string, 5>;
 // The record file's bytes: " N " and the fields, each line ended by CR LF.
 std::string record_file(const std::vector<Record>& records);
 
+// A record of the given name and birth date, its other fields made up.
+Record person(std::string name, std::string birth_date);
+
+// A record file of that many made-up records whose count line says count.
+std::string records_with_count(const std::string& count, int records);
+
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // The whole file, byte for byte; "<missing>" when there is none.
 std::string read_file(const std::filesystem::path& path);
