@@ -10,12 +10,6 @@
 namespace e2e::kinroll {
 namespace {
 
-const Record kSmithJohn = {"SMITH JOHN", "12 HIGH ST", "SPRINGFIELD IL 62701", "3/14/1950",
-                           "555-0142"};
-const Record kJonesAmy = {"JONES AMY", "4 LOW RD", "SHELBYVILLE IL 62565", "7/4/1961", "555-0177"};
-const Record kSmithersAnn = {"SMITHERS ANN", "9 MILL LN", "CAPITAL CITY IL 62702", "11/30/1972",
-                             "555-0190"};
-
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 const std::string kRecallPrompt = "INPUT THE NAME TO BE RECALLED? ";
 

@@ -150,12 +150,6 @@ TEST_F(SorterTest, ReadOnlyFileIsReportedAfterPrintingFilesAndLeftAsItWas) {
       << "no temporary file is left behind";
 }
 
-struct BrokenFile {
-  const char* name;
-  std::string bytes;
-  const char* message;  // empty: a message of the program's own choosing
-};
-
 class BrokenRecordFileTest : public SorterTest, public testing::WithParamInterface<BrokenFile> {};
 
 TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
@@ -167,17 +161,10 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BrokenRecordFileTest,
-    testing::Values(BrokenFile{"FewerRecordsThanCounted", records_with_count("3", 2),
-                               "Input past end of file"},
-                    BrokenFile{"LastFieldMissing", records_with_count("1", 1).substr(0, 49),
-                               "Input past end of file"},
-                    BrokenFile{"Empty", "", "Input past end of file"},
-                    BrokenFile{"CountAboveCapacity", records_with_count("1112", 1112), ""},
-                    BrokenFile{"NegativeCount", records_with_count("-1", 0), ""},
-                    BrokenFile{"FractionalCount", records_with_count("2.5", 3), ""}),
-    [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileTest, testing::ValuesIn(broken_record_files()),
+                         [](const testing::TestParamInfo<BrokenFile>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct SortCase {
   const char* name;

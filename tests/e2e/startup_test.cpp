@@ -132,14 +132,6 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
-struct BrokenFile {
-  const char* name;
-  std::string bytes;
-  const char* message;  // empty: a message of the program's own choosing
-};
-
-void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
-
 class BrokenRecordFileTest : public StartupTest, public testing::WithParamInterface<BrokenFile> {};
 
 TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
@@ -152,15 +144,10 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BrokenRecordFileTest,
-    testing::Values(BrokenFile{"FewerRecordsThanCounted", records_with_count("3", 2),
-                               "Input past end of file"},
-                    BrokenFile{"Empty", "", "Input past end of file"},
-                    BrokenFile{"CountAboveCapacity", records_with_count("1112", 1112), ""},
-                    BrokenFile{"NegativeCount", records_with_count("-1", 0), ""},
-                    BrokenFile{"FractionalCount", records_with_count("2.5", 3), ""}),
-    [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileTest, testing::ValuesIn(broken_record_files()),
+                         [](const testing::TestParamInfo<BrokenFile>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StartupTest, CountOfExactlyTheCapacityLoads) {
   write_file(directory_ / "kinroll.fls", records_with_count("1111", 1111));

@@ -48,4 +48,17 @@ std::string records_with_count(const std::string& count, int records) {
   return " " + count + " " + bytes.substr(bytes.find('\r'));
 }
 
+void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
+
+std::vector<BrokenFile> broken_record_files() {
+  return {
+      {"FewerRecordsThanCounted", records_with_count("3", 2), "Input past end of file"},
+      {"LastFieldMissing", records_with_count("1", 1).substr(0, 49), "Input past end of file"},
+      {"Empty", "", "Input past end of file"},
+      {"CountAboveCapacity", records_with_count("1112", 1112), ""},
+      {"NegativeCount", records_with_count("-1", 0), ""},
+      {"FractionalCount", records_with_count("2.5", 3), ""},
+  };
+}
+
 }  // namespace e2e

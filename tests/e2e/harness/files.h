@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ Record person(std::string name, std::string birth_date);
 
 // A record file of that many made-up records whose count line says count.
 std::string records_with_count(const std::string& count, int records);
+
+// A record file that cannot be loaded, and the message it must end with.
+struct BrokenFile {
+  const char* name;
+  std::string bytes;
+  const char* message;  // empty: a message of the program's own choosing
+};
+void PrintTo(const BrokenFile& file, std::ostream* out);
+
+// Short, empty, and with a count above 1111, negative or not whole.
+std::vector<BrokenFile> broken_record_files();
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // The whole file, byte for byte; "<missing>" when there is none.

@@ -12,6 +12,14 @@
 // The address book's fixed screens and a fixture that runs it.
 namespace e2e::kinroll {
 
+// Sample records: two whose names begin alike, and one other.
+inline const Record kSmithJohn = {"SMITH JOHN", "12 HIGH ST", "SPRINGFIELD IL 62701", "3/14/1950",
+                                  "555-0142"};
+inline const Record kJonesAmy = {"JONES AMY", "4 LOW RD", "SHELBYVILLE IL 62565", "7/4/1961",
+                                 "555-0177"};
+inline const Record kSmithersAnn = {"SMITHERS ANN", "9 MILL LN", "CAPITAL CITY IL 62702",
+                                    "11/30/1972", "555-0190"};
+
 inline constexpr int kGreen = 2;
 inline constexpr int kCyan = 11;
 inline constexpr int kWhite = 15;
