@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/printer.h"
-#include "console/records.h"
+#include "common/records.h"
+#include "system/console.h"
+#include "system/printer.h"
 
 namespace addressbook {
 

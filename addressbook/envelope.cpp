@@ -1,6 +1,6 @@
 #include "addressbook/address_book.h"
-#include "console/data_file.h"
-#include "console/line_input.h"
+#include "system/data_file.h"
+#include "system/line_input.h"
 
 namespace addressbook {
 namespace {

@@ -1,5 +1,5 @@
 #include "addressbook/address_book.h"
-#include "console/failure.h"
+#include "system/program.h"
 
 int main() {
   return console::run_program("KINROLL ", [](console::Console& console) {

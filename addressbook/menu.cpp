@@ -1,6 +1,6 @@
 #include "addressbook/address_book.h"
-#include "console/line_input.h"
-#include "console/number.h"
+#include "model/number.h"
+#include "system/line_input.h"
 
 namespace addressbook {
 namespace {

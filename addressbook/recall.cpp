@@ -1,5 +1,5 @@
 #include "addressbook/address_book.h"
-#include "console/line_input.h"
+#include "system/line_input.h"
 
 namespace addressbook {
 namespace {

@@ -1,9 +1,9 @@
 #include <ctime>
 
 #include "addressbook/address_book.h"
-#include "console/colors.h"
-#include "console/frame.h"
-#include "console/number.h"
+#include "common/frame.h"
+#include "model/colors.h"
+#include "model/number.h"
 
 namespace addressbook {
 namespace {

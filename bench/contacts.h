@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/records.h"
+#include "common/records.h"
 
 namespace bench {
 

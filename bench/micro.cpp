@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "bench/contacts.h"
-#include "console/keys.h"
-#include "console/records.h"
-#include "console/renderer.h"
+#include "common/records.h"
+#include "model/keys.h"
+#include "model/renderer.h"
 #include "sorter/birthday.h"
 
 namespace bench {

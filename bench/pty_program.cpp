@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "model/cp437.h"
 
 namespace bench {
 namespace {

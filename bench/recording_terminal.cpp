@@ -1,6 +1,6 @@
 #include "bench/recording_terminal.h"
 
-#include "console/cp437.h"
+#include "model/cp437.h"
 
 namespace bench {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/renderer.h"
-#include "console/terminal.h"
+#include "model/renderer.h"
+#include "system/terminal.h"
 
 namespace bench {
 

@@ -13,9 +13,9 @@
 #include "bench/contacts.h"
 #include "bench/pty_program.h"
 #include "bench/recording_terminal.h"
-#include "console/failure.h"
-#include "console/printer.h"
 #include "sorter/birthday.h"
+#include "system/printer.h"
+#include "system/program.h"
 
 namespace bench {
 namespace {

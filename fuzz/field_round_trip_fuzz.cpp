@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/data_file.h"
-#include "fuzz/support/fuzz_terminal.h"
+#include "fuzz/support/pieces.h"
+#include "model/item_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::Pieces pieces(data, size);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "fuzz/support/fuzz_terminal.h"
+#include "fuzz/support/pieces.h"
+#include "model/keys.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/line_input.h"
 #include "fuzz/support/fuzz_terminal.h"
+#include "model/failure.h"
+#include "system/console.h"
+#include "system/line_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::Pieces pieces(data, size);

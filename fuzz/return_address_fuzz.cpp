@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/data_file.h"
-#include "console/failure.h"
+#include "model/failure.h"
+#include "model/item_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

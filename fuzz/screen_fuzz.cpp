@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/screen.h"
-#include "fuzz/support/fuzz_terminal.h"
+#include "fuzz/support/pieces.h"
+#include "model/screen.h"
 
 namespace {
 

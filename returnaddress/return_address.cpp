@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/data_file.h"
-#include "console/frame.h"
-#include "console/line_input.h"
+#include "common/frame.h"
+#include "system/data_file.h"
+#include "system/line_input.h"
 
 namespace returnaddress {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/number.h"
+#include "model/number.h"
 
 namespace sorter {
 namespace {

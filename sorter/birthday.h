@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/records.h"
+#include "common/records.h"
 
 namespace sorter {
 

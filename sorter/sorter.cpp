@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/colors.h"
-#include "console/frame.h"
-#include "console/records.h"
+#include "common/frame.h"
+#include "common/records.h"
+#include "model/colors.h"
 #include "sorter/birthday.h"
 
 namespace sorter {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "addressbook/address_book.h"
-#include "console/failure.h"
+#include "system/program.h"
 #include "tests/support/picture.h"
 #include "tests/support/scripted_terminal.h"
 

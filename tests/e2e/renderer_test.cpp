@@ -1,11 +1,11 @@
-#include "console/renderer.h"
+#include "model/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "model/cp437.h"
 #include "tests/e2e/harness/vterm_picture.h"
 
 namespace console {
@@ -159,8 +159,8 @@ TEST(Renderer, CursorShapesAndPendingWrap) {
   emulated.expect_shows(screen, CursorShape::underline);
   screen.locate(24, 80);
   screen.put_glyph('x');  // column 81: the cursor shows in column 80
-  emulated.present(screen, CursorShape::half_block);
-  emulated.expect_shows(screen, CursorShape::half_block);
+  emulated.present(screen, CursorShape::block);
+  emulated.expect_shows(screen, CursorShape::block);
   EXPECT_EQ(emulated.terminal().cursor_column(), 80);
   emulated.present(screen, CursorShape::hidden);
   emulated.expect_shows(screen, CursorShape::hidden);

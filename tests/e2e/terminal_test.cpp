@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "system/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#include "console/screen.h"
+#include "model/screen.h"
 #include "tests/e2e/harness/vterm_picture.h"
 
 namespace console {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/printer.h"
+#include "system/printer.h"
 
 namespace testing_support {
 

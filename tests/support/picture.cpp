@@ -1,6 +1,6 @@
 #include "tests/support/picture.h"
 
-#include "console/cp437.h"
+#include "model/cp437.h"
 
 namespace testing_support {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "console/screen.h"
+#include "model/screen.h"
 
 namespace testing_support {
 

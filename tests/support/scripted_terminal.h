@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
-#include "console/terminal.h"
+#include "model/screen.h"
+#include "system/terminal.h"
 
 namespace testing_support {
 

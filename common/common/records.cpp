@@ -1,0 +1,58 @@
+#include "common/records.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "model/failure.h"
+#include "system/data_file.h"
+
+namespace console {
+
+void RecordTable::append(ContactRecord record) {
+  // Callers check full() first; past the last row this would write beyond the table.
+  if (full()) throw std::logic_error("append to a full record table");
+  rows_[++count_] = std::move(record);
+}
+
+void RecordTable::remove(int number) {
+  if (number < 1 || number > count_) throw std::logic_error("remove of a row not in the table");
+  for (int row = number; row < count_; ++row) rows_[row] = std::move(rows_[row + 1]);
+  rows_[count_] = ContactRecord{};
+  --count_;
+}
+
+void RecordTable::assign(std::vector<ContactRecord> records) {
+  if (records.size() > static_cast<std::size_t>(kCapacity)) {
+    throw std::logic_error("more records than the table holds");
+  }
+  for (int row = 1; row <= count_; ++row) rows_[row] = ContactRecord{};
+  count_ = 0;
+  for (ContactRecord& record : records) rows_[++count_] = std::move(record);
+}
+
+RecordTable read_record_file(const std::string& file_name, std::source_location location) {
+  DataFile file = DataFile::open_for_input(file_name, location);
+  double count = file.read_number_item(location);
+  if (count > kCapacity) fail("Too many records", location);
+  if (count < 0 || count != std::floor(count)) fail("Bad record count", location);
+  std::vector<ContactRecord> records(static_cast<std::size_t>(count));
+  for (ContactRecord& record : records) {
+    for (std::string& field : record) field = file.read_text_item(location);
+  }
+  file.close_file(location);
+  RecordTable table;
+  table.assign(std::move(records));
+  return table;
+}
+
+void write_records(const RecordTable& table, const std::string& file_name,
+                   std::source_location location) {
+  DataFile file = DataFile::open_for_output(file_name, location);
+  file.write_count_line(table.count(), location);
+  for (int row = 1; row <= table.count(); ++row) {
+    for (const std::string& field : table.row(row)) file.write_text_line(field, location);
+  }
+  file.close_file(location);
+}
+
+}  // namespace console

@@ -1,0 +1,138 @@
+#include "model/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "model/failure.h"
+
+namespace console {
+namespace {
+
+// Reads characters of a decimal number, skipping the blanks, tabs, CR and LF
+// that may stand anywhere inside it.
+class DecimalCursor {
+ public:
+  explicit DecimalCursor(std::string_view text) : text_(text) {}
+
+  int peek() {
+    while (position_ < text_.size() && is_skipped(text_[position_])) ++position_;
+    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : -1;
+  }
+  void advance() { ++position_; }
+
+  bool take(char wanted) {
+    if (peek() != wanted) return false;
+    advance();
+    return true;
+  }
+  bool take_digit(std::string& into) {
+    int c = peek();
+    if (c < '0' || c > '9') return false;
+    into += static_cast<char>(c);
+    advance();
+    return true;
+  }
+
+ private:
+  static bool is_skipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+// Exponents beyond this make any mantissa overflow or vanish; clamping keeps
+// the conversion from meeting exponents that no integer type holds.
+constexpr long kExponentLimit = 1'000'000;
+
+double read_decimal(std::string_view text, std::source_location location) {
+  DecimalCursor cursor(text);
+  bool negative = false;
+  if (cursor.take('-')) {
+    negative = true;
+  } else {
+    cursor.take('+');
+  }
+  std::string whole;
+  std::string fraction;
+  while (cursor.take_digit(whole)) {
+  }
+  if (cursor.take('.')) {
+    while (cursor.take_digit(fraction)) {
+    }
+  }
+  if (whole.empty() && fraction.empty()) return 0;
+
+  long exponent = 0;
+  int letter = cursor.peek();
+  if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+    cursor.advance();
+    bool exponent_negative = false;
+    if (cursor.take('-')) {
+      exponent_negative = true;
+    } else {
+      cursor.take('+');
+    }
+    std::string digits;
+    while (cursor.take_digit(digits)) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (digits.back() - '0');
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+
+  std::string number = whole + "." + fraction + "e" + std::to_string(exponent);
+  double value = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Out of range either way: the magnitude, from the first significant
+    // digit and the exponent, tells overflow from underflow.
+    std::size_t first = whole.find_first_not_of('0');
+    long magnitude = first != std::string::npos
+                         ? static_cast<long>(whole.size() - first)
+                         : -static_cast<long>(fraction.find_first_not_of('0'));
+    if (magnitude + exponent > 0) fail("Overflow", location);
+    return 0;
+  }
+  if (value == 0) return 0;
+  return negative ? -value : value;
+}
+
+int digit_value(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value < base ? value : -1;
+}
+
+// A whole number after "&": "&H" hexadecimal, "&O" or a bare "&" octal.
+double read_based(std::string_view text, std::source_location location) {
+  int base = 8;
+  if (!text.empty() && (text[0] == 'H' || text[0] == 'h')) {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (!text.empty() && (text[0] == 'O' || text[0] == 'o')) {
+    text.remove_prefix(1);
+  }
+  double value = 0;
+  for (char c : text) {
+    int digit = digit_value(c, base);
+    if (digit < 0) break;
+    value = value * base + digit;
+  }
+  if (std::isinf(value)) fail("Overflow", location);
+  return value;
+}
+
+}  // namespace
+
+double text_to_number(std::string_view text, std::source_location location) {
+  std::size_t start = text.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  if (text[0] == '&') return read_based(text.substr(1), location);
+  return read_decimal(text, location);
+}
+
+}  // namespace console

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/cursor_shape.h"
+#include "model/screen.h"
+
+namespace console {
+
+struct TerminalSize {
+  int rows = kRows;
+  int columns = kColumns;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// What the terminal shows after a frame, so that the next frame sends only
+// the difference. Positions are the terminal's, counted from 1.
+struct Display {
+  TerminalSize size;
+  bool notice = false;  // the size notice stands in for the picture
+  Screen::Grid cells{};
+  unsigned char attribute = kStartAttribute;  // the colours in effect
+  int cursor_row = 0;                         // 0: not known
+  int cursor_column = 0;                      // 0: not known
+  bool cursor_visible = false;
+  int cursor_style = 0;  // the DECSCUSR style last sent; 0: none sent
+};
+
+struct Frame {
+  std::string bytes;
+  Display shown;
+};
+
+// The bytes that bring a terminal showing `shown` (none: unknown, draw it all)
+// to the screen with the cursor in the given shape, then ring the bells. The
+// screen is centred on a larger terminal; a smaller one gets a notice instead.
+Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
+                   int bells, TerminalSize size);
+
+// The notice a terminal smaller than the screen shows.
+inline constexpr std::string_view kSizeNotice =
+    "Please make the terminal at least 80 columns wide and 25 rows high.";
+
+}  // namespace console

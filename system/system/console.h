@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <source_location>
+#include <string_view>
+
+#include "model/keys.h"
+#include "model/screen.h"
+#include "system/terminal.h"
+
+namespace console {
+
+// The console operations the programs are written in, over a screen model, a
+// key queue and a terminal.
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+  void clear_screen();
+  void set_up_screen();
+  void set_color(int foreground, int background,
+                 std::source_location location = std::source_location::current());
+  void locate(int row, int column, std::source_location location = std::source_location::current());
+  void print_inline(std::string_view text);
+  void print_line(std::string_view text);
+  // The next queued key, or an empty text at once when none is queued.
+  Key read_key();
+  // Waits until a key is queued and takes it; the programs mostly ignore which.
+  Key wait_for_key();
+  void beep();
+
+  // Waits for the next key, showing the cursor in the given shape meanwhile.
+  // Throws EndOfInput when the input has ended and no key is left.
+  Key next_key(CursorShape cursor);
+  // Whether a key is queued now (takes in what the terminal has already sent).
+  bool key_queued();
+  // The key that read_key would return next, left in the queue; null when none is queued.
+  const Key* peek_key();
+  void discard_keys();
+  // Shows the screen as it is now.
+  void present(CursorShape cursor = CursorShape::hidden);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  // Takes in terminal input, waiting up to timeout_ms; true when something came.
+  bool take_input(int timeout_ms);
+  void queue_events(const std::vector<KeyEvent>& events);
+  void ring(int bells);
+
+  Terminal& terminal_;
+  Screen screen_;
+  KeyDecoder decoder_;
+  std::deque<Key> queue_;
+  CursorShape cursor_ = CursorShape::hidden;  // as last shown
+  bool input_closed_ = false;                 // the terminal has said its input ended
+};
+
+}  // namespace console

@@ -1,0 +1,72 @@
+#include "system/data_file.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "model/failure.h"
+#include "model/number.h"
+#include "system/file_io.h"
+
+namespace console {
+
+struct DataFile::State {
+  std::unique_ptr<file_io::FileInput> input;
+  std::unique_ptr<ItemReader> reader;
+  std::unique_ptr<file_io::FileReplacement> output;
+};
+
+DataFile::DataFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+DataFile::DataFile(DataFile&&) noexcept = default;
+DataFile& DataFile::operator=(DataFile&&) noexcept = default;
+DataFile::~DataFile() = default;
+
+DataFile DataFile::open_for_input(const std::string& name, std::source_location location) {
+  auto state = std::make_unique<State>();
+  state->input = std::make_unique<file_io::FileInput>(name, location);
+  state->reader = std::make_unique<ItemReader>(*state->input);
+  return DataFile(std::move(state));
+}
+
+DataFile DataFile::open_for_output(const std::string& name, std::source_location location) {
+  auto state = std::make_unique<State>();
+  state->output = std::make_unique<file_io::FileReplacement>(name, location);
+  return DataFile(std::move(state));
+}
+
+void DataFile::write_text_line(std::string_view text, std::source_location location) {
+  assert(state_ && state_->output);
+  state_->output->write(field_line(text) + "\r\n", location);
+}
+
+void DataFile::write_count_line(double count, std::source_location location) {
+  assert(state_ && state_->output);
+  double whole = std::round(count);
+  std::string line = whole < 0 ? "-" : " ";
+  line += std::to_string(static_cast<long long>(std::fabs(whole)));
+  line += " \r\n";
+  state_->output->write(line, location);
+}
+
+std::string DataFile::read_text_item(std::source_location location) {
+  assert(state_ && state_->reader);
+  state_->input->report_at(location);
+  std::optional<std::string> item = state_->reader->text_item(location);
+  if (!item) fail("Input past end of file", location);
+  return std::move(*item);
+}
+
+double DataFile::read_number_item(std::source_location location) {
+  assert(state_ && state_->reader);
+  state_->input->report_at(location);
+  std::optional<double> item = state_->reader->number_item(location);
+  if (!item) fail("Input past end of file", location);
+  return *item;
+}
+
+void DataFile::close_file(std::source_location location) {
+  assert(state_);
+  if (state_->output) state_->output->commit(location);
+  state_.reset();
+}
+
+}  // namespace console

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "model/item_reader.h"
+
+namespace console {
+
+// A data file opened for reading or for writing, by the fixed name in the
+// current directory. Output goes to a temporary file beside it, which replaces
+// the named file only at close_file: a failure, or a file never closed, leaves
+// the old file as it was and removes the temporary file.
+class DataFile {
+ public:
+  static DataFile open_for_input(const std::string& name,
+                                 std::source_location location = std::source_location::current());
+  static DataFile open_for_output(const std::string& name,
+                                  std::source_location location = std::source_location::current());
+
+  DataFile(DataFile&&) noexcept;
+  DataFile& operator=(DataFile&&) noexcept;
+  ~DataFile();
+
+  void write_text_line(std::string_view text,
+                       std::source_location location = std::source_location::current());
+  void write_count_line(double count,
+                        std::source_location location = std::source_location::current());
+  std::string read_text_item(std::source_location location = std::source_location::current());
+  double read_number_item(std::source_location location = std::source_location::current());
+  void close_file(std::source_location location = std::source_location::current());
+
+ private:
+  struct State;
+  explicit DataFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace console

@@ -1,0 +1,313 @@
+#include "system/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+#include "model/failure.h"
+
+namespace console::file_io {
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr int kLinkHops = 40;
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void fail_with(int error, Action action, std::source_location location) {
+  fail(std::string(message_for(error, action)), location);
+}
+
+// A missing file tells "File not found" from "Path not found" by its directory.
+[[noreturn]] void fail_missing(const std::string& name, std::source_location location) {
+  struct stat status;
+  bool directory_there = stat(directory_of(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  fail(directory_there ? "File not found" : "Path not found", location);
+}
+
+std::string read_link(const std::string& path, std::size_t size_hint) {
+  std::string target(size_hint + 1, '\0');
+  for (;;) {
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(length);
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// The file a write through this name replaces: the end of its chain of
+// symbolic links, which may not exist yet.
+std::string resolve_links(std::string path, std::source_location location) {
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target = read_link(path, status.st_size);
+    if (target.empty()) fail_with(errno, Action::create, location);
+    if (target[0] != '/' && path.find('/') != std::string::npos) {
+      target = directory_of(path) + "/" + target;
+    }
+    path = target;
+  }
+  fail_with(ELOOP, Action::create, location);
+}
+
+}  // namespace
+
+std::string_view message_for(int error, Action action) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:
+    case ETXTBSY:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case EXDEV:
+      return "Path/File access error";
+    case EROFS:
+    case EAGAIN:
+      return "Permission denied";
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return "Too many files";
+    case ENOSPC:
+      return action == Action::create ? "Too many files" : "Disk full";
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ESTALE:
+    case ENOTCONN:
+      return "Disk not ready";
+    case EBADMSG:
+    case EUCLEAN:
+      return "Disk-media error";
+    default:
+      return "Device I/O error";
+  }
+}
+
+FileInput::FileInput(const std::string& name, std::source_location location)
+    : buffer_(kReadBlock), location_(location) {
+  // Non-blocking only for the open itself, so a FIFO without a writer cannot hang it.
+  fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) {
+    if (errno == ENOENT) fail_missing(name, location);
+    fail_with(errno, Action::open_input, location);
+  }
+  struct stat status;
+  if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(fd_);
+    fail_with(EISDIR, Action::open_input, location);
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+FileInput::~FileInput() { close(fd_); }
+
+int FileInput::peek() {
+  if (position_ == size_ && !fill()) return -1;
+  auto byte = static_cast<unsigned char>(buffer_[position_]);
+  return byte == 26 ? -1 : byte;
+}
+
+bool FileInput::fill() {
+  if (at_end_) return false;
+  ssize_t length;
+  do {
+    length = read(fd_, buffer_.data(), buffer_.size());
+  } while (length < 0 && errno == EINTR);
+  if (length < 0) fail_with(errno, Action::read, location_);
+  position_ = 0;
+  size_ = static_cast<std::size_t>(length);
+  at_end_ = length == 0;
+  return !at_end_;
+}
+
+FileReplacement::FileReplacement(const std::string& name, std::source_location location)
+    : target_(resolve_links(name, location)), directory_(directory_of(target_)) {
+  check_existing(location);
+  in_place_ = existed_ && !directory_lets_us_replace();
+  if (!in_place_) create_temporary(location);
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+// Rename would replace a read-only file without complaint; it stays read-only
+// here, for root too.
+void FileReplacement::check_existing(std::source_location location) {
+  struct stat status;
+  if (stat(target_.c_str(), &status) != 0) {
+    if (errno != ENOENT) fail_with(errno, Action::create, location);
+    return;
+  }
+  if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
+    fail_with(EACCES, Action::create, location);
+  }
+  if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    fail_with(errno, Action::create, location);
+  }
+  existed_ = true;
+  old_mode_ = status.st_mode & 07777;
+  old_owner_ = status.st_uid;
+  old_group_ = status.st_gid;
+}
+
+bool FileReplacement::directory_lets_us_replace() const {
+  if (faccessat(AT_FDCWD, directory_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat status;
+  if (stat(directory_.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return true;
+  uid_t user = geteuid();
+  return user == 0 || status.st_uid == user || old_owner_ == user;
+}
+
+void FileReplacement::create_temporary(std::source_location location) {
+  std::string name = temporary_prefix() + std::to_string(getpid()) + ".XXXXXX";
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) fail_with(errno, Action::create, location);
+  temporary_ = name;
+  mode_t mode;
+  if (existed_) {
+    // Only root can give the file back to its owner; anyone else's new file is theirs.
+    if (fchown(fd_, old_owner_, old_group_) != 0 && errno != EPERM) {
+      abandon(errno, Action::write, location);
+    }
+    mode = old_mode_;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd_, mode) != 0) abandon(errno, Action::write, location);
+}
+
+void FileReplacement::write(std::string_view bytes, std::source_location location) {
+  buffer_ += bytes;
+  if (in_place_) return;
+  std::size_t whole_blocks = buffer_.size() / kBlockSize * kBlockSize;
+  if (whole_blocks == 0) return;
+  write_all(buffer_.data(), whole_blocks, location);
+  buffer_.erase(0, whole_blocks);
+}
+
+void FileReplacement::write_all(const char* bytes, std::size_t size,
+                                std::source_location location) {
+  while (size > 0) {
+    ssize_t written = ::write(fd_, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) abandon(errno, Action::write, location);
+    if (written == 0) abandon(ENOSPC, Action::write, location);
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void FileReplacement::commit(std::source_location location) {
+  if (in_place_) {
+    rewrite_in_place(location);
+    return;
+  }
+  write_all(buffer_.data(), buffer_.size(), location);
+  buffer_.clear();
+  if (fsync(fd_) != 0) abandon(errno, Action::write, location);
+  int result = close(fd_);
+  fd_ = -1;
+  if (result != 0) abandon(errno, Action::write, location);
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    abandon(errno, Action::replace, location);
+  }
+  temporary_.clear();
+  sync_directory(location);
+  remove_orphans();
+}
+
+// ".kinroll.fls." then the writer's process number, so that what a killed
+// writer left behind can be told from what a running one is writing.
+std::string FileReplacement::temporary_prefix() const {
+  return directory_ + "/." + base_of(target_) + ".";
+}
+
+void FileReplacement::remove_orphans() const {
+  std::string prefix = temporary_prefix();
+  std::string_view name_prefix = std::string_view(prefix).substr(directory_.size() + 1);
+  DIR* directory = opendir(directory_.c_str());
+  if (directory == nullptr) return;
+  while (const dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with(name_prefix)) continue;
+    std::string_view rest = name.substr(name_prefix.size());
+    std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos) continue;
+    pid_t writer = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, writer);
+    if (error != std::errc() || end != rest.data() + dot || writer == getpid()) continue;
+    if (kill(writer, 0) != 0 && errno == ESRCH)
+      unlink((directory_ + "/" + std::string(name)).c_str());
+  }
+  closedir(directory);
+}
+
+void FileReplacement::rewrite_in_place(std::source_location location) {
+  fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) fail_with(errno, Action::create, location);
+  write_all(buffer_.data(), buffer_.size(), location);
+  if (ftruncate(fd_, static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_) != 0) {
+    abandon(errno, Action::write, location);
+  }
+  buffer_.clear();
+  int result = close(fd_);
+  fd_ = -1;
+  if (result != 0) fail_with(errno, Action::write, location);
+}
+
+// A directory that may be written but not read cannot be synced; nor can
+// some file systems sync one at all. The rename stands either way.
+void FileReplacement::sync_directory(std::source_location location) {
+  int directory = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return;
+  int result = fsync(directory);
+  int error = errno;
+  close(directory);
+  if (result != 0 && error != EINVAL) fail_with(error, Action::write, location);
+}
+
+void FileReplacement::discard() noexcept {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void FileReplacement::abandon(int error, Action action, std::source_location location) {
+  discard();
+  fail_with(error, action, location);
+}
+
+}  // namespace console::file_io

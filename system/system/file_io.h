@@ -1,0 +1,93 @@
+#pragma once
+
+// The operating-system side of the data files: reading through a buffer, and
+// replacing a file through a temporary file beside it.
+
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/data_file.h"
+
+namespace console::file_io {
+
+// What was being done when a system call failed; some errors mean different
+// things at different steps.
+enum class Action { open_input, create, write, read, replace };
+
+// The failure message for an errno value.
+std::string_view message_for(int error, Action action);
+
+// Reads an open file in blocks; owns the descriptor.
+class FileInput final : public ByteSource {
+ public:
+  // Opens the named file for reading, or fails with the matching message.
+  FileInput(const std::string& name, std::source_location location);
+  ~FileInput() override;
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+
+  int peek() override;
+  void advance() override { ++position_; }
+
+  // The call site that a read failure is reported at.
+  void report_at(std::source_location location) { location_ = location; }
+
+ private:
+  bool fill();
+
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t size_ = 0;
+  bool at_end_ = false;
+  std::source_location location_;
+};
+
+// A new content for a file: written to a temporary file in the directory of
+// the file (the end of its symbolic-link chain), which replaces it at commit.
+// Until then the old file is untouched; a failure or the destructor removes
+// the temporary file; one left by a writer that was killed is removed at the
+// next replacement. A file that may be written in a directory that may not
+// (or a sticky one that is not ours) cannot be replaced: it is rewritten in
+// place at commit instead, from the whole content held until then.
+class FileReplacement {
+ public:
+  FileReplacement(const std::string& name, std::source_location location);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  void write(std::string_view bytes, std::source_location location);
+  // Writes the rest, syncs, and renames the temporary file over the target.
+  void commit(std::source_location location);
+
+  static constexpr std::size_t kBlockSize = 512;
+
+ private:
+  void check_existing(std::source_location location);
+  bool directory_lets_us_replace() const;
+  void rewrite_in_place(std::source_location location);
+  void create_temporary(std::source_location location);
+  void write_all(const char* bytes, std::size_t size, std::source_location location);
+  void sync_directory(std::source_location location);
+  std::string temporary_prefix() const;
+  // Removes the temporary files of writers that were killed before they finished.
+  void remove_orphans() const;
+  void discard() noexcept;
+  [[noreturn]] void abandon(int error, Action action, std::source_location location);
+
+  std::string target_;
+  std::string directory_;
+  std::string temporary_;  // empty once renamed or removed
+  int fd_ = -1;
+  std::string buffer_;  // shorter than one block, except in place: the whole content
+  bool in_place_ = false;
+  bool existed_ = false;
+  unsigned old_mode_ = 0;
+  unsigned old_owner_ = 0;
+  unsigned old_group_ = 0;
+};
+
+}  // namespace console::file_io

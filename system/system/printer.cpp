@@ -1,0 +1,189 @@
+#include "system/printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "model/failure.h"
+#include "system/spooler.h"
+
+namespace console {
+namespace {
+
+constexpr int kPrinterWidth = 80;
+
+const char* open_error_message(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "Device unavailable";
+    // The parallel driver refuses an off-line printer at open with EIO.
+    case EIO:
+    case EBUSY:
+    case EAGAIN:
+    case ETIMEDOUT:
+      return "Device timeout";
+    case ENOSPC:
+      return "Out of paper";
+    default:
+      return "Device I/O error";
+  }
+}
+
+const char* write_error_message(int error) {
+  switch (error) {
+    case ENOSPC:  // the parallel driver's paper-out
+      return "Out of paper";
+    case EIO:
+      return "Device fault";
+    case EBUSY:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case ENODEV:  // unplugged while printing
+    case ENXIO:
+      return "Device timeout";
+    default:
+      return "Device I/O error";
+  }
+}
+
+// A printer device file, written byte for byte as the bytes arrive.
+class DevicePort : public PrinterPort {
+ public:
+  explicit DevicePort(std::string path) : path_(std::move(path)) {}
+  DevicePort(const DevicePort&) = delete;
+  DevicePort& operator=(const DevicePort&) = delete;
+  ~DevicePort() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void send(std::string_view bytes, std::source_location location) override {
+    if (fd_ < 0) open(location);
+    while (!bytes.empty()) {
+      ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) fail(write_error_message(errno), location);
+      if (written == 0) fail("Device timeout", location);
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  void end_document(std::source_location) override {}
+
+ private:
+  void open(std::source_location location) {
+    do {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) fail(open_error_message(errno), location);
+  }
+
+  std::string path_;
+  int fd_ = -1;  // -1 until the first byte
+};
+
+bool is_executable_file(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// Empty and relative entries are skipped: an lp in the current directory,
+// where the data files live, is never run.
+std::optional<std::string> find_on_path(std::string_view name) {
+  const char* variable = std::getenv("PATH");
+  std::string_view path = variable != nullptr ? variable : "/usr/bin:/bin";
+  while (!path.empty()) {
+    std::size_t colon = path.find(':');
+    std::string_view directory = path.substr(0, colon);
+    path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
+    if (directory.empty() || directory.front() != '/') continue;
+    std::string candidate(directory);
+    candidate += '/';
+    candidate += name;
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> find_printer_device() {
+  for (const char* path : {"/dev/usb/lp0", "/dev/lp0"}) {
+    if (::access(path, F_OK) == 0) return path;
+  }
+  return std::nullopt;
+}
+
+// Chooses its way to the printer at the first byte and keeps it.
+class SystemPort : public PrinterPort {
+ public:
+  void send(std::string_view bytes, std::source_location location) override {
+    if (!route_) route_ = open_route(location);
+    route_->send(bytes, location);
+  }
+
+  void end_document(std::source_location location) override {
+    if (route_) route_->end_document(location);
+  }
+
+ private:
+  static std::unique_ptr<PrinterPort> open_route(std::source_location location) {
+    if (auto lp = find_on_path("lp")) return open_spooler_printer(std::move(*lp));
+    if (auto device = find_printer_device()) return open_device_printer(std::move(*device));
+    fail("Device unavailable", location);
+  }
+
+  std::unique_ptr<PrinterPort> route_;  // empty until a byte has been sent
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> open_device_printer(std::string path) {
+  return std::make_unique<DevicePort>(std::move(path));
+}
+
+std::unique_ptr<PrinterPort> open_system_printer() { return std::make_unique<SystemPort>(); }
+
+void Printer::printer_inline(std::string_view text, std::source_location location) {
+  if (text.empty()) return;
+  std::string out;
+  send_text(text, out);
+  port_->send(out, location);
+}
+
+void Printer::printer_line(std::string_view text, std::source_location location) {
+  std::string out;
+  send_text(text, out);
+  send_byte('\r', out);
+  port_->send(out, location);
+}
+
+void Printer::end_document(std::source_location location) { port_->end_document(location); }
+
+void Printer::send_text(std::string_view text, std::string& out) {
+  std::size_t room = static_cast<std::size_t>(kPrinterWidth - column_);
+  if (text.size() > room && column_ != 0) send_byte('\r', out);
+  for (char byte : text) send_byte(static_cast<unsigned char>(byte), out);
+}
+
+void Printer::send_byte(unsigned char byte, std::string& out) {
+  out += static_cast<char>(byte);
+  if (byte == '\r') {
+    out += '\n';
+    column_ = 0;
+  } else if (byte >= 32) {
+    if (++column_ == kPrinterWidth) {
+      out += "\r\n";
+      column_ = 0;
+    }
+  } else if (byte == 8 && column_ > 0) {
+    --column_;
+  }
+}
+
+}  // namespace console

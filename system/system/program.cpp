@@ -1,0 +1,95 @@
+#include "system/program.h"
+
+#include "model/failure.h"
+#include "system/console.h"
+
+namespace console {
+namespace {
+
+constexpr int kExitStatus = 0;
+
+// The key wait that closes a failure or break ending, when a person is there to press it.
+void hit_any_key(Console& console) {
+  Screen& screen = console.screen();
+  if (!console.terminal().interactive()) return;
+  screen.report_text("Hit any key to return to system");
+  try {
+    console.discard_keys();
+    console.wait_for_key();
+  } catch (const EndOfInput&) {
+  } catch (const Terminated&) {
+  }
+  screen.report_newline();
+}
+
+void turn_off_function_key_line(Screen& screen) {
+  if (screen.function_key_line()) screen.set_function_key_line(false);
+}
+
+int failure_ending(Console& console, std::string_view module_name, const Failure& failure) {
+  Screen& screen = console.screen();
+  std::string report = failure_report(failure.message, module_name, failure.location);
+  screen.report_newline();
+  screen.report_text(report);
+  screen.report_newline();
+  if (console.terminal().interactive()) screen.report_newline();
+  hit_any_key(console);
+  turn_off_function_key_line(screen);
+  console.present();
+  console.terminal().finish(report);
+  return kExitStatus;
+}
+
+int break_ending(Console& console) {
+  Screen& screen = console.screen();
+  screen.report_newline();
+  hit_any_key(console);
+  turn_off_function_key_line(screen);
+  console.present();
+  console.terminal().finish("*Break*");
+  return kExitStatus;
+}
+
+int quiet_ending(Console& console, int status) {
+  turn_off_function_key_line(console.screen());
+  console.present();
+  console.terminal().finish("");
+  return status;
+}
+
+}  // namespace
+
+int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
+  Console console(terminal);
+  try {
+    body(console);
+  } catch (const Failure& failure) {
+    return failure_ending(console, module_name, failure);
+  } catch (const std::bad_alloc&) {
+    return failure_ending(console, module_name,
+                          Failure{"Out of string space", std::source_location::current()});
+  } catch (const Break&) {
+    return break_ending(console);
+  } catch (const EndOfInput&) {
+    return quiet_ending(console, kExitStatus);
+  } catch (const Terminated& terminated) {
+    return quiet_ending(console, 128 + terminated.signal_number);
+  }
+  return quiet_ending(console, kExitStatus);
+}
+
+int run_program(std::string_view module_name, const ProgramBody& body) {
+  std::unique_ptr<Terminal> terminal = open_process_terminal();
+  return run_program(*terminal, module_name, body);
+}
+
+}  // namespace console
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized binary started with libfaketime preloaded (the end-to-end date
+// tests) finds the sanitizer runtime second in the library list; that is
+// harmless here. Leaks are reported at exit.
+extern "C" const char* __asan_default_options() {
+  return "verify_asan_link_order=0:detect_leaks=1";
+}
+#endif

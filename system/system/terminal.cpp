@@ -1,0 +1,260 @@
+#include "system/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "model/renderer.h"
+#include "model/screen.h"
+
+namespace console {
+namespace {
+
+// What the signal handlers noted; they can reach nothing else.
+volatile sig_atomic_t terminating_signal = 0;
+volatile sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};  // the handlers write a byte here to end a poll
+
+void note_signal(int number) {
+  int saved_errno = errno;
+  if (number == SIGWINCH) {
+    resized = 1;
+  } else {
+    terminating_signal = number;
+  }
+  char byte = 0;
+  if (wake_pipe[1] >= 0 && write(wake_pipe[1], &byte, 1) < 0) {
+    // A full pipe already holds a wake-up.
+  }
+  errno = saved_errno;
+}
+
+// SIGTERM, SIGHUP and SIGWINCH are noted while this lives; the earlier
+// handlers come back afterwards.
+class SignalWatch {
+ public:
+  SignalWatch() {
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a signal ends the poll at once
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &saved_[i]);
+  }
+  ~SignalWatch() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    for (int& fd : wake_pipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  int wake_fd() const { return wake_pipe[0]; }
+  void drain() const {
+    char buffer[64];
+    while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+  int terminating() const { return terminating_signal; }
+  bool take_resized() const {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+  }
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGWINCH};
+  std::array<struct sigaction, 3> saved_{};
+};
+
+// Writes everything, whatever the pieces the kernel takes; a terminal that
+// has gone away is not an error worth stopping for.
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else if (written < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+void write_farewell(std::string_view farewell) {
+  if (farewell.empty()) return;
+  std::string line(farewell);
+  line += '\n';
+  write_all(STDERR_FILENO, line);
+}
+
+int remaining_ms(std::chrono::steady_clock::time_point deadline) {
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for bytes on fd, a terminating signal or the end of the time; a
+// resize is handed to on_resize on the way.
+Input wait_for_input(int fd, int timeout_ms, const SignalWatch& signals,
+                     const std::function<void()>& on_resize) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (int number = signals.terminating()) return {Input::Status::terminated, {}, number};
+    if (signals.take_resized() && on_resize) on_resize();
+    pollfd fds[2] = {{fd, POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}};
+    int ready = poll(fds, 2, timeout_ms < 0 ? -1 : remaining_ms(deadline));
+    if (ready < 0 && errno != EINTR) return {Input::Status::closed, {}, 0};
+    if (ready == 0) return {Input::Status::timeout, {}, 0};
+    if (ready < 0) continue;
+    if (fds[1].revents != 0) signals.drain();
+    if (fds[0].revents & POLLNVAL) return {Input::Status::closed, {}, 0};
+    if (fds[0].revents == 0) continue;
+    char buffer[4096];
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count > 0) return {Input::Status::bytes, std::string(buffer, count), 0};
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return {Input::Status::closed, {}, 0};  // end of file, or the terminal hung up
+  }
+}
+
+// The terminal's modes as found, put back on every way out.
+class RawMode {
+ public:
+  explicit RawMode(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &saved_) != 0) return;
+    termios raw = saved_;
+    cfmakeraw(&raw);  // no signal keys, no flow control, no CR translation, no output processing
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+  ~RawMode() { restore(); }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  void restore() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+    active_ = false;
+  }
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+TerminalSize query_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return {};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+class TtyTerminal final : public Terminal {
+ public:
+  TtyTerminal() : raw_mode_(STDIN_FILENO), size_(query_size()) {
+    // Autowrap off keeps a character in the bottom right corner from scrolling.
+    write_all(STDOUT_FILENO, "\x1b[?1049h\x1b[?7l\x1b[?25l");
+  }
+  ~TtyTerminal() override { finish({}); }
+
+  void present(const Screen& screen, CursorShape cursor, int bells) override {
+    if (finished_) return;
+    if (signals_->take_resized()) resize();
+    last_screen_ = screen;
+    last_cursor_ = cursor;
+    draw(bells);
+  }
+
+  Input read_input(int timeout_ms) override {
+    if (finished_) return {Input::Status::closed, {}, 0};
+    return wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
+      resize();
+      draw(0);
+    });
+  }
+
+  bool interactive() const override { return true; }
+
+  void finish(std::string_view farewell) override {
+    if (finished_) return;
+    finished_ = true;
+    std::string bytes = "\x1b[0m\x1b[?1049l\x1b[?7h";
+    if (cursor_shaped_) bytes += "\x1b[0 q";
+    bytes += "\x1b[?25h";
+    write_all(STDOUT_FILENO, bytes);
+    raw_mode_.restore();
+    signals_.reset();
+    write_farewell(farewell);
+  }
+
+ private:
+  void resize() {
+    size_ = query_size();
+    shown_.reset();
+  }
+
+  void draw(int bells) {
+    if (!last_screen_) return;
+    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_);
+    if (!frame.bytes.empty()) write_all(STDOUT_FILENO, frame.bytes);
+    shown_ = std::move(frame.shown);
+    if (shown_->cursor_style != 0) cursor_shaped_ = true;
+  }
+
+  RawMode raw_mode_;
+  std::optional<SignalWatch> signals_{std::in_place};
+  TerminalSize size_;
+  std::optional<Display> shown_;  // none: the next frame draws everything
+  std::optional<Screen> last_screen_;
+  CursorShape last_cursor_ = CursorShape::hidden;
+  bool cursor_shaped_ = false;  // a cursor shape was sent and must be reset
+  bool finished_ = false;
+};
+
+// Keys from a pipe or file; nothing is drawn.
+class StreamTerminal final : public Terminal {
+ public:
+  void present(const Screen&, CursorShape, int) override {}
+
+  Input read_input(int timeout_ms) override {
+    if (finished_) return {Input::Status::closed, {}, 0};
+    return wait_for_input(STDIN_FILENO, timeout_ms, *signals_, {});
+  }
+
+  bool interactive() const override { return false; }
+
+  void finish(std::string_view farewell) override {
+    if (finished_) return;
+    finished_ = true;
+    signals_.reset();
+    write_farewell(farewell);
+  }
+
+ private:
+  std::optional<SignalWatch> signals_{std::in_place};
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> open_process_terminal() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return std::make_unique<TtyTerminal>();
+  return std::make_unique<StreamTerminal>();
+}
+
+}  // namespace console

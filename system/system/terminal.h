@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/cursor_shape.h"
+
+namespace console {
+
+class Screen;
+
+struct Input {
+  enum class Status {
+    bytes,       // bytes holds what arrived
+    timeout,     // nothing arrived in time
+    closed,      // the input has ended for good
+    terminated,  // SIGTERM or SIGHUP: signal_number tells which
+  };
+  Status status = Status::timeout;
+  std::string bytes;
+  int signal_number = 0;
+};
+
+// Where the screen is shown and keys come from. The real one is the tty; the
+// tests' one is a script.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Brings the display up to date with the screen and rings the bell the given
+  // number of times, in one write.
+  virtual void present(const Screen& screen, CursorShape cursor, int bells) = 0;
+
+  // Waits up to timeout_ms (negative: without limit) for input.
+  virtual Input read_input(int timeout_ms) = 0;
+
+  // True when a person at a terminal types the keys (the endings wait for a key only then).
+  virtual bool interactive() const = 0;
+
+  // Gives the terminal back as it was found. A non-empty farewell (the failure
+  // report, "*Break*") is repeated where it stays visible afterwards.
+  virtual void finish(std::string_view farewell) = 0;
+};
+
+// The process's terminal: the tty in raw mode on the alternate screen, or, when
+// stdin/stdout is not a terminal, keys read from stdin and nothing drawn.
+std::unique_ptr<Terminal> open_process_terminal();
+
+}  // namespace console

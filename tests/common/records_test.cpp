@@ -1,0 +1,189 @@
+#include "common/records.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/failure.h"
+
+namespace console {
+namespace {
+
+ContactRecord person(const std::string& name) {
+  return {name, name + " Street 1", "Town, ST 12345", "05-07-1950", "555-0100"};
+}
+
+void expect_rows(const RecordTable& table, const std::vector<std::string>& names) {
+  ASSERT_EQ(table.count(), static_cast<int>(names.size()));
+  for (int row = 1; row <= table.count(); ++row) {
+    EXPECT_EQ(table.row(row)[field::name], names[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(table.row(0), ContactRecord{});
+  if (table.count() < kCapacity) {
+    EXPECT_EQ(table.row(table.count() + 1), ContactRecord{});
+  }
+}
+
+TEST(RecordTable, StartsEmpty) {
+  RecordTable table;
+  expect_rows(table, {});
+  EXPECT_FALSE(table.full());
+  EXPECT_EQ(table.row(kCapacity), ContactRecord{});
+  EXPECT_THROW(table.row(kCapacity + 1), std::out_of_range);
+}
+
+TEST(RecordTable, AppendFillsTheNextRow) {
+  RecordTable table;
+  table.append(person("Ann"));
+  table.append(person("Bob"));
+  expect_rows(table, {"Ann", "Bob"});
+  EXPECT_EQ(table.row(2), person("Bob"));
+}
+
+TEST(RecordTable, RemoveMovesLaterRowsUpAndEmptiesTheFormerLast) {
+  for (int removed = 1; removed <= 3; ++removed) {
+    RecordTable table;
+    for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
+    table.remove(removed);
+    std::vector<std::string> left = {"Ann", "Bob", "Cy"};
+    left.erase(left.begin() + removed - 1);
+    expect_rows(table, left);
+    EXPECT_EQ(table.row(3), ContactRecord{});
+  }
+}
+
+TEST(RecordTable, AssignReplacesEverything) {
+  RecordTable table;
+  for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
+  table.assign({person("Dee")});
+  expect_rows(table, {"Dee"});
+  EXPECT_EQ(table.row(2), ContactRecord{});
+  EXPECT_EQ(table.row(3), ContactRecord{});
+}
+
+TEST(RecordTable, FullAtCapacity) {
+  RecordTable table;
+  for (int i = 0; i < kCapacity; ++i) table.append(person(std::to_string(i)));
+  EXPECT_TRUE(table.full());
+  EXPECT_EQ(table.row(kCapacity)[field::name], std::to_string(kCapacity - 1));
+  table.remove(1);
+  EXPECT_FALSE(table.full());
+  EXPECT_EQ(table.row(kCapacity), ContactRecord{});
+}
+
+class RecordFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kinroll-records-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    file_ = std::string(name) + "/kinroll.fls";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(std::filesystem::path(file_).parent_path());
+  }
+
+  void put(const std::string& bytes) const { std::ofstream(file_, std::ios::binary) << bytes; }
+  std::string contents() const {
+    std::ifstream in(file_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void expect_failure(const std::string& message) const {
+    try {
+      read_record_file(file_);
+      ADD_FAILURE() << "no failure, expected " << message;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.message, message);
+    }
+  }
+
+  std::string file_;
+};
+
+TEST_F(RecordFiles, WritesTheCountLineAndFiveLinesPerRecord) {
+  RecordTable table;
+  table.append({"Ann Lee", "1 Main St", "Town, ST 12345", "05-07-1950", "555-0100"});
+  table.append({"Bob", "", "", "12/25", ""});
+  write_records(table, file_);
+  EXPECT_EQ(contents(),
+            " 2 \r\nAnn Lee\r\n1 Main St\r\n\"Town, ST 12345\"\r\n05-07-1950\r\n555-0100\r\n"
+            "Bob\r\n\r\n\r\n12/25\r\n\r\n");
+}
+
+TEST_F(RecordFiles, ZeroRecordsIsTheCountLineAlone) {
+  write_records(RecordTable{}, file_);
+  EXPECT_EQ(contents(), " 0 \r\n");
+  expect_rows(read_record_file(file_), {});
+}
+
+TEST_F(RecordFiles, ReadsBackWhatWasWritten) {
+  RecordTable table;
+  table.append({"Lee, Ann", " padded ", "a\r\nb", "\tx", "O\"Neil"});
+  table.append(person(std::string(255, 'n')));
+  for (int i = 0; i < 100; ++i) table.append(person("P" + std::to_string(i)));
+  write_records(table, file_);
+  RecordTable back = read_record_file(file_);
+  ASSERT_EQ(back.count(), table.count());
+  for (int row = 0; row <= kCapacity; ++row) ASSERT_EQ(back.row(row), table.row(row)) << row;
+}
+
+TEST_F(RecordFiles, AFullTableRoundTrips) {
+  RecordTable table;
+  for (int i = 0; i < kCapacity; ++i) table.append(person(std::to_string(i)));
+  write_records(table, file_);
+  RecordTable back = read_record_file(file_);
+  EXPECT_TRUE(back.full());
+  EXPECT_EQ(back.row(kCapacity), table.row(kCapacity));
+}
+
+TEST_F(RecordFiles, OldLayoutsRead) {
+  put(" 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555");
+  expect_rows(read_record_file(file_), {"Ann"});
+  put(" 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\r\n\r\n");
+  expect_rows(read_record_file(file_), {"Ann"});
+  put("  1  \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\r\n\x1a");
+  expect_rows(read_record_file(file_), {"Ann"});
+}
+
+TEST_F(RecordFiles, ACommaShiftsLaterFields) {
+  put(" 1 \r\nLee, Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n");
+  RecordTable table = read_record_file(file_);
+  EXPECT_EQ(table.row(1), (ContactRecord{"Lee", "Ann", "Main", "Town", "01-02"}));
+}
+
+TEST_F(RecordFiles, AnUnreadableCountReadsAsNoRecords) {
+  put("abc\r\nAnn\r\n");
+  expect_rows(read_record_file(file_), {});
+}
+
+TEST_F(RecordFiles, FewerRecordsThanTheCountRunPastTheEnd) {
+  put(" 3 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\r\nBob\r\n");
+  expect_failure("Input past end of file");
+  put("");
+  expect_failure("Input past end of file");
+  put(" 1 \r\nAnn\r\nMa\x1ain\r\nTown\r\n01-02\r\n555\r\n");
+  expect_failure("Input past end of file");
+}
+
+TEST_F(RecordFiles, CountsOutsideTheFormatAreRefusedAndTheFileLeftAlone) {
+  struct Case {
+    const char* count_line;
+    const char* message;
+  };
+  for (Case c : {Case{" 1112 ", "Too many records"}, Case{" 99999 ", "Too many records"},
+                 Case{"1E30", "Too many records"}, Case{"-1", "Bad record count"},
+                 Case{" 2.5 ", "Bad record count"}, Case{"-0.5", "Bad record count"}}) {
+    std::string bytes = std::string(c.count_line) + "\r\nAnn\r\n";
+    put(bytes);
+    expect_failure(c.message);
+    EXPECT_EQ(contents(), bytes) << c.count_line;
+  }
+}
+
+TEST_F(RecordFiles, AMissingFileIsNotFound) { expect_failure("File not found"); }
+
+}  // namespace
+}  // namespace console
