@@ -117,20 +117,17 @@ std::string_view message_for(int error, Action action) {
 FileInput::FileInput(const std::string& name, std::source_location location)
     : buffer_(kReadBlock), location_(location) {
   // Non-blocking only for the open itself, so a FIFO without a writer cannot hang it.
-  fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) {
+  fd_.reset(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd_.valid()) {
     if (errno == ENOENT) fail_missing(name, location);
     fail_with(errno, Action::open_input, location);
   }
   struct stat status;
-  if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(fd_);
+  if (fstat(fd_.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     fail_with(EISDIR, Action::open_input, location);
   }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
 }
-
-FileInput::~FileInput() { close(fd_); }
 
 int FileInput::peek() {
   if (position_ == size_ && !fill()) return -1;
@@ -140,10 +137,8 @@ int FileInput::peek() {
 
 bool FileInput::fill() {
   if (at_end_) return false;
-  ssize_t length;
-  do {
-    length = read(fd_, buffer_.data(), buffer_.size());
-  } while (length < 0 && errno == EINTR);
+  ssize_t length =
+      posix::retry_interrupted([&] { return read(fd_.get(), buffer_.data(), buffer_.size()); });
   if (length < 0) fail_with(errno, Action::read, location_);
   position_ = 0;
   size_ = static_cast<std::size_t>(length);
@@ -190,13 +185,13 @@ bool FileReplacement::directory_lets_us_replace() const {
 
 void FileReplacement::create_temporary(std::source_location location) {
   std::string name = temporary_prefix() + std::to_string(getpid()) + ".XXXXXX";
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) fail_with(errno, Action::create, location);
+  fd_.reset(mkostemp(name.data(), O_CLOEXEC));
+  if (!fd_.valid()) fail_with(errno, Action::create, location);
   temporary_ = name;
   mode_t mode;
   if (existed_) {
     // Only root can give the file back to its owner; anyone else's new file is theirs.
-    if (fchown(fd_, old_owner_, old_group_) != 0 && errno != EPERM) {
+    if (fchown(fd_.get(), old_owner_, old_group_) != 0 && errno != EPERM) {
       abandon(errno, Action::write, location);
     }
     mode = old_mode_;
@@ -205,7 +200,7 @@ void FileReplacement::create_temporary(std::source_location location) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd_, mode) != 0) abandon(errno, Action::write, location);
+  if (fchmod(fd_.get(), mode) != 0) abandon(errno, Action::write, location);
 }
 
 void FileReplacement::write(std::string_view bytes, std::source_location location) {
@@ -213,20 +208,14 @@ void FileReplacement::write(std::string_view bytes, std::source_location locatio
   if (in_place_) return;
   std::size_t whole_blocks = buffer_.size() / kBlockSize * kBlockSize;
   if (whole_blocks == 0) return;
-  write_all(buffer_.data(), whole_blocks, location);
+  write_all(std::string_view(buffer_).substr(0, whole_blocks), location);
   buffer_.erase(0, whole_blocks);
 }
 
-void FileReplacement::write_all(const char* bytes, std::size_t size,
-                                std::source_location location) {
-  while (size > 0) {
-    ssize_t written = ::write(fd_, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) abandon(errno, Action::write, location);
-    if (written == 0) abandon(ENOSPC, Action::write, location);
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
+// A write that takes nothing has met a full disk.
+void FileReplacement::write_all(std::string_view bytes, std::source_location location) {
+  posix::WriteResult result = posix::write_all(fd_.get(), bytes);
+  if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
 }
 
 void FileReplacement::commit(std::source_location location) {
@@ -234,12 +223,10 @@ void FileReplacement::commit(std::source_location location) {
     rewrite_in_place(location);
     return;
   }
-  write_all(buffer_.data(), buffer_.size(), location);
+  write_all(buffer_, location);
   buffer_.clear();
-  if (fsync(fd_) != 0) abandon(errno, Action::write, location);
-  int result = close(fd_);
-  fd_ = -1;
-  if (result != 0) abandon(errno, Action::write, location);
+  if (fsync(fd_.get()) != 0) abandon(errno, Action::write, location);
+  if (int error = fd_.close()) abandon(error, Action::write, location);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
     abandon(errno, Action::replace, location);
   }
@@ -275,32 +262,26 @@ void FileReplacement::remove_orphans() const {
 }
 
 void FileReplacement::rewrite_in_place(std::source_location location) {
-  fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd_ < 0) fail_with(errno, Action::create, location);
-  write_all(buffer_.data(), buffer_.size(), location);
-  if (ftruncate(fd_, static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_) != 0) {
+  fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd_.valid()) fail_with(errno, Action::create, location);
+  write_all(buffer_, location);
+  if (ftruncate(fd_.get(), static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_.get()) != 0) {
     abandon(errno, Action::write, location);
   }
   buffer_.clear();
-  int result = close(fd_);
-  fd_ = -1;
-  if (result != 0) fail_with(errno, Action::write, location);
+  if (int error = fd_.close()) fail_with(error, Action::write, location);
 }
 
 // A directory that may be written but not read cannot be synced; nor can
 // some file systems sync one at all. The rename stands either way.
 void FileReplacement::sync_directory(std::source_location location) {
-  int directory = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return;
-  int result = fsync(directory);
-  int error = errno;
-  close(directory);
-  if (result != 0 && error != EINVAL) fail_with(error, Action::write, location);
+  posix::FileDescriptor directory(open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) return;
+  if (fsync(directory.get()) != 0 && errno != EINVAL) fail_with(errno, Action::write, location);
 }
 
 void FileReplacement::discard() noexcept {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
 }

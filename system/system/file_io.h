@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "system/data_file.h"
+#include "model/item_reader.h"
+#include "system/posix.h"
 
 namespace console::file_io {
 
@@ -24,9 +25,6 @@ class FileInput final : public ByteSource {
  public:
   // Opens the named file for reading, or fails with the matching message.
   FileInput(const std::string& name, std::source_location location);
-  ~FileInput() override;
-  FileInput(const FileInput&) = delete;
-  FileInput& operator=(const FileInput&) = delete;
 
   int peek() override;
   void advance() override { ++position_; }
@@ -37,7 +35,7 @@ class FileInput final : public ByteSource {
  private:
   bool fill();
 
-  int fd_ = -1;
+  posix::FileDescriptor fd_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t size_ = 0;
@@ -70,7 +68,7 @@ class FileReplacement {
   bool directory_lets_us_replace() const;
   void rewrite_in_place(std::source_location location);
   void create_temporary(std::source_location location);
-  void write_all(const char* bytes, std::size_t size, std::source_location location);
+  void write_all(std::string_view bytes, std::source_location location);
   void sync_directory(std::source_location location);
   std::string temporary_prefix() const;
   // Removes the temporary files of writers that were killed before they finished.
@@ -81,7 +79,7 @@ class FileReplacement {
   std::string target_;
   std::string directory_;
   std::string temporary_;  // empty once renamed or removed
-  int fd_ = -1;
+  posix::FileDescriptor fd_;
   std::string buffer_;  // shorter than one block, except in place: the whole content
   bool in_place_ = false;
   bool existed_ = false;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "model/failure.h"
+#include "system/posix.h"
 #include "system/spooler.h"
 
 namespace console {
@@ -57,35 +58,26 @@ const char* write_error_message(int error) {
 class DevicePort : public PrinterPort {
  public:
   explicit DevicePort(std::string path) : path_(std::move(path)) {}
-  DevicePort(const DevicePort&) = delete;
-  DevicePort& operator=(const DevicePort&) = delete;
-  ~DevicePort() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   void send(std::string_view bytes, std::source_location location) override {
-    if (fd_ < 0) open(location);
-    while (!bytes.empty()) {
-      ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) fail(write_error_message(errno), location);
-      if (written == 0) fail("Device timeout", location);
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!fd_.valid()) open(location);
+    posix::WriteResult result = posix::write_all(fd_.get(), bytes);
+    if (result.complete) return;
+    // A device that takes nothing has stopped taking bytes.
+    fail(result.error != 0 ? write_error_message(result.error) : "Device timeout", location);
   }
 
   void end_document(std::source_location) override {}
 
  private:
   void open(std::source_location location) {
-    do {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) fail(open_error_message(errno), location);
+    fd_.reset(posix::retry_interrupted(
+        [&] { return ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); }));
+    if (!fd_.valid()) fail(open_error_message(errno), location);
   }
 
   std::string path_;
-  int fd_ = -1;  // -1 until the first byte
+  posix::FileDescriptor fd_;  // none until the first byte
 };
 
 bool is_executable_file(const std::string& path) {

@@ -13,28 +13,12 @@
 #include <vector>
 
 #include "model/failure.h"
+#include "system/posix.h"
 
 extern char** environ;
 
 namespace console {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // The spooler's error texts that mean the printer cannot take a job now.
 const char* job_error_message(std::string errors) {
@@ -100,22 +84,15 @@ class SigpipeBlocked {
   bool was_pending_ = false;
 };
 
-// Writes all of bytes; false when the reader has gone away.
-bool write_all(int fd, std::string_view bytes) {
+// Writes all of the job; false when the reader has gone away.
+bool write_job(int fd, std::string_view job) {
   SigpipeBlocked blocked;
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  return posix::write_all(fd, job).complete;
 }
 
 int wait_for(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  posix::retry_interrupted([&] { return ::waitpid(pid, &status, 0); });
   return status;
 }
 
@@ -124,8 +101,7 @@ std::string read_all(int fd) {
   char buffer[512];
   ::lseek(fd, 0, SEEK_SET);
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = posix::retry_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
     if (got <= 0) return text;
     text.append(buffer, static_cast<std::size_t>(got));
   }
@@ -180,9 +156,9 @@ class SpoolerPort : public PrinterPort {
   void submit(std::string_view job, std::source_location location) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) fail("Device I/O error", location);
-    FileDescriptor input(ends[0]);
-    FileDescriptor output(ends[1]);
-    FileDescriptor errors(::memfd_create("lp-errors", MFD_CLOEXEC));
+    posix::FileDescriptor input(ends[0]);
+    posix::FileDescriptor output(ends[1]);
+    posix::FileDescriptor errors(::memfd_create("lp-errors", MFD_CLOEXEC));
     if (errors.get() < 0) fail("Device I/O error", location);
 
     std::vector<std::string> arguments = {"lp", "-s", "-o", "raw"};
@@ -194,7 +170,7 @@ class SpoolerPort : public PrinterPort {
     input.reset();
     if (spawned != 0) fail(spawned == ENOENT ? "Device unavailable" : "Device I/O error", location);
 
-    bool complete = write_all(output.get(), job);
+    bool complete = write_job(output.get(), job);
     output.reset();
     int status = wait_for(pid);
     if (complete && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;

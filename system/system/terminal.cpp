@@ -14,6 +14,7 @@
 
 #include "model/renderer.h"
 #include "model/screen.h"
+#include "system/posix.h"
 
 namespace console {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // What the signal handlers noted; they can reach nothing else.
 volatile sig_atomic_t terminating_signal = 0;
 volatile sig_atomic_t resized = 0;
-int wake_pipe[2] = {-1, -1};  // the handlers write a byte here to end a poll
+volatile sig_atomic_t wake_write_fd = -1;  // the handlers write a byte here to end a poll
 
 void note_signal(int number) {
   int saved_errno = errno;
@@ -31,7 +32,7 @@ void note_signal(int number) {
     terminating_signal = number;
   }
   char byte = 0;
-  if (wake_pipe[1] >= 0 && write(wake_pipe[1], &byte, 1) < 0) {
+  if (wake_write_fd >= 0 && write(wake_write_fd, &byte, 1) < 0) {
     // A full pipe already holds a wake-up.
   }
   errno = saved_errno;
@@ -42,7 +43,12 @@ void note_signal(int number) {
 class SignalWatch {
  public:
   SignalWatch() {
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+      wake_read_.reset(ends[0]);
+      wake_write_.reset(ends[1]);
+      wake_write_fd = ends[1];
+    }
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
@@ -51,18 +57,15 @@ class SignalWatch {
   }
   ~SignalWatch() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
-    for (int& fd : wake_pipe) {
-      if (fd >= 0) close(fd);
-      fd = -1;
-    }
+    wake_write_fd = -1;
   }
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  int wake_fd() const { return wake_pipe[0]; }
+  int wake_fd() const { return wake_read_.get(); }
   void drain() const {
     char buffer[64];
-    while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    while (read(wake_read_.get(), buffer, sizeof buffer) > 0) {
     }
   }
   int terminating() const { return terminating_signal; }
@@ -75,21 +78,19 @@ class SignalWatch {
  private:
   static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGWINCH};
   std::array<struct sigaction, 3> saved_{};
+  posix::FileDescriptor wake_read_;
+  posix::FileDescriptor wake_write_;
 };
 
-// Writes everything, whatever the pieces the kernel takes; a terminal that
-// has gone away is not an error worth stopping for.
+// Writes everything, waiting while a terminal opened non-blocking elsewhere
+// is full; a terminal that has gone away is not an error worth stopping for.
 void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 100);
-    } else if (written < 0 && errno != EINTR) {
-      return;
-    }
+  for (;;) {
+    posix::WriteResult result = posix::write_all(fd, bytes);
+    if (result.error != EAGAIN) return;
+    bytes.remove_prefix(result.written);
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, 100);
   }
 }
 
