@@ -155,6 +155,8 @@ struct Miss {
   const char* searched;
 };
 
+void PrintTo(const Miss& miss, std::ostream* os) { *os << miss.name; }
+
 class NameRecallMissTest : public AddressBookTest, public testing::WithParamInterface<Miss> {};
 
 TEST_P(NameRecallMissTest, EndsWithNothingOnFile) {
@@ -170,10 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NameRecallMissTest,
                          testing::Values(Miss{"SmallLetters", "smith", "smith"},
                                          Miss{"LongerThanTheName", "SMITH JOHNNY", "SMITH JOHNNY"},
                                          Miss{"InsideTheName", "JOHN", "JOHN"},
-                                         Miss{"QuotedLeadingBlank", "\" SMITH\"", " SMITH"}),
-                         [](const testing::TestParamInfo<Miss>& info) {
-                           return std::string(info.param.name);
-                         });
+                                         Miss{"QuotedLeadingBlank", "\" SMITH\"", " SMITH"}));
 
 TEST_F(AddressBookTest, EmptyRecallShowsEveryRecord) {
   start_at_menu();
@@ -207,6 +206,10 @@ struct LongSearch {
   std::size_t length;
 };
 
+void PrintTo(const LongSearch& search, std::ostream* os) {
+  *os << (*search.mode == '1' ? "name" : "date") << " of " << search.length << " characters";
+}
+
 class LongSearchTest : public AddressBookTest, public testing::WithParamInterface<LongSearch> {};
 
 // Answers that end next to, on or past the side frame of row 8.
@@ -223,11 +226,7 @@ INSTANTIATE_TEST_SUITE_P(NameAndDate, LongSearchTest,
                          testing::Values(LongSearch{"1", 27}, LongSearch{"1", 28},
                                          LongSearch{"1", 29}, LongSearch{"1", 30},
                                          LongSearch{"2", 27}, LongSearch{"2", 28},
-                                         LongSearch{"2", 29}, LongSearch{"2", 38}),
-                         [](const testing::TestParamInfo<LongSearch>& info) {
-                           return std::string(info.param.mode[0] == '1' ? "name" : "date") +
-                                  std::to_string(info.param.length);
-                         });
+                                         LongSearch{"2", 29}, LongSearch{"2", 38}));
 
 // The entry screen with its five answers typed, waiting at the accept prompt.
 ExpectedScreen entry_screen(const Record& typed, int color) {

@@ -100,6 +100,8 @@ struct Scenario {
   int kills;
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
 Scenario kinroll_scenario() {
   std::vector<Record> records = big_records(false);
   records.pop_back();
@@ -195,10 +197,7 @@ TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety,
-                         testing::Values(kinroll_scenario(), kinrank_scenario()),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                           return info.param.name;
-                         });
+                         testing::Values(kinroll_scenario(), kinrank_scenario()));
 
 // SIGTERM and SIGHUP in the middle of a session, in the pty.
 struct SignalCase {
@@ -207,6 +206,8 @@ struct SignalCase {
   int signal_number;
   bool at_last_prompt;  // else at the first key wait
 };
+
+void PrintTo(const SignalCase& signal, std::ostream* os) { *os << signal.name; }
 
 class EndingSignal : public testing::TestWithParam<SignalCase> {};
 
@@ -263,10 +264,7 @@ std::vector<SignalCase> signal_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(signal_cases()),
-                         [](const testing::TestParamInfo<SignalCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(signal_cases()));
 
 }  // namespace
 }  // namespace e2e

@@ -210,6 +210,8 @@ struct Marking {
   bool marked;
 };
 
+void PrintTo(const Marking& marking, std::ostream* os) { *os << marking.name; }
+
 class MarkingTest : public EnvelopeTest, public testing::WithParamInterface<Marking> {};
 
 TEST_P(MarkingTest, OnlyFOrSmallFAsksForTheMarking) {
@@ -224,10 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MarkingTest,
                          testing::Values(Marking{"F", "F", true}, Marking{"SmallF", "f", true},
                                          Marking{"Empty", "", false},
                                          Marking{"Word", "FREE", false},
-                                         Marking{"Other", "N", false}),
-                         [](const testing::TestParamInfo<Marking>& info) {
-                           return std::string(info.param.name);
-                         });
+                                         Marking{"Other", "N", false}));
 
 TEST_F(EnvelopeTest, MarkingsStandOneUnderTheOtherAroundPosition72) {
   start_at_menu_with_lp(kRecordingLp);
@@ -282,6 +281,8 @@ struct EdgeCase {
   std::string job;
 };
 
+void PrintTo(const EdgeCase& edge, std::ostream* os) { *os << edge.name; }
+
 class EdgeCaseTest : public EnvelopeTest, public testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(EdgeCaseTest, PrintsTheEnvelopeByteForByte) {
@@ -329,8 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                "\r\n\r\n\r\n\r\n")
                                       .size() +
                                   26 + 3 + 26,
-                              0, "\r\n" + k60)}),
-    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+                              0, "\r\n" + k60)}));
 
 TEST_F(EnvelopeTest, MissingReturnAddressFileEndsTheProgramAfterY) {
   std::filesystem::remove(directory_ / "kinroll.fl2");

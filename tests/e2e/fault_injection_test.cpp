@@ -158,7 +158,38 @@ std::vector<Fault> faults() {
   return all;
 }
 
-using Case = std::tuple<int, int>;  // path, fault
+// Places in write_paths() and faults().
+struct Case {
+  int path;
+  int fault;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << write_paths()[c.path].name << ", " << faults()[c.fault].name;
+}
+
+std::vector<Case> every_path_with_every_fault() {
+  std::vector<Case> cases;
+  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) {
+    for (int fault = 0; fault < static_cast<int>(faults().size()); ++fault) {
+      cases.push_back({path, fault});
+    }
+  }
+  return cases;
+}
+
+// A place in write_paths().
+struct PathCase {
+  int path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
+
+std::vector<PathCase> every_path() {
+  std::vector<PathCase> cases;
+  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
+  return cases;
+}
 
 class FaultInjection : public testing::TestWithParam<Case> {
  protected:
@@ -171,8 +202,8 @@ class FaultInjection : public testing::TestWithParam<Case> {
 };
 
 TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
-  WritePath path = write_paths()[std::get<0>(GetParam())];
-  Fault fault = faults()[std::get<1>(GetParam())];
+  WritePath path = write_paths()[GetParam().path];
+  Fault fault = faults()[GetParam().fault];
   Stage stage;
   std::string why_not = fault.prepare(path, stage);
   if (!why_not.empty()) GTEST_SKIP() << why_not;
@@ -205,22 +236,16 @@ TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   stage.after();
 }
 
-std::string case_name(const testing::TestParamInfo<Case>& info) {
-  return write_paths()[std::get<0>(info.param)].name + "_" + faults()[std::get<1>(info.param)].name;
-}
-
 INSTANTIATE_TEST_SUITE_P(PathsAndFaults, FaultInjection,
-                         testing::Combine(testing::Range(0, static_cast<int>(write_paths().size())),
-                                          testing::Range(0, static_cast<int>(faults().size()))),
-                         case_name);
+                         testing::ValuesIn(every_path_with_every_fault()));
 
 // The working directory removed while the program runs: no fixed name can
 // reach a missing folder, but this can. The save finds no directory to write
 // in, says so, and creates nothing anywhere.
-class DeletedWorkingDirectory : public testing::TestWithParam<int> {};
+class DeletedWorkingDirectory : public testing::TestWithParam<PathCase> {};
 
 TEST_P(DeletedWorkingDirectory, SaysPathNotFoundAndCreatesNothing) {
-  WritePath path = write_paths()[GetParam()];
+  WritePath path = write_paths()[GetParam().path];
   TempDirectory parent;
   fs::path directory = parent / "data";
   fs::create_directory(directory);
@@ -242,17 +267,14 @@ TEST_P(DeletedWorkingDirectory, SaysPathNotFoundAndCreatesNothing) {
   EXPECT_TRUE(entries(parent.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DeletedWorkingDirectory, testing::Range(0, 4),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return write_paths()[info.param].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, DeletedWorkingDirectory, testing::ValuesIn(every_path()));
 
 // The same paths without a fault write exactly the expected file, so the
 // faults above are what makes them fail.
-class WithoutFault : public testing::TestWithParam<int> {};
+class WithoutFault : public testing::TestWithParam<PathCase> {};
 
 TEST_P(WithoutFault, WritesTheNewFileAndNothingElse) {
-  WritePath path = write_paths()[GetParam()];
+  WritePath path = write_paths()[GetParam().path];
   TempDirectory directory;
   put_files(path, directory.path().string());
   Launch launch;
@@ -275,10 +297,7 @@ TEST_P(WithoutFault, WritesTheNewFileAndNothingElse) {
   EXPECT_EQ(entries(directory.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault, testing::Range(0, 4),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return write_paths()[info.param].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault, testing::ValuesIn(every_path()));
 
 }  // namespace
 }  // namespace e2e

@@ -45,6 +45,8 @@ struct HostileCase {
   std::string message;  // the failure report expected, empty when the file loads
 };
 
+void PrintTo(const HostileCase& hostile, std::ostream* os) { *os << hostile.name; }
+
 std::vector<HostileCase> cases() {
   const std::string escapes =
       "\x1b[2J\x1b[H\x1b]52;c;aGVsbG8=\x07\x1bP+q544e\x1b\\\x1b[?1049l"
@@ -196,10 +198,7 @@ TEST_P(HostileFile, IsShownHarmlesslyOrRefusedWithItsReport) {
                                << testing::PrintToString(foreign.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<HostileCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::ValuesIn(cases()));
 
 TEST(ForeignBytes, TheCheckItselfFindsWhatIsForeign) {
   EXPECT_TRUE(foreign_bytes("\x1b[2J\x1b[12;5H\x1b[0;37;40m\x1b[4 q\x1b[?25lab\r\n\a").empty());

@@ -73,6 +73,8 @@ struct Answers {
   std::string file;
 };
 
+void PrintTo(const Answers& answers, std::ostream* os) { *os << answers.name; }
+
 class AnswersTest : public OwnlabelTest, public testing::WithParamInterface<Answers> {};
 
 TEST_P(AnswersTest, AreWrittenAsThreeLines) {
@@ -103,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         Answers{"QuotesAloneGiveAnEmptyLine",
                 {"\"\"", "\"X", "Y"},
                 {"\"\"", "\"X", "Y"},
-                "\r\nX\r\nY\r\n"}),
-    [](const testing::TestParamInfo<Answers>& info) { return std::string(info.param.name); });
+                "\r\nX\r\nY\r\n"}));
 
 TEST_F(OwnlabelTest, CommaAnswerIsAskedAgainBelowAfterRedoFromStart) {
   PtySession& session = start_maker();

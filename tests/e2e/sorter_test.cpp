@@ -150,9 +150,9 @@ TEST_F(SorterTest, ReadOnlyFileIsReportedAfterPrintingFilesAndLeftAsItWas) {
       << "no temporary file is left behind";
 }
 
-class BrokenRecordFileTest : public SorterTest, public testing::WithParamInterface<BrokenFile> {};
+class BrokenRecordFileToSort : public SorterTest, public testing::WithParamInterface<BrokenFile> {};
 
-TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
+TEST_P(BrokenRecordFileToSort, IsRefusedWithAReportAndLeftUntouched) {
   write_file(records_path(), GetParam().bytes);
   fails_while_loading(GetParam().message);
   EXPECT_EQ(records_file(), GetParam().bytes);
@@ -161,16 +161,15 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileTest, testing::ValuesIn(broken_record_files()),
-                         [](const testing::TestParamInfo<BrokenFile>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileToSort, testing::ValuesIn(broken_record_files()));
 
 struct SortCase {
   const char* name;
   std::string before;  // the file's bytes
   std::string after;
 };
+
+void PrintTo(const SortCase& sort, std::ostream* os) { *os << sort.name; }
 
 class SortedFileTest : public SorterTest, public testing::WithParamInterface<SortCase> {};
 
@@ -240,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                         " 1 \r\n  PADDED NAME  \r\n\"QUOTED\"\r\n\tTABBED\r\n3/15\r\n555-0101",
                         record_file({{"PADDED NAME", "QUOTED", "TABBED", "3/15", "555-0101"}})},
                     SortCase{"NoTrailerAfterTheLastLine", record_file({kBert, kAnna}) + "\r\n",
-                             record_file({kAnna, kBert})}),
-    [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+                             record_file({kAnna, kBert})}));
 
 TEST_F(SorterTest, FullTableInReverseBirthdayOrderIsSortedStably) {
   struct Dated {

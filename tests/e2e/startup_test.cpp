@@ -132,9 +132,10 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
-class BrokenRecordFileTest : public StartupTest, public testing::WithParamInterface<BrokenFile> {};
+class BrokenRecordFileAtStartUp : public StartupTest,
+                                  public testing::WithParamInterface<BrokenFile> {};
 
-TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
+TEST_P(BrokenRecordFileAtStartUp, IsRefusedWithAReportAndLeftUntouched) {
   write_file(directory_ / "kinroll.fls", GetParam().bytes);
   PtySession& session = start();
   ASSERT_TRUE(shows_failure(GetParam().message));
@@ -144,10 +145,8 @@ TEST_P(BrokenRecordFileTest, IsRefusedWithAReportAndLeftUntouched) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileTest, testing::ValuesIn(broken_record_files()),
-                         [](const testing::TestParamInfo<BrokenFile>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenRecordFileAtStartUp,
+                         testing::ValuesIn(broken_record_files()));
 
 TEST_F(StartupTest, CountOfExactlyTheCapacityLoads) {
   write_file(directory_ / "kinroll.fls", records_with_count("1111", 1111));

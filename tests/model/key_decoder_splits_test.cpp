@@ -30,6 +30,8 @@ struct RunawayCase {
   std::string sequence;  // too long to keep, followed by the typed "ok"
 };
 
+void PrintTo(const RunawayCase& c, std::ostream* os) { *os << c.name; }
+
 class RunawaySequence : public testing::TestWithParam<RunawayCase> {};
 
 TEST_P(RunawaySequence, IsDroppedWholeInOneReadOrMany) {
@@ -50,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RunawayCase{"Csi", "\x1b[" + std::string(100, ';') + "m"},
                     RunawayCase{"CsiWithIntermediate", "\x1b[" + std::string(90, '1') + " q"},
                     RunawayCase{"Ss3", "\x1bO" + std::string(80, '5') + "P"},
-                    RunawayCase{"AltCsi", "\x1b\x1b[" + std::string(70, '2') + "~"}),
-    [](const testing::TestParamInfo<RunawayCase>& info) { return info.param.name; });
+                    RunawayCase{"AltCsi", "\x1b\x1b[" + std::string(70, '2') + "~"}));
 
 TEST(RunawaySequenceEnd, APauseEndsTheDroppingSoLaterKeysCount) {
   KeyDecoder decoder;

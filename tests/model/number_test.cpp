@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/failure.h"
+#include "tests/support/readable_text.h"
 
 namespace console {
 namespace {
@@ -15,7 +16,7 @@ struct Case {
   double value;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const Case& c, std::ostream* os) { *os << testing_support::readable_text(c.text); }
 
 class TextToNumber : public testing::TestWithParam<Case> {};
 
@@ -71,12 +72,18 @@ TEST(TextToNumber, ZeroIsNeverNegative) {
   EXPECT_FALSE(std::signbit(text_to_number("-0E5")));
 }
 
-class Overflow : public testing::TestWithParam<std::string> {};
+struct TooBig {
+  std::string text;
+};
+
+void PrintTo(const TooBig& c, std::ostream* os) { *os << testing_support::readable_text(c.text); }
+
+class Overflow : public testing::TestWithParam<TooBig> {};
 
 TEST_P(Overflow, FailsAtTheCallersLine) {
   auto here = std::source_location::current();
   try {
-    text_to_number(GetParam(), here);
+    text_to_number(GetParam().text, here);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.message, "Overflow");
@@ -85,10 +92,11 @@ TEST_P(Overflow, FailsAtTheCallersLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BeyondDoubleRange, Overflow,
-                         testing::Values("1E400", "-1E400", "1D309", "1.8E308",
-                                         "1E99999999999999999999", "1000E306",
-                                         "1" + std::string(400, '0'), "&H" + std::string(300, 'F'),
-                                         "&O" + std::string(400, '7')));
+                         testing::Values(TooBig{"1E400"}, TooBig{"-1E400"}, TooBig{"1D309"},
+                                         TooBig{"1.8E308"}, TooBig{"1E99999999999999999999"},
+                                         TooBig{"1000E306"}, TooBig{"1" + std::string(400, '0')},
+                                         TooBig{"&H" + std::string(300, 'F')},
+                                         TooBig{"&O" + std::string(400, '7')}));
 
 }  // namespace
 }  // namespace console

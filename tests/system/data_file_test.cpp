@@ -17,6 +17,7 @@
 
 #include "model/failure.h"
 #include "system/file_io.h"
+#include "tests/support/readable_text.h"
 
 namespace console {
 namespace {
@@ -225,11 +226,20 @@ TEST(FieldLine, AFieldWithADoubleQuoteIsWrittenAsItIs) {
   EXPECT_EQ(field_line(" O\"Neil "), " O\"Neil ");
 }
 
-class FieldRoundTrip : public testing::TestWithParam<std::string> {};
+struct Field {
+  Field(std::string bytes) : text(std::move(bytes)) {}
+  std::string text;
+};
+
+void PrintTo(const Field& field, std::ostream* os) {
+  *os << testing_support::readable_text(field.text);
+}
+
+class FieldRoundTrip : public testing::TestWithParam<Field> {};
 
 TEST_P(FieldRoundTrip, ReadsBackAsWritten) {
-  std::string file = field_line(GetParam()) + "\r\n" + "next\r\n";
-  EXPECT_EQ(all_text_items(file), (Items{GetParam(), "next"}));
+  std::string file = field_line(GetParam().text) + "\r\n" + "next\r\n";
+  EXPECT_EQ(all_text_items(file), (Items{GetParam().text, "next"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AwkwardFields, FieldRoundTrip,

@@ -49,12 +49,14 @@ struct EditCase {
   const char* result;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.rule; }
+
 class LineEditing : public LineInput, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(LineEditing, GivesTheLineTakenApart) {
   std::vector<std::string> keys = GetParam().keys;
   keys.push_back(kEnter);
-  EXPECT_EQ(ask(10, 10, "Q", keys), GetParam().result) << GetParam().rule;
+  EXPECT_EQ(ask(10, 10, "Q", keys), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"allowed control codes go in", {"\x01\x04\x0f"}, "\x01\x04\x0f"},
         EditCase{"blanks around the answer are dropped", {"  Smith  "}, "Smith"},
         EditCase{"quotes keep blanks and commas", {"\"  Smith, J  \""}, "  Smith, J  "},
-        EditCase{"UTF-8 characters become their code", {"M\xc3\xbcller"}, "M\x81ller"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::to_string(info.index); });
+        EditCase{"UTF-8 characters become their code", {"M\xc3\xbcller"}, "M\x81ller"}));
 
 TEST_F(LineInput, AnswerStartsTwoColumnsAfterThePrompt) {
   ask(9, 20, "1234567890", {"X", kEnter});

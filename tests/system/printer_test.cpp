@@ -61,6 +61,8 @@ struct ColumnCase {
   int column;
 };
 
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.rule; }
+
 class PrinterColumn : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(PrinterColumn, SendsExactlyTheseBytes) {
@@ -73,8 +75,8 @@ TEST_P(PrinterColumn, SendsExactlyTheseBytes) {
       printer.printer->printer_inline(step.text);
     }
   }
-  EXPECT_EQ(printer.port->bytes(), c.bytes) << c.rule;
-  EXPECT_EQ(printer.printer->column(), c.column) << c.rule;
+  EXPECT_EQ(printer.port->bytes(), c.bytes);
+  EXPECT_EQ(printer.printer->column(), c.column);
 }
 
 const ColumnCase kColumnCases[] = {

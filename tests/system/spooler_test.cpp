@@ -212,6 +212,10 @@ struct RefusalCase {
   const char* message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << (*c.complaint ? c.complaint : "no complaint") << " means " << c.message;
+}
+
 class SpoolerRefusal : public StandInSpooler, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SpoolerRefusal, MapsLpsComplaint) {
