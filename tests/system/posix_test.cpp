@@ -160,6 +160,8 @@ struct StopCase {
   int error;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteAllStops : public testing::TestWithParam<StopCase> {};
 
 TEST_P(WriteAllStops, KeepsWhatWasTakenAndTheErrno) {
@@ -180,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                              1 << 20, EAGAIN},
                     StopCase{"APipeWithNoReaderIsEpipe", pipe_without_reader, 100, EPIPE},
                     StopCase{"AFullDiskIsEnospc", full_disk, 4096, ENOSPC},
-                    StopCase{"AClosedDescriptorIsEbadf", closed_descriptor, 1, EBADF}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+                    StopCase{"AClosedDescriptorIsEbadf", closed_descriptor, 1, EBADF}));
 
 TEST(WriteAll, NothingToWriteIsCompleteWithoutAWrite) {
   WriteResult result = write_all(-1, "");
