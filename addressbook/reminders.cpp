@@ -1,0 +1,197 @@
+#include "addressbook/reminders.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "model/cp437.h"
+#include "model/icalendar.h"
+
+namespace addressbook {
+namespace {
+
+using console::CalendarDate;
+
+std::string_view without_blanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Each byte of a field as the glyph the screen shows for it.
+std::string to_utf8(std::string_view bytes) {
+  std::string out;
+  for (char byte : bytes) console::append_utf8(out, console::cp437_to_unicode(byte));
+  return out;
+}
+
+std::string month_and_day(const CalendarDate& date) {
+  return std::to_string(date.month) + "/" + std::to_string(date.day);
+}
+
+std::string how_soon(long days_ahead) {
+  if (days_ahead == 0) return "today";
+  if (days_ahead == 1) return "tomorrow";
+  return "in " + std::to_string(days_ahead) + " days";
+}
+
+// One column of the list: its text in UTF-8 and its width in glyphs.
+struct Cell {
+  std::string text;
+  std::size_t width = 0;
+};
+
+Cell plain_cell(std::string text) {
+  std::size_t width = text.size();
+  return {std::move(text), width};
+}
+
+// A field converts byte by byte, one glyph for each.
+Cell field_cell(std::string_view field) {
+  std::string_view shown = without_blanks(field);
+  return {to_utf8(shown), shown.size()};
+}
+
+constexpr const char* kColumnGap = "  ";
+
+std::string date_value(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+  return text;
+}
+
+// FNV-1a: short, stable from one version to the next, and plenty for a few
+// thousand people.
+std::uint64_t fingerprint(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211u;
+  }
+  return hash;
+}
+
+void add_event(std::string& out, const console::ContactRecord& record,
+               const console::BirthDate& birth_date, const CalendarDate& today,
+               const std::string& uid, std::string_view utc_stamp) {
+  using console::icalendar::append_content_line;
+  // The series starts at the birth where the year is known, so calendars that
+  // count years see the right ones; otherwise at this year's birthday.
+  int first_year = birth_date.year(today).value_or(today.year);
+  CalendarDate first = console::birthday_in(first_year, birth_date.month, birth_date.day);
+  // A plain yearly rule from 29 February skips the common years; the last
+  // day of February is the 29th in leap years and the 28th in the others.
+  bool leap_day = birth_date.month == 2 && birth_date.day == 29;
+  append_content_line(out, "BEGIN:VEVENT");
+  append_content_line(out, "UID:" + uid);
+  append_content_line(out, "DTSTAMP:" + std::string(utc_stamp));
+  append_content_line(out, "DTSTART;VALUE=DATE:" + date_value(first));
+  append_content_line(out,
+                      leap_day ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "RRULE:FREQ=YEARLY");
+  append_content_line(
+      out, "SUMMARY:" + console::icalendar::escape_text(
+                            "Birthday: " + field_cell(record[console::field::name]).text));
+  append_content_line(out, "TRANSP:TRANSPARENT");
+  append_content_line(out, "END:VEVENT");
+}
+
+}  // namespace
+
+std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& table,
+                                                 const CalendarDate& today, int days) {
+  std::vector<UpcomingBirthday> found;
+  for (int row = 1; row <= table.count(); ++row) {
+    std::optional<console::BirthDate> birth_date =
+        console::read_birth_date(table.row(row)[console::field::birth_date]);
+    if (!birth_date) continue;
+    CalendarDate next = console::next_birthday(*birth_date, today);
+    long days_ahead = console::day_number(next) - console::day_number(today);
+    if (days_ahead > days) continue;
+    found.push_back({row, next, days_ahead, birth_date->age_on(next, today)});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const UpcomingBirthday& a, const UpcomingBirthday& b) {
+                     return a.days_ahead < b.days_ahead;
+                   });
+  return found;
+}
+
+std::string upcoming_list(const console::RecordTable& table,
+                          const std::vector<UpcomingBirthday>& birthdays) {
+  constexpr std::size_t kColumns = 5;
+  std::vector<std::array<Cell, kColumns>> lines;
+  std::array<std::size_t, kColumns> widths{};
+  for (const UpcomingBirthday& birthday : birthdays) {
+    const console::ContactRecord& record = table.row(birthday.row);
+    std::array<Cell, kColumns> line = {
+        plain_cell(month_and_day(birthday.date)),
+        plain_cell(how_soon(birthday.days_ahead)),
+        field_cell(record[console::field::name]),
+        field_cell(record[console::field::phone_number]),
+        plain_cell(birthday.age ? "turns " + std::to_string(*birthday.age) : ""),
+    };
+    for (std::size_t column = 0; column < kColumns; ++column) {
+      widths[column] = std::max(widths[column], line[column].width);
+    }
+    lines.push_back(std::move(line));
+  }
+  std::string out;
+  for (const std::array<Cell, kColumns>& line : lines) {
+    std::string text;
+    std::size_t pending_blanks = 0;
+    for (std::size_t column = 0; column < kColumns; ++column) {
+      if (widths[column] == 0) continue;
+      if (!line[column].text.empty()) {
+        text.append(pending_blanks, ' ');
+        text += line[column].text;
+        pending_blanks = 0;
+      }
+      pending_blanks += widths[column] - line[column].width + std::string_view(kColumnGap).size();
+    }
+    out += text;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string birthday_uid(std::string_view name, int month, int day, int occurrence) {
+  std::string identity(without_blanks(name));
+  identity += '\0';
+  identity += std::to_string(month) + "/" + std::to_string(day);
+  char text[40];
+  std::snprintf(text, sizeof text, "kinroll-birthday-%016llx",
+                static_cast<unsigned long long>(fingerprint(identity)));
+  std::string uid = text;
+  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
+  return uid;
+}
+
+std::string birthday_calendar(const console::RecordTable& table, const CalendarDate& today,
+                              std::string_view utc_stamp) {
+  using console::icalendar::append_content_line;
+  std::string out;
+  append_content_line(out, "BEGIN:VCALENDAR");
+  append_content_line(out, "VERSION:2.0");
+  append_content_line(out, "PRODID:-//KINROLL//Birthdays//EN");
+  append_content_line(out, "CALSCALE:GREGORIAN");
+  // The calendar's name: the standard property and the one older programs read.
+  append_content_line(out, "NAME:Birthdays");
+  append_content_line(out, "X-WR-CALNAME:Birthdays");
+  std::map<std::string, int> seen;
+  for (int row = 1; row <= table.count(); ++row) {
+    const console::ContactRecord& record = table.row(row);
+    std::optional<console::BirthDate> birth_date =
+        console::read_birth_date(record[console::field::birth_date]);
+    if (!birth_date) continue;
+    const std::string& name = record[console::field::name];
+    int occurrence = ++seen[birthday_uid(name, birth_date->month, birth_date->day, 1)];
+    std::string uid = birthday_uid(name, birth_date->month, birth_date->day, occurrence);
+    add_event(out, record, *birth_date, today, uid, utc_stamp);
+  }
+  append_content_line(out, "END:VCALENDAR");
+  return out;
+}
+
+}  // namespace addressbook

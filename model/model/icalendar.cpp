@@ -1,0 +1,46 @@
+#include "model/icalendar.h"
+
+namespace console::icalendar {
+namespace {
+
+constexpr std::size_t kLineOctets = 75;
+
+bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string escape_text(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    char c = utf8[i];
+    if (c == '\\' || c == ';' || c == ',') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void append_content_line(std::string& out, std::string_view line) {
+  // The blank that begins a continuation counts toward its 75 octets.
+  std::size_t room = kLineOctets;
+  while (line.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && continues_character(line[cut])) --cut;
+    if (cut == 0) cut = room;  // not UTF-8 at all: the octets are cut where they must be
+    out.append(line.substr(0, cut));
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    room = kLineOctets - 1;
+  }
+  out.append(line);
+  out += "\r\n";
+}
+
+}  // namespace console::icalendar
