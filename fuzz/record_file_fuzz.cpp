@@ -1,32 +1,54 @@
 // Loads a record file as the programs do: the count, then five text items per
-// record. Whatever the bytes, loading ends with the records or a failure.
+// record, then nothing but padding. Whatever the bytes, loading ends with the
+// records or a failure; records that load are written as the programs write
+// them and load again as the same records.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 #include "model/failure.h"
 #include "model/item_reader.h"
+#include "model/number.h"
+
+namespace {
+
+std::optional<std::vector<std::string>> load(std::string_view bytes) {
+  console::MemorySource source(bytes);
+  console::ItemReader reader(source);
+  std::optional<std::string> count_text = reader.number_text();
+  if (!count_text || !console::begins_with_number(*count_text)) return std::nullopt;
+  double count = console::number_value(*count_text, std::source_location::current());
+  if (count < 0 || count > console::kCapacity || count != std::floor(count)) return std::nullopt;
+  std::vector<std::string> fields;
+  std::size_t total = 0;
+  for (int item = 0; item < count * console::kFieldCount; ++item) {
+    std::optional<std::string> field = reader.text_item();
+    if (!field) return std::nullopt;
+    total += field->size();
+    // An item is made of the file's bytes, never of more than there are.
+    if (total > bytes.size()) std::abort();
+    fields.push_back(std::move(*field));
+  }
+  if (!source.only_padding_left()) return std::nullopt;
+  return fields;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  console::MemorySource source(bytes);
-  console::ItemReader reader(source);
   try {
-    std::optional<double> count = reader.number_item();
-    if (!count || *count < 0 || *count > console::kCapacity || *count != std::floor(*count)) {
-      return 0;
-    }
-    std::size_t total = 0;
-    for (int record = 0; record < *count * console::kFieldCount; ++record) {
-      std::optional<std::string> item = reader.text_item();
-      if (!item) return 0;
-      total += item->size();
-      // An item is made of the file's bytes, never of more than there are.
-      if (total > size) std::abort();
-    }
+    std::optional<std::vector<std::string>> fields = load(bytes);
+    if (!fields) return 0;
+    std::string written = " " + std::to_string(fields->size() / console::kFieldCount) + " \r\n";
+    for (const std::string& field : *fields) written += console::field_line(field) + "\r\n";
+    if (load(written) != fields) std::abort();
   } catch (const console::Failure& failure) {
     if (failure.message != "Overflow" && failure.message != "Out of string space") std::abort();
   }

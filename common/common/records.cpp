@@ -32,13 +32,15 @@ void RecordTable::assign(std::vector<ContactRecord> records) {
 
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {
   DataFile file = DataFile::open_for_input(file_name, location);
-  double count = file.read_number_item(location);
-  if (count > kCapacity) fail("Too many records", location);
-  if (count < 0 || count != std::floor(count)) fail("Bad record count", location);
-  std::vector<ContactRecord> records(static_cast<std::size_t>(count));
+  std::optional<double> count = file.read_count_item(location);
+  if (count && *count > kCapacity) fail("Too many records", location);
+  if (!count || *count < 0 || *count != std::floor(*count)) fail("Bad record count", location);
+  std::vector<ContactRecord> records(static_cast<std::size_t>(*count));
   for (ContactRecord& record : records) {
     for (std::string& field : record) field = file.read_text_item(location);
   }
+  // A record added by hand without raising the count would be lost at the next save.
+  if (!file.only_padding_left()) fail("Bad record count", location);
   file.close_file(location);
   RecordTable table;
   table.assign(std::move(records));

@@ -40,7 +40,8 @@ class RecordTable {
 };
 
 // Loads the record file: the count line, then five text items per record.
-// A count above 1111, negative or not whole fails and the file is left alone.
+// A count above 1111, negative, not whole or not a number at all fails and
+// the file is left alone; so does anything but padding after the last record.
 RecordTable read_record_file(const std::string& file_name,
                              std::source_location location = std::source_location::current());
 

@@ -45,6 +45,13 @@ int MemorySource::peek() {
   return byte == kCtrlZ ? -1 : byte;
 }
 
+bool MemorySource::only_padding_left() {
+  for (; position_ < bytes_.size(); ++position_) {
+    if (!is_padding(bytes_[position_])) return false;
+  }
+  return true;
+}
+
 void ItemReader::skip_blanks() {
   while (source_.peek() == ' ') source_.advance();
 }
@@ -106,6 +113,12 @@ std::string ItemReader::unquoted_item(std::source_location location) {
 }
 
 std::optional<double> ItemReader::number_item(std::source_location location) {
+  std::optional<std::string> text = number_text(location);
+  if (!text) return std::nullopt;
+  return number_value(*text, location);
+}
+
+std::optional<std::string> ItemReader::number_text(std::source_location location) {
   skip_blanks();
   if (source_.peek() == -1) return std::nullopt;
   ItemBudget budget(location);
@@ -117,6 +130,10 @@ std::optional<double> ItemReader::number_item(std::source_location location) {
   }
   skip_blanks();
   end_field();
+  return text;
+}
+
+double number_value(std::string_view text, std::source_location location) {
   float value = to_single(text_to_number(text, location));
   if (std::isinf(value)) fail("Overflow", location);
   return value;

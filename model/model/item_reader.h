@@ -17,7 +17,16 @@ class ByteSource {
   virtual int peek() = 0;
   // Consumes the byte peek returned.
   virtual void advance() = 0;
+  // Whether only padding is left up to the physical end, past any Ctrl-Z
+  // too; consumes what it looks at.
+  virtual bool only_padding_left() = 0;
 };
+
+// What an old editor may leave after the last line of a file: line ends,
+// blanks, tabs, NULs and Ctrl-Z bytes.
+inline bool is_padding(char byte) {
+  return byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t' || byte == '\0' || byte == 26;
+}
 
 // A source over bytes in memory (tests, fuzzing).
 class MemorySource : public ByteSource {
@@ -25,6 +34,7 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   int peek() override;
   void advance() override { ++position_; }
+  bool only_padding_left() override;
 
  private:
   std::string_view bytes_;
@@ -43,6 +53,9 @@ class ItemReader {
       std::source_location location = std::source_location::current());
   std::optional<double> number_item(
       std::source_location location = std::source_location::current());
+  // The bytes a number item is made of, before their conversion.
+  std::optional<std::string> number_text(
+      std::source_location location = std::source_location::current());
 
   static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 
@@ -60,5 +73,9 @@ class ItemReader {
 // quotes when the reading rule would not give it back as it is (a comma, CR or
 // LF, a blank at either end, a leading tab).
 std::string field_line(std::string_view text);
+
+// The value of a number item's text, rounded to single precision; beyond it
+// fails with "Overflow".
+double number_value(std::string_view text, std::source_location location);
 
 }  // namespace console

@@ -127,6 +127,26 @@ double read_based(std::string_view text, std::source_location location) {
 
 }  // namespace
 
+bool begins_with_number(std::string_view text) {
+  std::size_t start = text.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos) return false;
+  text.remove_prefix(start);
+  if (text[0] == '&') {
+    text.remove_prefix(1);
+    int base = 8;
+    if (!text.empty() && (text[0] == 'H' || text[0] == 'h')) base = 16;
+    if (!text.empty() && (text[0] == 'H' || text[0] == 'h' || text[0] == 'O' || text[0] == 'o')) {
+      text.remove_prefix(1);
+    }
+    return !text.empty() && digit_value(text[0], base) >= 0;
+  }
+  DecimalCursor cursor(text);
+  if (!cursor.take('-')) cursor.take('+');
+  std::string digits;
+  if (cursor.take_digit(digits)) return true;
+  return cursor.take('.') && cursor.take_digit(digits);
+}
+
 double text_to_number(std::string_view text, std::source_location location) {
   std::size_t start = text.find_first_not_of(" \t\n");
   if (start == std::string_view::npos) return 0;

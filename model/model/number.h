@@ -11,6 +11,10 @@ namespace console {
 double text_to_number(std::string_view text,
                       std::source_location location = std::source_location::current());
 
+// Whether the text begins with a number that text_to_number reads: at least
+// one digit of it, not only blanks, a sign, a point or a word.
+bool begins_with_number(std::string_view text);
+
 // The single-precision value a program keeps (record count, menu answer,
 // birthday key); a value beyond single precision becomes an infinity.
 inline float to_single(double value) {

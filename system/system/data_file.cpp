@@ -63,6 +63,20 @@ double DataFile::read_number_item(std::source_location location) {
   return *item;
 }
 
+std::optional<double> DataFile::read_count_item(std::source_location location) {
+  assert(state_ && state_->reader);
+  state_->input->report_at(location);
+  std::optional<std::string> text = state_->reader->number_text(location);
+  if (!text) fail("Input past end of file", location);
+  if (!begins_with_number(*text)) return std::nullopt;
+  return number_value(*text, location);
+}
+
+bool DataFile::only_padding_left() {
+  assert(state_ && state_->input);
+  return state_->input->only_padding_left();
+}
+
 void DataFile::close_file(std::source_location location) {
   assert(state_);
   if (state_->output) state_->output->commit(location);

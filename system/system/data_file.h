@@ -32,6 +32,13 @@ class DataFile {
                         std::source_location location = std::source_location::current());
   std::string read_text_item(std::source_location location = std::source_location::current());
   double read_number_item(std::source_location location = std::source_location::current());
+  // A number item that must be a number: nullopt when its text does not
+  // begin with one (a byte-order mark, an empty line, a word).
+  std::optional<double> read_count_item(
+      std::source_location location = std::source_location::current());
+  // Whether nothing but padding (line ends, blanks, tabs, NULs, Ctrl-Z) is
+  // left after what has been read.
+  bool only_padding_left();
   void close_file(std::source_location location = std::source_location::current());
 
  private:

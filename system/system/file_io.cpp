@@ -135,6 +135,15 @@ int FileInput::peek() {
   return byte == 26 ? -1 : byte;
 }
 
+bool FileInput::only_padding_left() {
+  for (;;) {
+    for (; position_ < size_; ++position_) {
+      if (!is_padding(buffer_[position_])) return false;
+    }
+    if (!fill()) return true;
+  }
+}
+
 bool FileInput::fill() {
   if (at_end_) return false;
   ssize_t length =

@@ -28,6 +28,7 @@ class FileInput final : public ByteSource {
 
   int peek() override;
   void advance() override { ++position_; }
+  bool only_padding_left() override;
 
   // The call site that a read failure is reported at.
   void report_at(std::source_location location) { location_ = location; }

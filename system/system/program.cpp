@@ -1,12 +1,13 @@
 #include "system/program.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "model/failure.h"
 #include "system/console.h"
 
 namespace console {
 namespace {
-
-constexpr int kExitStatus = 0;
 
 // The key wait that closes a failure or break ending, when a person is there to press it.
 void hit_any_key(Console& console) {
@@ -37,7 +38,7 @@ int failure_ending(Console& console, std::string_view module_name, const Failure
   turn_off_function_key_line(screen);
   console.present();
   console.terminal().finish(report);
-  return kExitStatus;
+  return exit_status::failure;
 }
 
 int break_ending(Console& console) {
@@ -47,7 +48,7 @@ int break_ending(Console& console) {
   turn_off_function_key_line(screen);
   console.present();
   console.terminal().finish("*Break*");
-  return kExitStatus;
+  return exit_status::break_ending;
 }
 
 int quiet_ending(Console& console, int status) {
@@ -55,6 +56,12 @@ int quiet_ending(Console& console, int status) {
   console.present();
   console.terminal().finish("");
   return status;
+}
+
+// A failure that no operation raised: it is reported at the top of the program.
+Failure top_level(const char* message,
+                  std::source_location location = std::source_location::current()) {
+  return Failure{message, location};
 }
 
 }  // namespace
@@ -66,16 +73,20 @@ int run_program(Terminal& terminal, std::string_view module_name, const ProgramB
   } catch (const Failure& failure) {
     return failure_ending(console, module_name, failure);
   } catch (const std::bad_alloc&) {
-    return failure_ending(console, module_name,
-                          Failure{"Out of string space", std::source_location::current()});
+    return failure_ending(console, module_name, top_level("Out of string space"));
+  } catch (const std::length_error&) {
+    return failure_ending(console, module_name, top_level("Out of string space"));
   } catch (const Break&) {
     return break_ending(console);
   } catch (const EndOfInput&) {
-    return quiet_ending(console, kExitStatus);
+    return quiet_ending(console, exit_status::failure);
   } catch (const Terminated& terminated) {
-    return quiet_ending(console, 128 + terminated.signal_number);
+    return quiet_ending(console, exit_status::signalled(terminated.signal_number));
+  } catch (...) {
+    // A broken invariant of the program itself: still a report, never a raw terminal.
+    return failure_ending(console, module_name, top_level("Illegal function call"));
   }
-  return quiet_ending(console, kExitStatus);
+  return quiet_ending(console, exit_status::normal);
 }
 
 int run_program(std::string_view module_name, const ProgramBody& body) {

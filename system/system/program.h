@@ -10,6 +10,18 @@ namespace console {
 
 using ProgramBody = std::function<void(Console&)>;
 
+// The exit status of each ending, so that a shell can tell a failure from success.
+namespace exit_status {
+inline constexpr int normal = 0;
+// A failure ending, or the input ending before the program's normal end.
+inline constexpr int failure = 1;
+// A bad argument, or a terminal that cannot show the screen.
+inline constexpr int unusable = 2;
+inline constexpr int break_ending = 130;
+// Ended by a signal: 128 plus its number, as a shell reports a killed program.
+constexpr int signalled(int signal_number) { return 128 + signal_number; }
+}  // namespace exit_status
+
 // Runs the body on the given terminal and performs whichever ending it reaches.
 // module_name is the 8-character field of the report. Returns the exit status.
 int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body);

@@ -139,24 +139,51 @@ TEST_F(RecordFiles, AFullTableRoundTrips) {
   EXPECT_EQ(back.row(kCapacity), table.row(kCapacity));
 }
 
+// What old editors leave after the last line loads; so does a count line
+// with text after its number.
 TEST_F(RecordFiles, OldLayoutsRead) {
-  put(" 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555");
-  expect_rows(read_record_file(file_), {"Ann"});
-  put(" 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\r\n\r\n");
-  expect_rows(read_record_file(file_), {"Ann"});
-  put("  1  \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\r\n\x1a");
-  expect_rows(read_record_file(file_), {"Ann"});
+  const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555";
+  for (const std::string& bytes : std::vector<std::string>{
+           " 1 \r\n" + record, " 1 \r\n" + record + "\r\n\r\n", "  1  \r\n" + record + "\r\n\x1a",
+           " 1 \r\n" + record + "\r\n\x1a\x1a\x1a",
+           " 1 \r\n" + record + "\r\n\n \t\r\n" + std::string(3, '\0') + "\x1a",
+           "1\r\n" + record + "\r\n", "1X\r\n" + record + "\r\n", "&H1\r\n" + record + "\r\n",
+           " +1 \r\n" + record + "\r\n"}) {
+    put(bytes);
+    try {
+      expect_rows(read_record_file(file_), {"Ann"});
+    } catch (const Failure& failure) {
+      ADD_FAILURE() << failure.message << " for " << testing::PrintToString(bytes);
+    }
+  }
 }
 
-TEST_F(RecordFiles, ACommaShiftsLaterFields) {
-  put(" 1 \r\nLee, Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n");
-  RecordTable table = read_record_file(file_);
-  EXPECT_EQ(table.row(1), (ContactRecord{"Lee", "Ann", "Main", "Town", "01-02"}));
+// Such a file would lose records at its next save: it is refused, and left as it is.
+TEST_F(RecordFiles, CountLinesThatAreNotNumbersAreRefused) {
+  const std::string records = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
+  for (std::string count_line :
+       {"\xef\xbb\xbf 1 ", "", "   ", "abc", "one", "-", "+", ".", "&", "&H", "\t",
+        "\xef\xbb\xbf"
+        "1"}) {
+    std::string bytes = count_line + "\r\n" + records;
+    put(bytes);
+    expect_failure("Bad record count");
+    EXPECT_EQ(contents(), bytes) << count_line;
+  }
 }
 
-TEST_F(RecordFiles, AnUnreadableCountReadsAsNoRecords) {
-  put("abc\r\nAnn\r\n");
-  expect_rows(read_record_file(file_), {});
+TEST_F(RecordFiles, AnythingButPaddingAfterTheLastRecordIsRefused) {
+  const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
+  for (const std::string& bytes : std::vector<std::string>{
+           " 1 \r\n" + record + record, " 0 \r\n" + record, " 1 \r\n" + record + "\r\nBob\r\n",
+           " 1 \r\n" + record + "\x1a" + record, " 1 \r\n" + record + "\x1a\r\nx",
+           " 1 \r\n" + record + "\x1b",
+           // A comma shifts every later field: the last one would be lost.
+           " 1 \r\nLee, Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n"}) {
+    put(bytes);
+    expect_failure("Bad record count");
+    EXPECT_EQ(contents(), bytes);
+  }
 }
 
 TEST_F(RecordFiles, FewerRecordsThanTheCountRunPastTheEnd) {

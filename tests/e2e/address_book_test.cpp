@@ -513,7 +513,7 @@ TEST_F(AddressBookTest, CtrlCAtTheMenuBreaksBehindTheTypedTextAndTouchesNoFile) 
   ASSERT_TRUE(at_screen(
       menu(kWhite).put(8, 52, "12*Break*", kWhite).put(9, 1, kHitAnyKey, kWhite).cursor_hidden()));
   session.send(" ");
-  ASSERT_TRUE(exits_normally());
+  ASSERT_TRUE(exits_with(130));
   expect_files(records_);
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());

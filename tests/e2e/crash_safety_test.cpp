@@ -233,6 +233,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesTheFilesWhole) {
     session.signal(GetParam().signal_number);
   }
   ASSERT_TRUE(session.wait_for_exit());
+  EXPECT_EQ(session.exit_status(), 128 + GetParam().signal_number);
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());

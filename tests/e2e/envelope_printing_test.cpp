@@ -174,7 +174,7 @@ class EnvelopeTest : public KinrollTest {
 
   testing::AssertionResult ends_after_failure() {
     session_->send(" ");
-    return exits_normally();
+    return exits_with(1);
   }
 };
 

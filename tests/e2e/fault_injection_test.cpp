@@ -219,7 +219,7 @@ TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   EXPECT_TRUE(wait_for_anywhere(session, "Hit any key to return to system"));
   session.send(" ");
   ASSERT_TRUE(session.wait_for_exit());
-  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(session.exit_status(), 1);
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
 
   fs::path target = fs::path(stage.directory) / path.target;
@@ -261,7 +261,7 @@ TEST_P(DeletedWorkingDirectory, SaysPathNotFoundAndCreatesNothing) {
   EXPECT_TRUE(wait_for_anywhere(session, report_start(message, path.module_name)));
   session.send(" ");
   ASSERT_TRUE(session.wait_for_exit());
-  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(session.exit_status(), 1);
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
   EXPECT_FALSE(fs::exists(directory));
   EXPECT_TRUE(entries(parent.path()).empty());

@@ -146,7 +146,7 @@ TEST_F(OwnlabelTest, ReadOnlyFileIsReportedBetweenPrintingFileAndDone) {
   EXPECT_TRUE(at_screen(expected));
   session.send(" ");
   ASSERT_TRUE(session.wait_for_exit());
-  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(session.exit_status(), 1);
   EXPECT_EQ(return_address(), "OLD\r\nOLD\r\nOLD\r\n");
 }
 
@@ -162,7 +162,7 @@ TEST_F(OwnlabelTest, NothingIsWrittenBeforeTheLastAnswer) {
   ASSERT_TRUE(session.wait_for_text(14, 1, "Hit any key to return to system"));
   session.send(" ");
   ASSERT_TRUE(session.wait_for_exit());
-  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(session.exit_status(), 130);
   EXPECT_EQ(return_address(), "OLD\r\nOLD\r\nOLD\r\n");
 }
 

@@ -67,7 +67,7 @@ class SorterTest : public ProgramTest {
     EXPECT_EQ(session.bells(), bells);
     session.send("x");
     ASSERT_TRUE(session.wait_for_exit());
-    EXPECT_EQ(session.exit_status(), 0);
+    EXPECT_EQ(session.exit_status(), 1);
     EXPECT_FALSE(session.alternate_screen());
     EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
   }

@@ -119,7 +119,7 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   PtySession& session = start();
   ASSERT_TRUE(shows_failure("File not found"));
   session.send("q");
-  ASSERT_TRUE(exits_normally());
+  ASSERT_TRUE(exits_with(1));
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());
   // The report is repeated where it stays visible once the alternate screen is gone.
@@ -140,7 +140,7 @@ TEST_P(BrokenRecordFileAtStartUp, IsRefusedWithAReportAndLeftUntouched) {
   PtySession& session = start();
   ASSERT_TRUE(shows_failure(GetParam().message));
   session.send(key::enter);
-  ASSERT_TRUE(exits_normally());
+  ASSERT_TRUE(exits_with(1));
   EXPECT_EQ(records_file(), GetParam().bytes);
   EXPECT_EQ(exit_copy(), "<missing>");
 }

@@ -58,6 +58,12 @@ std::vector<BrokenFile> broken_record_files() {
       {"CountAboveCapacity", records_with_count("1112", 1112), ""},
       {"NegativeCount", records_with_count("-1", 0), ""},
       {"FractionalCount", records_with_count("2.5", 3), ""},
+      {"ByteOrderMark", "\xef\xbb\xbf" + records_with_count("2", 2), "Bad record count"},
+      {"EmptyFirstLine", "\r\n" + records_with_count("2", 2), "Bad record count"},
+      {"WordForCount", records_with_count("two", 2), "Bad record count"},
+      {"RecordBeyondCount", records_with_count("1", 2), "Bad record count"},
+      {"TextAfterCtrlZ", records_with_count("1", 1) + "\x1a" + records_with_count("1", 1).substr(5),
+       "Bad record count"},
   };
 }
 

@@ -44,7 +44,8 @@ struct BrokenFile {
 };
 void PrintTo(const BrokenFile& file, std::ostream* out);
 
-// Short, empty, and with a count above 1111, negative or not whole.
+// Short, empty, with a count above 1111, negative, not whole or not a number,
+// and with records beyond the count.
 std::vector<BrokenFile> broken_record_files();
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);

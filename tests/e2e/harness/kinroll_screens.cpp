@@ -80,11 +80,12 @@ testing::AssertionResult KinrollTest::at_screen(const ExpectedScreen& expected) 
   return session_->wait_for_screen(expected.text());
 }
 
-testing::AssertionResult KinrollTest::exits_normally() {
+testing::AssertionResult KinrollTest::exits_with(int status) {
   testing::AssertionResult ended = session_->wait_for_exit();
   if (!ended) return ended;
-  if (session_->exit_status() != 0) {
-    return testing::AssertionFailure() << "exit status " << session_->exit_status();
+  if (session_->exit_status() != status) {
+    return testing::AssertionFailure()
+           << "exit status " << session_->exit_status() << ", expected " << status;
   }
   return testing::AssertionSuccess();
 }

@@ -52,7 +52,9 @@ class KinrollTest : public testing::Test {
   // Answers the menu and waits for the typed answer's echo first.
   void answer(std::string_view text);
   testing::AssertionResult at_screen(const ExpectedScreen& expected);
-  testing::AssertionResult exits_normally();
+  // The program has ended with this exit status.
+  testing::AssertionResult exits_with(int status);
+  testing::AssertionResult exits_normally() { return exits_with(0); }
 
   TempDirectory directory_;
   std::unique_ptr<PtySession> session_;
