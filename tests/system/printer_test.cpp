@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
-#include "tests/support/envelope_lines.h"
 
 namespace {
 
@@ -178,12 +178,18 @@ TEST(Printer, EachOperationReachesThePortAtOnce) {
 // ---------------------------------------------------------------------------
 // The envelope's ten lines
 
-using testing_support::Envelope;
-using testing_support::print_envelope;
+using addressbook::ReturnAddress;
+using console::ContactRecord;
 
-const Envelope kEnvelope = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                            "CEDAR FALLS, IA 50613",  "MARGARET O'CONNELL",
-                            "77 HARBOR VIEW LANE",    "PORTSMOUTH, NH 03801"};
+const ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                             "CEDAR FALLS, IA 50613"};
+const ContactRecord kTo = {"MARGARET O'CONNELL", "77 HARBOR VIEW LANE", "PORTSMOUTH, NH 03801",
+                           "3/14/1950", "555-0142"};
+
+void print_envelope(Printer& printer, const ReturnAddress& from, const ContactRecord& to,
+                    bool free_matter) {
+  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(from, to, free_matter));
+}
 
 const std::string kAddressee =
     "                          MARGARET O'CONNELL\r\n"
@@ -192,7 +198,7 @@ const std::string kAddressee =
 
 TEST(Envelope, TenLinesWithoutMarking) {
   MemoryPrinter printer;
-  print_envelope(*printer.printer, kEnvelope, false);
+  print_envelope(*printer.printer, kFrom, kTo, false);
   EXPECT_EQ(printer.port->bytes(),
             "HAROLD P. WINTERBOTTOM\r\n"
             "1442 OLD MILL ROAD\r\n"
@@ -204,7 +210,7 @@ TEST(Envelope, TenLinesWithoutMarking) {
 
 TEST(Envelope, TenLinesWithMarking) {
   MemoryPrinter printer;
-  print_envelope(*printer.printer, kEnvelope, true);
+  print_envelope(*printer.printer, kFrom, kTo, true);
   const std::string& bytes = printer.port->bytes();
   EXPECT_EQ(bytes, "HAROLD P. WINTERBOTTOM" + blanks(44) + "FREE MATTER\r\n" +
                        "1442 OLD MILL ROAD" + blanks(47) + "FOR THE BLIND\r\n" +
@@ -219,10 +225,11 @@ TEST(Envelope, TenLinesWithMarking) {
 
 TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
   MemoryPrinter printer;
-  Envelope envelope = kEnvelope;
-  envelope.return_name = "";
-  envelope.street = "";
-  print_envelope(*printer.printer, envelope, true);
+  ReturnAddress from = kFrom;
+  from.name = "";
+  ContactRecord to = kTo;
+  to[console::field::street_address] = "";
+  print_envelope(*printer.printer, from, to, true);
   const std::string& bytes = printer.port->bytes();
   EXPECT_EQ(bytes.substr(0, 79), blanks(66) + "FREE MATTER\r\n");
   // An empty addressee field still gives its line: the 26 blanks alone.
@@ -232,10 +239,10 @@ TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
 
 TEST(Envelope, LongAddresseeFieldsMoveToTheNextLine) {
   MemoryPrinter printer;
-  Envelope envelope = kEnvelope;
-  envelope.name = letters(54, 'N');
-  envelope.street = letters(55, 'S');
-  print_envelope(*printer.printer, envelope, false);
+  ContactRecord to = kTo;
+  to[console::field::name] = letters(54, 'N');
+  to[console::field::street_address] = letters(55, 'S');
+  print_envelope(*printer.printer, kFrom, to, false);
   const std::string& bytes = printer.port->bytes();
   std::string expected_tail = blanks(26) + letters(54, 'N') + "\r\n\r\n" +  //
                               blanks(26) + "\r\n" + letters(55, 'S') + "\r\n" + blanks(26) +
@@ -246,9 +253,9 @@ TEST(Envelope, LongAddresseeFieldsMoveToTheNextLine) {
 
 TEST(Envelope, SecondEnvelopeStartsAtColumnZeroAsItsOwnDocument) {
   MemoryPrinter printer;
-  print_envelope(*printer.printer, kEnvelope, false);
+  print_envelope(*printer.printer, kFrom, kTo, false);
   std::size_t first = printer.port->bytes().size();
-  print_envelope(*printer.printer, kEnvelope, false);
+  print_envelope(*printer.printer, kFrom, kTo, false);
   EXPECT_EQ(printer.port->bytes().substr(first), printer.port->bytes().substr(0, first));
   EXPECT_EQ(printer.port->documents(), 2);
 }

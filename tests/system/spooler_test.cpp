@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/printer.h"
-#include "tests/support/envelope_lines.h"
 
 namespace {
 
@@ -98,13 +98,15 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-using testing_support::Envelope;
-using testing_support::print_envelope;
-
 // Code page 437 letters (0x9A is U-umlaut, 0x81 u-umlaut) must pass untouched.
-const Envelope kEnvelope = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                            "CEDAR FALLS, IA 50613",  "J\x9aRGEN M\x81LLER",
-                            "77 HARBOR VIEW LANE",    "PORTSMOUTH, NH 03801"};
+const addressbook::ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                                          "CEDAR FALLS, IA 50613"};
+const console::ContactRecord kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
+                                    "PORTSMOUTH, NH 03801", "3/14/1950", "555-0142"};
+
+void print_envelope(Printer& printer, bool free_matter) {
+  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(kFrom, kTo, free_matter));
+}
 
 const std::string kPlainEnvelope =
     "HAROLD P. WINTERBOTTOM\r\n"
@@ -164,12 +166,12 @@ TEST_F(StandInSpooler, EachEnvelopeIsOneRawJobOnLpsInput) {
   install_lp("cat > job-$n\n");
   ScopedVariable language("LANG", "de_DE.UTF-8");
   Printer printer(console::open_system_printer());
-  print_envelope(printer, kEnvelope, true);
+  print_envelope(printer, true);
   EXPECT_EQ(contents(file("job-0")), kMarkedEnvelope);
   EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n") << "the default destination is lp's own";
   EXPECT_EQ(contents(file("locale-0")), "C");
 
-  print_envelope(printer, kEnvelope, false);
+  print_envelope(printer, false);
   EXPECT_EQ(contents(file("job-1")), kPlainEnvelope);
   EXPECT_FALSE(fs::exists(file("args-2")));
 }
@@ -529,8 +531,8 @@ std::string PrivateScheduler::why_not_;
 TEST_F(PrivateScheduler, EnvelopesArriveByteForByteOneJobEach) {
   std::size_t before = captured();
   Printer printer(console::open_system_printer());
-  print_envelope(printer, kEnvelope, true);
-  print_envelope(printer, kEnvelope, false);
+  print_envelope(printer, true);
+  print_envelope(printer, false);
   std::vector<std::string> jobs = scheduler_->jobs(before + 2);
   ASSERT_EQ(jobs.size(), before + 2) << scheduler_->logs();
   EXPECT_EQ(jobs[before], kMarkedEnvelope);
@@ -541,7 +543,7 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
   scheduler_->admin("cupsreject", {"capture"});
   std::size_t before = captured();
   Printer printer(console::open_system_printer());
-  auto failure = failure_of([&] { print_envelope(printer, kEnvelope, false); });
+  auto failure = failure_of([&] { print_envelope(printer, false); });
   scheduler_->admin("cupsaccept", {"capture"});
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
@@ -551,7 +553,7 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
 TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
   ScopedVariable destination("LPDEST", "nosuchqueue");
   Printer printer(console::open_system_printer());
-  auto failure = failure_of([&] { print_envelope(printer, kEnvelope, false); });
+  auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
 }
@@ -567,7 +569,7 @@ TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
   Printer printer(console::open_system_printer());
-  auto failure = failure_of([&] { print_envelope(printer, kEnvelope, false); });
+  auto failure = failure_of([&] { print_envelope(printer, false); });
   ::close(fd);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");

@@ -1,0 +1,43 @@
+#include "addressbook/envelope_lines.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace addressbook {
+namespace {
+
+const std::string kIndent(26, ' ');
+
+// Blanks up to the target length, then the marking; a line already that long
+// keeps all its text and gets a single blank before the marking.
+std::string marked(std::string line, std::size_t target_length, std::string_view marking) {
+  line.resize(std::max(target_length, line.size() + 1), ' ');
+  line += marking;
+  return line;
+}
+
+}  // namespace
+
+EnvelopeLines envelope_lines(const ReturnAddress& from, const console::ContactRecord& to,
+                             bool free_matter) {
+  EnvelopeLines lines;
+  lines[0].text = free_matter ? marked(from.name, 66, "FREE MATTER") : from.name;
+  lines[1].text = free_matter ? marked(from.street, 65, "FOR THE BLIND") : from.street;
+  lines[2].text = from.city;
+  // Lines 3 to 6 stay empty.
+  lines[7] = {kIndent, to[console::field::name]};
+  lines[8] = {kIndent, to[console::field::street_address]};
+  lines[9] = {kIndent, to[console::field::city_state_zip]};
+  return lines;
+}
+
+void print_envelope_lines(console::Printer& printer, const EnvelopeLines& lines,
+                          std::source_location location) {
+  for (const EnvelopeLine& line : lines) {
+    printer.printer_inline(line.lead, location);
+    printer.printer_line(line.text, location);
+  }
+  printer.end_document(location);
+}
+
+}  // namespace addressbook

@@ -1,0 +1,43 @@
+#pragma once
+
+// The ten printed lines of an addressed envelope, made from the return
+// address and the addressee's record alone.
+
+#include <array>
+#include <source_location>
+#include <string>
+
+#include "common/records.h"
+#include "system/printer.h"
+
+namespace addressbook {
+
+// The return address: the three lines of kinroll.fl2.
+struct ReturnAddress {
+  std::string name;
+  std::string street;
+  std::string city;
+};
+
+// One printed line: a lead sent without ending the line, then the text that
+// ends it. The addressee's indent is a lead of its own, so the printer starts
+// a field too long for the rest of the line on a line of its own.
+struct EnvelopeLine {
+  std::string lead;
+  std::string text;
+  bool operator==(const EnvelopeLine&) const = default;
+};
+
+using EnvelopeLines = std::array<EnvelopeLine, 10>;
+
+// The return address, marked "FREE MATTER" / "FOR THE BLIND" at the top right
+// when free_matter, four empty lines, then the addressee's name, street
+// address and city-state-zip behind 26 blanks.
+EnvelopeLines envelope_lines(const ReturnAddress& from, const console::ContactRecord& to,
+                             bool free_matter);
+
+// Prints the lines as one document; a printer failure is reported at the caller.
+void print_envelope_lines(console::Printer& printer, const EnvelopeLines& lines,
+                          std::source_location location = std::source_location::current());
+
+}  // namespace addressbook
