@@ -1,5 +1,8 @@
 #include "tests/support/picture.h"
 
+#include <cstdio>
+#include <map>
+
 #include "model/cp437.h"
 
 namespace testing_support {
@@ -62,6 +65,37 @@ std::string color_rows(const Picture& picture, int first_row, int last_row) {
 }
 
 std::string color_rows(const Picture& picture) { return color_rows(picture, 1, console::kRows); }
+
+std::string attribute_rows(const Picture& picture, int first_row, int last_row) {
+  std::map<int, char> legend{{console::kStartAttribute, '.'}};
+  std::string legend_line = "attributes: .=07";
+  std::string out;
+  for (int row = first_row; row <= last_row; ++row) {
+    std::string line;
+    for (const PictureCell& cell : picture.cells[row - 1]) {
+      int attribute = (cell.blink ? 0x80 : 0) | (cell.background & 7) << 4 | (cell.foreground & 15);
+      auto [entry, added] =
+          legend.try_emplace(attribute, static_cast<char>('a' + legend.size() - 1));
+      if (added) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(attribute));
+        legend_line += std::string(" ") + entry->second + "=" + byte;
+      }
+      line += entry->second;
+    }
+    line.erase(line.find_last_not_of('.') + 1);
+    out += row_label(row) + line + "\n";
+  }
+  if (legend.size() == 1) return "attributes: all 07\n";
+  return legend_line + "\n" + out;
+}
+
+std::string screen_picture(const console::Screen& screen, int first_row, int last_row) {
+  Picture picture = picture_of(screen);
+  return "text:\n" + text_rows(picture, first_row, last_row) +
+         attribute_rows(picture, first_row, last_row) + "cursor " + std::to_string(screen.row()) +
+         "," + std::to_string(screen.column()) + "\n";
+}
 
 std::string snapshot(const Picture& picture) {
   return "text:\n" + text_rows(picture) + "colors:\n" + color_rows(picture) + "cursor " +

@@ -38,4 +38,20 @@ std::string color_rows(const Picture& picture, int first_row, int last_row);
 // A ready-to-paste expectation of the whole picture, cursor included.
 std::string snapshot(const Picture& picture);
 
+// The attribute byte of every cell, blanks included, one character each from
+// a legend: '.' is the start attribute 07, then 'a', 'b', ... in the order the
+// attributes first appear; trailing '.' are dropped. Starts with the legend
+// line ("attributes: .=07 a=1E"), or is "attributes: all 07" alone.
+std::string attribute_rows(const Picture& picture, int first_row, int last_row);
+
+// Rows of the screen model as a test writes what it expects of them: the text
+// rows, the attribute rows and the cursor, where column 81 is the pending wrap:
+//   text:
+//   05|abc
+//   attributes: .=07 a=1E
+//   05|...aaaaa
+//   cursor 5,9
+std::string screen_picture(const console::Screen& screen, int first_row = 1,
+                           int last_row = console::kRows);
+
 }  // namespace testing_support

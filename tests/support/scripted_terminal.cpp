@@ -2,8 +2,16 @@
 
 namespace testing_support {
 
+void ScriptedTerminal::type(std::string_view bytes) {
+  script_.push_back({console::Input::Status::bytes, std::string(bytes), 0});
+}
+
 void ScriptedTerminal::type_slowly(std::string_view bytes) {
-  for (char byte : bytes) script_.emplace_back(1, byte);
+  for (char byte : bytes) type(std::string_view(&byte, 1));
+}
+
+void ScriptedTerminal::signal(int signal_number) {
+  script_.push_back({console::Input::Status::terminated, {}, signal_number});
 }
 
 void ScriptedTerminal::present(const console::Screen& screen, console::CursorShape cursor,
@@ -18,7 +26,7 @@ console::Input ScriptedTerminal::read_input(int timeout_ms) {
   // Every chunk comes after a long pause: a bounded wait never sees the next one.
   if (timeout_ms >= 0) return {console::Input::Status::timeout, {}, 0};
   if (script_.empty()) return {console::Input::Status::closed, {}, 0};
-  console::Input input{console::Input::Status::bytes, std::move(script_.front()), 0};
+  console::Input input = std::move(script_.front());
   script_.pop_front();
   return input;
 }

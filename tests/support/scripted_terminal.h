@@ -17,9 +17,11 @@ class ScriptedTerminal : public console::Terminal {
   explicit ScriptedTerminal(bool interactive = true) : interactive_(interactive) {}
 
   // Bytes that arrive together, as one read.
-  void type(std::string_view bytes) { script_.emplace_back(bytes); }
+  void type(std::string_view bytes);
   // Each byte as a read of its own, as a person types.
   void type_slowly(std::string_view bytes);
+  // SIGTERM or SIGHUP arriving at that point of the script.
+  void signal(int signal_number);
 
   void present(const console::Screen& screen, console::CursorShape cursor, int bells) override;
   console::Input read_input(int timeout_ms) override;
@@ -36,7 +38,7 @@ class ScriptedTerminal : public console::Terminal {
 
  private:
   bool interactive_;
-  std::deque<std::string> script_;
+  std::deque<console::Input> script_;
   console::Screen shown_;
   console::CursorShape cursor_ = console::CursorShape::hidden;
   int bells_ = 0;
