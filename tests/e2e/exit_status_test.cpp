@@ -86,6 +86,8 @@ std::vector<Ending> endings() {
   };
 }
 
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
 class ExitStatus : public testing::TestWithParam<Ending> {};
 
 TEST_P(ExitStatus, TellsHowTheProgramEnded) {
@@ -101,10 +103,7 @@ TEST_P(ExitStatus, TellsHowTheProgramEnded) {
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, ExitStatus, testing::ValuesIn(endings()),
-                         [](const testing::TestParamInfo<Ending>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, ExitStatus, testing::ValuesIn(endings()));
 
 struct Finished {
   int status = -1;
@@ -150,6 +149,8 @@ struct PipedCase {
   std::string records_after;  // what kinroll.fls holds afterwards
 };
 
+void PrintTo(const PipedCase& piped, std::ostream* os) { *os << piped.name; }
+
 class PipedExitStatus : public testing::TestWithParam<PipedCase> {};
 
 // Keys that run out before the program's end (`kinrank < /dev/null`) are a failure.
@@ -173,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PipedCase{"KinrollNoKeys", KINROLL_BINARY, "", 1, ""},
                     PipedCase{"KinrollMenuNine", KINROLL_BINARY, " 9\r", 0, ""},
                     PipedCase{"KinrollBreak", KINROLL_BINARY, " \x03", 130, ""},
-                    PipedCase{"OwnlabelNoKeys", OWNLABEL_BINARY, "", 1, ""}),
-    [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
+                    PipedCase{"OwnlabelNoKeys", OWNLABEL_BINARY, "", 1, ""}));
 
 }  // namespace
 }  // namespace e2e

@@ -23,9 +23,9 @@ using testing_support::ScriptedTerminal;
 
 // The exit status of each ending, in one place.
 constexpr int kNormalEndStatus = 0;
-constexpr int kFailureStatus = 0;
-constexpr int kBreakStatus = 0;
-constexpr int kEndOfInputStatus = 0;
+constexpr int kFailureStatus = 1;
+constexpr int kBreakStatus = 130;
+constexpr int kEndOfInputStatus = 1;
 int signal_status(int signal_number) { return 128 + signal_number; }
 
 // A call site on line 66 of address_book.cpp, which reports as 7CF2:0042;
@@ -260,7 +260,7 @@ cursor 5,16
   EXPECT_EQ(terminal.farewell(), "");
 }
 
-TEST(EndingSignal, EndsAtOnceWithTheSignalsStatus) {
+TEST(SignalEnding, EndsAtOnceWithTheSignalsStatus) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     ScriptedTerminal terminal;
