@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file += console::field_line(field) + "\r\n";
     fields.push_back(std::move(field));
   }
-  console::MemorySource source(file);
-  console::ItemReader reader(source);
+  console::ItemReader reader(file);
   for (const std::string& field : fields) {
     std::optional<std::string> item = reader.text_item();
     if (!item || *item != field) {

@@ -19,8 +19,7 @@
 namespace {
 
 std::optional<std::vector<std::string>> load(std::string_view bytes) {
-  console::MemorySource source(bytes);
-  console::ItemReader reader(source);
+  console::ItemReader reader(bytes);
   std::optional<std::string> count_text = reader.number_text();
   if (!count_text || !console::begins_with_number(*count_text)) return std::nullopt;
   double count = console::number_value(*count_text, std::source_location::current());
@@ -35,7 +34,7 @@ std::optional<std::vector<std::string>> load(std::string_view bytes) {
     if (total > bytes.size()) std::abort();
     fields.push_back(std::move(*field));
   }
-  if (!source.only_padding_left()) return std::nullopt;
+  if (!reader.only_padding_left()) return std::nullopt;
   return fields;
 }
 

@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  console::MemorySource source(bytes);
-  console::ItemReader reader(source);
+  console::ItemReader reader(bytes);
   try {
     std::size_t total = 0;
     for (int line = 0; line < 3; ++line) {

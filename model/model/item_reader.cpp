@@ -1,6 +1,8 @@
 #include "model/item_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/failure.h"
 #include "model/number.h"
@@ -8,29 +10,20 @@
 namespace console {
 namespace {
 
-constexpr int kCtrlZ = 26;
+constexpr char kCtrlZ = 26;
 
-// Counts the bytes an item consumes, so that no item, not even a run of
-// dropped NUL bytes, can go on without bound.
-class ItemBudget {
- public:
-  explicit ItemBudget(std::source_location location) : location_(location) {}
-  void spend() {
-    if (++spent_ > ItemReader::kItemLimit) fail("Out of string space", location_);
-  }
-
- private:
-  std::size_t spent_ = 0;
-  std::source_location location_;
-};
+// No item, not even a run of dropped NUL bytes, can go on without bound.
+void spend(std::size_t spent, std::source_location location) {
+  if (spent > ItemReader::kItemLimit) fail("Out of string space", location);
+}
 
 // Step 4 of the reading rule, for an item that was not quoted from its start.
-std::string trim_unquoted(const std::string& item) {
+std::string_view trim_unquoted(std::string_view item) {
   std::size_t start = item.find_first_not_of(" \t");
-  if (start == std::string::npos) return {};
+  if (start == std::string_view::npos) return item.substr(item.size());
   if (item[start] == '"') {
     std::size_t close = item.find('"', start + 1);
-    std::size_t end = close == std::string::npos ? item.size() : close;
+    std::size_t end = close == std::string_view::npos ? item.size() : close;
     return item.substr(start + 1, end - start - 1);
   }
   std::size_t end = item.find_last_not_of(' ');
@@ -39,76 +32,108 @@ std::string trim_unquoted(const std::string& item) {
 
 }  // namespace
 
-int MemorySource::peek() {
-  if (position_ >= bytes_.size()) return -1;
-  auto byte = static_cast<unsigned char>(bytes_[position_]);
-  return byte == kCtrlZ ? -1 : byte;
+ItemReader::ItemReader(std::string_view bytes)
+    : position_(bytes.data()),
+      end_(bytes.data() + bytes.size()),
+      physical_end_(bytes.data() + bytes.size()) {
+  if (const void* ctrl_z = std::memchr(position_, kCtrlZ, bytes.size())) {
+    end_ = static_cast<const char*>(ctrl_z);
+  }
 }
 
-bool MemorySource::only_padding_left() {
-  for (; position_ < bytes_.size(); ++position_) {
-    if (!is_padding(bytes_[position_])) return false;
+const char* ItemReader::NextByte::at_or_after(const char* from, const char* end) {
+  if (found_ < from) {
+    const void* found = std::memchr(from, byte_, static_cast<std::size_t>(end - from));
+    found_ = found ? static_cast<const char*>(found) : end;
   }
-  return true;
+  return found_;
 }
 
 void ItemReader::skip_blanks() {
-  while (source_.peek() == ' ') source_.advance();
+  while (position_ != end_ && *position_ == ' ') ++position_;
 }
 
 void ItemReader::end_field() {
-  int next = source_.peek();
-  if (next == ',') {
-    source_.advance();
-  } else if (next == '\r') {
-    source_.advance();
-    if (source_.peek() == '\n') source_.advance();
+  if (position_ == end_) return;
+  if (*position_ == ',') {
+    ++position_;
+  } else if (*position_ == '\r') {
+    ++position_;
+    if (position_ != end_ && *position_ == '\n') ++position_;
   }
+}
+
+void ItemReader::append_without_nuls(std::string& item, const char* from, const char* to) {
+  for (const char* nul = next_nul_.at_or_after(from, end_); nul < to;
+       nul = next_nul_.at_or_after(from, end_)) {
+    item.append(from, nul);
+    from = nul + 1;
+  }
+  item.append(from, to);
 }
 
 std::optional<std::string> ItemReader::text_item(std::source_location location) {
   skip_blanks();
-  int first = source_.peek();
-  if (first == -1) return std::nullopt;
-  if (first == '"') {
-    source_.advance();
+  if (position_ == end_) return std::nullopt;
+  if (*position_ == '"') {
+    ++position_;
     return quoted_item(location);
   }
-  return trim_unquoted(unquoted_item(location));
+  return unquoted_item(location);
 }
 
 std::string ItemReader::quoted_item(std::source_location location) {
-  ItemBudget budget(location);
+  const void* quote = std::memchr(position_, '"', static_cast<std::size_t>(end_ - position_));
+  const char* close = quote ? static_cast<const char*>(quote) : end_;
+  spend(static_cast<std::size_t>(close - position_), location);
   std::string item;
-  for (int c = source_.peek(); c != -1 && c != '"'; c = source_.peek()) {
-    budget.spend();
-    source_.advance();
-    if (c != 0) item += static_cast<char>(c);
-  }
-  if (source_.peek() == '"') source_.advance();
+  item.reserve(static_cast<std::size_t>(close - position_));
+  append_without_nuls(item, position_, close);
+  position_ = close;
+  if (position_ != end_) ++position_;
   skip_blanks();
   end_field();
   return item;
 }
 
+// The item runs to the first comma or CR. A bare LF does not end it: the LF
+// goes, with the LFs and the one CR after it, and so does every NUL. Only an
+// item broken up that way is assembled piece by piece; any other is built
+// once, from its trimmed bytes.
 std::string ItemReader::unquoted_item(std::source_location location) {
-  ItemBudget budget(location);
+  const char* start = position_;
+  std::size_t spent = 0;
   std::string item;
-  for (int c = source_.peek(); c != -1 && c != ',' && c != '\r'; c = source_.peek()) {
-    budget.spend();
-    source_.advance();
-    if (c == '\n') {
-      // A bare LF does not end the line: it goes, with the LFs and the one CR after it.
-      while (source_.peek() == '\n') {
-        budget.spend();
-        source_.advance();
-      }
-      if (source_.peek() == '\r') source_.advance();
-    } else if (c != 0) {
-      item += static_cast<char>(c);
+  bool in_pieces = false;
+  for (;;) {
+    const char* stop =
+        std::min({next_comma_.at_or_after(position_, end_), next_cr_.at_or_after(position_, end_),
+                  next_lf_.at_or_after(position_, end_)});
+    spent += static_cast<std::size_t>(stop - position_);
+    spend(spent, location);
+    bool line_feed = stop != end_ && *stop == '\n';
+    if (!line_feed && !in_pieces && next_nul_.at_or_after(position_, end_) >= stop) {
+      position_ = stop;
+      end_field();
+      return std::string(trim_unquoted(std::string_view(start, stop)));
     }
+    append_without_nuls(item, position_, stop);
+    in_pieces = true;
+    position_ = stop;
+    if (!line_feed) break;
+    while (position_ != end_ && *position_ == '\n') {
+      ++position_;
+      ++spent;
+    }
+    spend(spent, location);
+    if (position_ != end_ && *position_ == '\r') ++position_;
   }
   end_field();
+  std::string_view kept = trim_unquoted(item);
+  std::size_t offset = static_cast<std::size_t>(kept.data() - item.data());
+  std::size_t length = kept.size();
+  item.erase(offset + length);
+  item.erase(0, offset);
   return item;
 }
 
@@ -120,17 +145,23 @@ std::optional<double> ItemReader::number_item(std::source_location location) {
 
 std::optional<std::string> ItemReader::number_text(std::source_location location) {
   skip_blanks();
-  if (source_.peek() == -1) return std::nullopt;
-  ItemBudget budget(location);
+  if (position_ == end_) return std::nullopt;
+  const char* start = position_;
   std::string text;
-  for (int c = source_.peek(); c != -1 && c != ' ' && c != ',' && c != '\r'; c = source_.peek()) {
-    budget.spend();
-    source_.advance();
-    if (c != 0) text += static_cast<char>(c);
+  for (; position_ != end_; ++position_) {
+    char c = *position_;
+    if (c == ' ' || c == ',' || c == '\r') break;
+    if (c != 0) text += c;
   }
+  spend(static_cast<std::size_t>(position_ - start), location);
   skip_blanks();
   end_field();
   return text;
+}
+
+bool ItemReader::only_padding_left() {
+  position_ = std::find_if_not(position_, physical_end_, is_padding);
+  return position_ == physical_end_;
 }
 
 double number_value(std::string_view text, std::source_location location) {

@@ -8,45 +8,21 @@
 
 namespace console {
 
-// Bytes for the reading rule, up to the end of file: the physical end or the
-// first Ctrl-Z (26), which is never consumed.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // The next byte without consuming it, or -1 at the end of file.
-  virtual int peek() = 0;
-  // Consumes the byte peek returned.
-  virtual void advance() = 0;
-  // Whether only padding is left up to the physical end, past any Ctrl-Z
-  // too; consumes what it looks at.
-  virtual bool only_padding_left() = 0;
-};
-
 // What an old editor may leave after the last line of a file: line ends,
 // blanks, tabs, NULs and Ctrl-Z bytes.
 inline bool is_padding(char byte) {
   return byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t' || byte == '\0' || byte == 26;
 }
 
-// A source over bytes in memory (tests, fuzzing).
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  int peek() override;
-  void advance() override { ++position_; }
-  bool only_padding_left() override;
-
- private:
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-};
-
-// The reading rule of the data files: items separated by commas and CR LF,
-// double quotes around a text item. nullopt means the end of file was met
-// before the item began.
+// The reading rule of the data files over a whole file held in memory: items
+// separated by commas and CR LF, double quotes around a text item. The end of
+// file is the end of the bytes or the first Ctrl-Z (26), which is never
+// consumed. nullopt means the end of file was met before the item began.
 class ItemReader {
  public:
-  explicit ItemReader(ByteSource& source) : source_(source) {}
+  // The bytes must outlive the reader.
+  explicit ItemReader(std::string_view bytes);
+
   // A single item spanning more than kItemLimit bytes fails with "Out of string space";
   // a number beyond single precision fails with "Overflow".
   std::optional<std::string> text_item(
@@ -56,17 +32,41 @@ class ItemReader {
   // The bytes a number item is made of, before their conversion.
   std::optional<std::string> number_text(
       std::source_location location = std::source_location::current());
+  // Whether only padding is left up to the physical end, past any Ctrl-Z
+  // too; consumes what it looks at.
+  bool only_padding_left();
 
   static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 
  private:
+  // Where the next `byte` lies at or after `from` (the end of file when there
+  // is none). Each remembers its last answer, so that a byte absent from a
+  // long stretch of the file is searched for once, not once per item.
+  class NextByte {
+   public:
+    explicit NextByte(char byte) : byte_(byte) {}
+    const char* at_or_after(const char* from, const char* end);
+
+   private:
+    char byte_;
+    const char* found_ = nullptr;
+  };
+
   void skip_blanks();
   // Consumes a comma, or a CR together with an LF right after it.
   void end_field();
+  // [from, to) with the NUL bytes dropped, appended to the item.
+  void append_without_nuls(std::string& item, const char* from, const char* to);
   std::string quoted_item(std::source_location location);
   std::string unquoted_item(std::source_location location);
 
-  ByteSource& source_;
+  const char* position_;
+  const char* end_;  // the end of file: the first Ctrl-Z, or the physical end
+  const char* physical_end_;
+  NextByte next_comma_{','};
+  NextByte next_cr_{'\r'};
+  NextByte next_lf_{'\n'};
+  NextByte next_nul_{'\0'};
 };
 
 // The line a field is written as: the text itself, or the text between double

@@ -23,7 +23,7 @@ DataFile::~DataFile() = default;
 DataFile DataFile::open_for_input(const std::string& name, std::source_location location) {
   auto state = std::make_unique<State>();
   state->input = std::make_unique<file_io::FileInput>(name, location);
-  state->reader = std::make_unique<ItemReader>(*state->input);
+  state->reader = std::make_unique<ItemReader>(state->input->bytes());
   return DataFile(std::move(state));
 }
 
@@ -49,7 +49,6 @@ void DataFile::write_count_line(double count, std::source_location location) {
 
 std::string DataFile::read_text_item(std::source_location location) {
   assert(state_ && state_->reader);
-  state_->input->report_at(location);
   std::optional<std::string> item = state_->reader->text_item(location);
   if (!item) fail("Input past end of file", location);
   return std::move(*item);
@@ -57,7 +56,6 @@ std::string DataFile::read_text_item(std::source_location location) {
 
 double DataFile::read_number_item(std::source_location location) {
   assert(state_ && state_->reader);
-  state_->input->report_at(location);
   std::optional<double> item = state_->reader->number_item(location);
   if (!item) fail("Input past end of file", location);
   return *item;
@@ -65,7 +63,6 @@ double DataFile::read_number_item(std::source_location location) {
 
 std::optional<double> DataFile::read_count_item(std::source_location location) {
   assert(state_ && state_->reader);
-  state_->input->report_at(location);
   std::optional<std::string> text = state_->reader->number_text(location);
   if (!text) fail("Input past end of file", location);
   if (!begins_with_number(*text)) return std::nullopt;
@@ -73,8 +70,8 @@ std::optional<double> DataFile::read_count_item(std::source_location location) {
 }
 
 bool DataFile::only_padding_left() {
-  assert(state_ && state_->input);
-  return state_->input->only_padding_left();
+  assert(state_ && state_->reader);
+  return state_->reader->only_padding_left();
 }
 
 void DataFile::close_file(std::source_location location) {

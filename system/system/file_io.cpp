@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -114,45 +115,33 @@ std::string_view message_for(int error, Action action) {
   }
 }
 
-FileInput::FileInput(const std::string& name, std::source_location location)
-    : buffer_(kReadBlock), location_(location) {
+FileInput::FileInput(const std::string& name, std::source_location location) {
   // Non-blocking only for the open itself, so a FIFO without a writer cannot hang it.
-  fd_.reset(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd_.valid()) {
+  posix::FileDescriptor fd(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
     if (errno == ENOENT) fail_missing(name, location);
     fail_with(errno, Action::open_input, location);
   }
   struct stat status;
-  if (fstat(fd_.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     fail_with(EISDIR, Action::open_input, location);
   }
-  fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
-}
-
-int FileInput::peek() {
-  if (position_ == size_ && !fill()) return -1;
-  auto byte = static_cast<unsigned char>(buffer_[position_]);
-  return byte == 26 ? -1 : byte;
-}
-
-bool FileInput::only_padding_left() {
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // One byte more than the size, so that a regular file is read to its end in one call.
+  std::size_t block = S_ISREG(status.st_mode) && status.st_size > 0
+                          ? std::min(static_cast<std::size_t>(status.st_size) + 1, kFileLimit + 1)
+                          : kReadBlock;
   for (;;) {
-    for (; position_ < size_; ++position_) {
-      if (!is_padding(buffer_[position_])) return false;
-    }
-    if (!fill()) return true;
+    std::size_t size = bytes_.size();
+    if (size > kFileLimit) fail("Out of string space", location);
+    bytes_.resize(size + block);
+    ssize_t length =
+        posix::retry_interrupted([&] { return read(fd.get(), bytes_.data() + size, block); });
+    if (length < 0) fail_with(errno, Action::read, location);
+    bytes_.resize(size + static_cast<std::size_t>(length));
+    if (length == 0) break;
+    block = kReadBlock;
   }
-}
-
-bool FileInput::fill() {
-  if (at_end_) return false;
-  ssize_t length =
-      posix::retry_interrupted([&] { return read(fd_.get(), buffer_.data(), buffer_.size()); });
-  if (length < 0) fail_with(errno, Action::read, location_);
-  position_ = 0;
-  size_ = static_cast<std::size_t>(length);
-  at_end_ = length == 0;
-  return !at_end_;
 }
 
 FileReplacement::FileReplacement(const std::string& name, std::source_location location)

@@ -20,28 +20,23 @@ enum class Action { open_input, create, write, read, replace };
 // The failure message for an errno value.
 std::string_view message_for(int error, Action action);
 
-// Reads an open file in blocks; owns the descriptor.
-class FileInput final : public ByteSource {
+// The whole content of a file, read at once: the reading rule then scans it
+// in memory.
+class FileInput {
  public:
-  // Opens the named file for reading, or fails with the matching message.
+  // Reads the named file, or fails with the matching message; a file larger
+  // than kFileLimit fails with "Out of string space".
   FileInput(const std::string& name, std::source_location location);
 
-  int peek() override;
-  void advance() override { ++position_; }
-  bool only_padding_left() override;
+  std::string_view bytes() const { return bytes_; }
 
-  // The call site that a read failure is reported at.
-  void report_at(std::source_location location) { location_ = location; }
+  // Far above any record file the programs write (1111 records of five
+  // typed fields are under 1.5 MB), and a bound for a device or FIFO that
+  // never ends.
+  static constexpr std::size_t kFileLimit = 64 * 1024 * 1024;
 
  private:
-  bool fill();
-
-  posix::FileDescriptor fd_;
-  std::vector<char> buffer_;
-  std::size_t position_ = 0;
-  std::size_t size_ = 0;
-  bool at_end_ = false;
-  std::source_location location_;
+  std::string bytes_;
 };
 
 // A new content for a file: written to a temporary file in the directory of

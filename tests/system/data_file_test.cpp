@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/failure.h"
 #include "system/file_io.h"
+#include "tests/support/byte_reader.h"
 #include "tests/support/readable_text.h"
 
 namespace console {
@@ -27,8 +29,7 @@ using Items = std::vector<std::string>;
 
 // Every text item up to the end of file.
 Items all_text_items(std::string_view bytes) {
-  MemorySource source(bytes);
-  ItemReader reader(source);
+  ItemReader reader(bytes);
   Items items;
   while (auto item = reader.text_item()) items.push_back(*item);
   return items;
@@ -113,10 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"high bytes are kept", "\xdb\x81\xff\r\n", {"\xdb\x81\xff"}}));
 
 TEST(TextItems, CtrlZIsNeverConsumed) {
-  MemorySource source(
+  ItemReader reader(
       "a\r\n\x1a"
       "b");
-  ItemReader reader(source);
   EXPECT_EQ(reader.text_item(), "a");
   EXPECT_EQ(reader.text_item(), std::nullopt);
   EXPECT_EQ(reader.number_item(), std::nullopt);
@@ -135,8 +135,7 @@ void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.rule; }
 class NumberItems : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberItems, FollowTheReadingRule) {
-  MemorySource source(GetParam().bytes);
-  ItemReader reader(source);
+  ItemReader reader(GetParam().bytes);
   EXPECT_EQ(reader.number_item(), GetParam().number);
   Items rest;
   while (auto item = reader.text_item()) rest.push_back(*item);
@@ -170,8 +169,7 @@ TEST(NumberItems, EndOfFileBeforeTheItemIsNone) {
   for (std::string bytes : {""s, "   "s,
                             "\x1a"
                             "5"s}) {
-    MemorySource source(bytes);
-    EXPECT_EQ(ItemReader(source).number_item(), std::nullopt) << bytes;
+    EXPECT_EQ(ItemReader(bytes).number_item(), std::nullopt) << bytes;
   }
 }
 
@@ -185,28 +183,41 @@ void expect_failure(const std::function<void()>& action, const std::string& mess
 }
 
 TEST(NumberItems, BeyondSinglePrecisionOverflows) {
-  MemorySource big("1E39\r\n");
-  expect_failure([&] { ItemReader(big).number_item(); }, "Overflow");
-  MemorySource huge("1E400\r\n");
-  expect_failure([&] { ItemReader(huge).number_item(); }, "Overflow");
+  expect_failure([] { ItemReader("1E39\r\n").number_item(); }, "Overflow");
+  expect_failure([] { ItemReader("1E400\r\n").number_item(); }, "Overflow");
 }
 
 TEST(ItemLimit, AnItemLongerThanTheLimitRunsOutOfStringSpace) {
   std::string bytes(ItemReader::kItemLimit + 2, 'a');
-  MemorySource unquoted(bytes);
-  expect_failure([&] { ItemReader(unquoted).text_item(); }, "Out of string space");
+  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
   bytes[0] = '"';
-  MemorySource quoted(bytes);
-  expect_failure([&] { ItemReader(quoted).text_item(); }, "Out of string space");
+  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
   bytes.assign(ItemReader::kItemLimit + 1, '\0');
-  MemorySource nuls(bytes);
-  expect_failure([&] { ItemReader(nuls).text_item(); }, "Out of string space");
+  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
 }
 
 TEST(ItemLimit, AnItemOfExactlyTheLimitReads) {
   std::string bytes(ItemReader::kItemLimit, 'a');
-  MemorySource source(bytes);
-  EXPECT_EQ(ItemReader(source).text_item()->size(), ItemReader::kItemLimit);
+  EXPECT_EQ(ItemReader(bytes).text_item()->size(), ItemReader::kItemLimit);
+}
+
+// Inputs made of the bytes the reading rule treats apart, in every order the
+// generator reaches, plus long runs that cross the scanner's searches.
+TEST(ScannerAgainstReference, SameItemsAndFailuresOnGeneratedFiles) {
+  const std::string alphabet = " ,\r\n\"\t\x1a\0a1E&H.-"s;
+  std::mt19937 random(14);
+  for (int file = 0; file < 20000; ++file) {
+    std::string bytes;
+    std::size_t length = random() % 48;
+    while (bytes.size() < length) {
+      char byte = alphabet[random() % alphabet.size()];
+      bytes.append(random() % 8 == 0 ? 1 + random() % 300 : 1, byte);
+    }
+    for (bool number_first : {true, false}) {
+      std::string difference = testing_support::compare_readers(bytes, number_first);
+      ASSERT_EQ(difference, "") << testing::PrintToString(bytes);
+    }
+  }
 }
 
 TEST(FieldLine, AwkwardFieldsAreQuoted) {
