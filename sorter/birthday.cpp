@@ -15,12 +15,29 @@ float birthday_key(std::string_view birth_date) {
   return console::to_single(static_cast<double>(key) + numbers.day);
 }
 
+// The exchanges move each row's key and number, never its texts; the records
+// then move once each, to the places the numbers ended in, cycle by cycle.
 void sort_by_birthday(console::RecordTable& table, std::vector<float>& keys, int count) {
+  std::vector<int> rows(static_cast<std::size_t>(count) + 1);
+  for (int row = 1; row <= count; ++row) rows[row] = row;
   for (int p = 2; p <= count; ++p) {
     for (int q = p; q != 1 && keys[q] < keys[q - 1]; --q) {
-      std::swap(table.row(q - 1), table.row(q));
       std::swap(keys[q - 1], keys[q]);
+      std::swap(rows[q - 1], rows[q]);
     }
+  }
+  for (int start = 1; start <= count; ++start) {
+    if (rows[start] == start) continue;
+    console::ContactRecord moving = std::move(table.row(start));
+    int place = start;
+    while (rows[place] != start) {
+      int from = rows[place];
+      table.row(place) = std::move(table.row(from));
+      rows[place] = place;
+      place = from;
+    }
+    table.row(place) = std::move(moving);
+    rows[place] = place;
   }
 }
 

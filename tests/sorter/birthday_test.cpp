@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -72,10 +73,14 @@ TEST(SortByBirthday, SortsAFullTableInReverseOrder) {
   }
   std::vector<std::string> order = sorted_order(dates);
   ASSERT_EQ(order.size(), dates.size());
-  std::vector<float> keys;
-  for (const std::string& row : order)
-    keys.push_back(sorter::birthday_key(dates[std::stoi(row) - 1]));
-  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  std::vector<int> numbers(dates.size());
+  std::iota(numbers.begin(), numbers.end(), 1);
+  std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
+    return sorter::birthday_key(dates[a - 1]) < sorter::birthday_key(dates[b - 1]);
+  });
+  std::vector<std::string> expected;
+  for (int number : numbers) expected.push_back(std::to_string(number));
+  EXPECT_EQ(order, expected) << "by key, and in file order among equal keys";
 }
 
 }  // namespace
