@@ -40,14 +40,19 @@ void draw_saving(Console& console) {
   console.print_inline("SAVING");
 }
 
+// The address book failing with a full disk after drawing that word.
+int fail_while_saving(ScriptedTerminal& terminal) {
+  return console::run_program(terminal, "KINROLL ", [](Console& console) {
+    draw_saving(console);
+    console::fail("Disk full", save_call());
+  });
+}
+
 TEST(FailureEnding, ReportsOnTheNextRowThenWaitsForOneKey) {
   ScriptedTerminal terminal;
   terminal.type("x");
   terminal.type("y");
-  int status = console::run_program(terminal, "KINROLL ", [](Console& console) {
-    draw_saving(console);
-    console::fail("Disk full", save_call());
-  });
+  int status = fail_while_saving(terminal);
   EXPECT_EQ(status, kFailureStatus);
   EXPECT_EQ(screen_picture(terminal.shown(), 4, 10), R"(text:
 04|
@@ -75,10 +80,7 @@ cursor 9,1
 TEST(FailureEnding, WithoutAPersonThereIsNoKeyWait) {
   ScriptedTerminal terminal(/*interactive=*/false);
   terminal.type("x");
-  int status = console::run_program(terminal, "KINROLL ", [](Console& console) {
-    draw_saving(console);
-    console::fail("Disk full", save_call());
-  });
+  int status = fail_while_saving(terminal);
   EXPECT_EQ(status, kFailureStatus);
   EXPECT_EQ(screen_picture(terminal.shown(), 5, 8), R"(text:
 05|         SAVING
