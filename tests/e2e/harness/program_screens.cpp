@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "tests/e2e/harness/vterm_picture.h"
+#include "tests/support/vterm_picture.h"
 
 namespace e2e::programs {
 namespace {

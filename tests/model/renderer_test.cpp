@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "model/cp437.h"
-#include "tests/e2e/harness/vterm_picture.h"
+#include "tests/support/vterm_picture.h"
 
 namespace console {
 namespace {

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "model/screen.h"
-#include "tests/e2e/harness/vterm_picture.h"
+#include "tests/support/vterm_picture.h"
 
 namespace console {
 namespace {

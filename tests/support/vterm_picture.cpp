@@ -1,4 +1,4 @@
-#include "tests/e2e/harness/vterm_picture.h"
+#include "tests/support/vterm_picture.h"
 
 namespace testing_support {
 namespace {
