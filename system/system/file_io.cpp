@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "model/failure.h"
+#include "system/folder_lock.h"
 
 namespace console::file_io {
 namespace {
@@ -126,6 +127,7 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
   if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     fail_with(EISDIR, Action::open_input, location);
   }
+  folder_lock::note_seen(name, fd.get());
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   // One byte more than the size, so that a regular file is read to its end in one call.
   std::size_t block = S_ISREG(status.st_mode) && status.st_size > 0
@@ -145,7 +147,9 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
 }
 
 FileReplacement::FileReplacement(const std::string& name, std::source_location location)
-    : target_(resolve_links(name, location)), directory_(directory_of(target_)) {
+    : name_(name), target_(resolve_links(name, location)), directory_(directory_of(target_)) {
+  folder_lock::require(directory_, location);
+  folder_lock::require_unchanged(name_, location);
   check_existing(location);
   in_place_ = existed_ && !directory_lets_us_replace();
   if (!in_place_) create_temporary(location);
@@ -224,6 +228,7 @@ void FileReplacement::commit(std::source_location location) {
   write_all(buffer_, location);
   buffer_.clear();
   if (fsync(fd_.get()) != 0) abandon(errno, Action::write, location);
+  folder_lock::note_seen(name_, fd_.get());
   if (int error = fd_.close()) abandon(error, Action::write, location);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
     abandon(errno, Action::replace, location);
@@ -266,6 +271,7 @@ void FileReplacement::rewrite_in_place(std::source_location location) {
   if (ftruncate(fd_.get(), static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_.get()) != 0) {
     abandon(errno, Action::write, location);
   }
+  folder_lock::note_seen(name_, fd_.get());
   buffer_.clear();
   if (int error = fd_.close()) fail_with(error, Action::write, location);
 }

@@ -41,6 +41,8 @@ class FileInput {
 
 // A new content for a file: written to a temporary file in the directory of
 // the file (the end of its symbolic-link chain), which replaces it at commit.
+// Only the holder of the folder's lock writes, and only over the file as it
+// last saw it (folder_lock.h).
 // Until then the old file is untouched; a failure or the destructor removes
 // the temporary file; one left by a writer that was killed is removed at the
 // next replacement. A file that may be written in a directory that may not
@@ -72,6 +74,7 @@ class FileReplacement {
   void discard() noexcept;
   [[noreturn]] void abandon(int error, Action action, std::source_location location);
 
+  std::string name_;  // as the program named it
   std::string target_;
   std::string directory_;
   std::string temporary_;  // empty once renamed or removed

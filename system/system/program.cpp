@@ -5,6 +5,7 @@
 
 #include "model/failure.h"
 #include "system/console.h"
+#include "system/folder_lock.h"
 
 namespace console {
 namespace {
@@ -64,9 +65,7 @@ Failure top_level(const char* message,
   return Failure{message, location};
 }
 
-}  // namespace
-
-int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
+int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
   Console console(terminal);
   try {
     body(console);
@@ -89,7 +88,17 @@ int run_program(Terminal& terminal, std::string_view module_name, const ProgramB
   return quiet_ending(console, exit_status::normal);
 }
 
+}  // namespace
+
+int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
+  int status = run_body(terminal, module_name, body);
+  folder_lock::release_all();
+  return status;
+}
+
 int run_program(std::string_view module_name, const ProgramBody& body) {
+  // Held to the end; a program that finds it taken may still read.
+  folder_lock::try_lock(".");
   std::unique_ptr<Terminal> terminal = open_process_terminal();
   return run_program(*terminal, module_name, body);
 }

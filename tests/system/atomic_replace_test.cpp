@@ -22,6 +22,7 @@
 
 #include "model/failure.h"
 #include "system/data_file.h"
+#include "system/folder_lock.h"
 #include "tests/support/fault_disks.h"
 
 namespace console {
@@ -67,17 +68,20 @@ void expect_untouched(const std::string& directory,
   EXPECT_EQ(entries(directory), names);
 }
 
-// Writes a count line and the lines; "" on success, else the failure's message.
+// Writes a count line and the lines, as one program run would (its folder
+// lock goes at its end); "" on success, else the failure's message.
 std::string save(const std::string& path, const std::vector<std::string>& lines) {
+  std::string message;
   try {
     DataFile file = DataFile::open_for_output(path);
     file.write_count_line(static_cast<double>(lines.size()));
     for (const std::string& line : lines) file.write_text_line(line);
     file.close_file();
-    return "";
   } catch (const Failure& failure) {
-    return failure.message;
+    message = failure.message;
   }
+  folder_lock::release_all();
+  return message;
 }
 
 std::vector<std::string> lines_of_total(std::size_t bytes) {
