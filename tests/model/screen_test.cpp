@@ -10,15 +10,9 @@
 namespace console {
 namespace {
 
+using testing_support::screen_picture;
+
 const std::string kBlockText(1, static_cast<char>(kBlock));
-
-std::string rows(const Screen& screen, int first, int last) {
-  return testing_support::text_rows(testing_support::picture_of(screen), first, last);
-}
-
-std::string colors(const Screen& screen, int first, int last) {
-  return testing_support::color_rows(testing_support::picture_of(screen), first, last);
-}
 
 void go(Screen& screen, int row, int column) { ASSERT_TRUE(screen.locate(row, column)); }
 
@@ -35,26 +29,6 @@ Screen labelled_screen() {
     screen.print_text((row < 10 ? "row 0" : "row ") + std::to_string(row));
   }
   return screen;
-}
-
-std::string labels(int first, int last, int first_row_number) {
-  std::string out;
-  for (int row = first; row <= last; ++row) {
-    int label = row - first + first_row_number;
-    out += (row < 10 ? "0" : "") + std::to_string(row) + "|" + (label < 10 ? "row 0" : "row ") +
-           std::to_string(label) + "\n";
-  }
-  return out;
-}
-
-std::string repeated(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
-std::string row_text(int row, const std::string& text) {
-  return (row < 10 ? "0" : "") + std::to_string(row) + "|" + text + "\n";
 }
 
 void expect_cursor(const Screen& screen, int row, int column) {
@@ -226,32 +200,71 @@ TEST(ScreenTest, FullRow24StaysInPlace) {
   Screen screen = labelled_screen();
   go(screen, 24, 1);
   for (int i = 0; i < 80; ++i) screen.print_text(kBlockText);
-  EXPECT_EQ(rows(screen, 23, 25),
-            labels(23, 23, 23) + row_text(24, repeated("█", 80)) + labels(25, 25, 25));
-  for (int column = 1; column <= kColumns; ++column) EXPECT_EQ(screen.at(24, column).code, kBlock);
+  EXPECT_EQ(screen_picture(screen, 23, 25), R"(text:
+23|row 23
+24|████████████████████████████████████████████████████████████████████████████████
+25|row 25
+attributes: all 07
+cursor 24,81
+)");
 }
 
 TEST(ScreenTest, FitCheckAtRow8Column20) {
   Screen screen;
   go(screen, 8, 20);
   print_line(screen, std::string(61, 'a'));
-  EXPECT_EQ(rows(screen, 8, 9),
-            row_text(8, std::string(19, ' ') + std::string(61, 'a')) + row_text(9, ""));
+  EXPECT_EQ(screen_picture(screen, 8, 9), R"(text:
+08|                   aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+09|
+attributes: all 07
+cursor 9,1
+)");
 
   Screen longer;
   go(longer, 8, 20);
   print_line(longer, std::string(62, 'b'));
-  EXPECT_EQ(rows(longer, 8, 10),
-            row_text(8, "") + row_text(9, std::string(62, 'b')) + row_text(10, ""));
+  EXPECT_EQ(screen_picture(longer, 8, 10), R"(text:
+08|
+09|bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+10|
+attributes: all 07
+cursor 10,1
+)");
 }
 
 TEST(ScreenTest, BlockInColumn80OfRow24ThenNewlineScrollsTheWindow) {
   Screen screen = labelled_screen();
   go(screen, 24, 80);
   print_line(screen, kBlockText);
-  EXPECT_EQ(rows(screen, 1, 25), labels(1, 22, 2) +
-                                     row_text(23, "row 24" + std::string(73, ' ') + "█") +
-                                     row_text(24, "") + labels(25, 25, 25));
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|row 02
+02|row 03
+03|row 04
+04|row 05
+05|row 06
+06|row 07
+07|row 08
+08|row 09
+09|row 10
+10|row 11
+11|row 12
+12|row 13
+13|row 14
+14|row 15
+15|row 16
+16|row 17
+17|row 18
+18|row 19
+19|row 20
+20|row 21
+21|row 22
+22|row 23
+23|row 24                                                                         █
+24|
+25|row 25
+attributes: all 07
+cursor 24,1
+)");
 }
 
 TEST(ScreenTest, OneCharacterPastRow25ScrollsRows1To24Only) {
@@ -259,8 +272,35 @@ TEST(ScreenTest, OneCharacterPastRow25ScrollsRows1To24Only) {
   go(screen, 25, 1);
   screen.print_text(std::string(80, 'r'));
   screen.print_text("x");
-  EXPECT_EQ(rows(screen, 1, 25), labels(1, 22, 2) + labels(23, 23, 24) + row_text(24, "x") +
-                                     row_text(25, std::string(80, 'r')));
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|row 02
+02|row 03
+03|row 04
+04|row 05
+05|row 06
+06|row 07
+07|row 08
+08|row 09
+09|row 10
+10|row 11
+11|row 12
+12|row 13
+13|row 14
+14|row 15
+15|row 16
+16|row 17
+17|row 18
+18|row 19
+19|row 20
+20|row 21
+21|row 22
+22|row 23
+23|row 24
+24|x
+25|rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+attributes: all 07
+cursor 24,2
+)");
 }
 
 TEST(ScreenTest, ScrollBringsABlankRowInTheCurrentAttribute) {
@@ -268,12 +308,60 @@ TEST(ScreenTest, ScrollBringsABlankRowInTheCurrentAttribute) {
   go(screen, 10, 5);
   ASSERT_TRUE(screen.set_color(3, 1));
   screen.scroll_window();
-  EXPECT_EQ(rows(screen, 1, 25), labels(1, 23, 2) + row_text(24, "") + labels(25, 25, 25));
-  for (int column = 1; column <= kColumns; ++column) {
-    EXPECT_EQ(screen.at(24, column), (Cell{kBlank, 0x13}));
-    EXPECT_EQ(screen.at(25, column).attribute, kStartAttribute);
-  }
-  expect_cursor(screen, 10, 5);
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|row 02
+02|row 03
+03|row 04
+04|row 05
+05|row 06
+06|row 07
+07|row 08
+08|row 09
+09|row 10
+10|row 11
+11|row 12
+12|row 13
+13|row 14
+14|row 15
+15|row 16
+16|row 17
+17|row 18
+18|row 19
+19|row 20
+20|row 21
+21|row 22
+22|row 23
+23|row 24
+24|
+25|row 25
+attributes: .=07 a=13
+01|
+02|
+03|
+04|
+05|
+06|
+07|
+08|
+09|
+10|
+11|
+12|
+13|
+14|
+15|
+16|
+17|
+18|
+19|
+20|
+21|
+22|
+23|
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|
+cursor 10,5
+)");
   EXPECT_EQ(screen.scroll_count(), 1u);
 }
 
@@ -283,9 +371,12 @@ TEST(ScreenTest, CharactersTakeTheCurrentAttributeAndKeepIt) {
   screen.print_text("a");
   ASSERT_TRUE(screen.set_color(31, 0));
   screen.print_text("b");
-  EXPECT_EQ(screen.at(1, 1), (Cell{'a', 2}));
-  EXPECT_EQ(screen.at(1, 2), (Cell{'b', 0x8F}));
-  EXPECT_EQ(colors(screen, 1, 1), "01|2v\n");
+  EXPECT_EQ(screen_picture(screen, 1, 1), R"(text:
+01|ab
+attributes: .=07 a=02 b=8F
+01|ab
+cursor 1,3
+)");
 }
 
 TEST(ScreenTest, EveryNonControlCodeIsWritten) {
@@ -374,18 +465,60 @@ TEST(ScreenTest, FormFeedBlanksTheWindowButNotRow25) {
   ASSERT_TRUE(screen.set_color(2, 0));
   go(screen, 12, 7);
   screen.print_text("\f");
-  EXPECT_EQ(rows(screen, 1, 25), [] {
-    std::string blank;
-    for (int row = 1; row <= 24; ++row) blank += row_text(row, "");
-    return blank;
-  }() + labels(25, 25, 25));
-  for (int row = 1; row <= kWindowBottom; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      EXPECT_EQ(screen.at(row, column), (Cell{kBlank, 2}));
-    }
-  }
-  EXPECT_EQ(screen.at(25, 1), (Cell{'r', kStartAttribute}));
-  expect_cursor(screen, 1, 1);
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|
+02|
+03|
+04|
+05|
+06|
+07|
+08|
+09|
+10|
+11|
+12|
+13|
+14|
+15|
+16|
+17|
+18|
+19|
+20|
+21|
+22|
+23|
+24|
+25|row 25
+attributes: .=07 a=02
+01|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+02|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+03|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+04|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+05|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+06|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+07|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+08|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+09|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+10|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+11|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+12|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+13|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+14|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+15|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+16|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+17|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+18|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+19|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+20|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+21|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+22|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+23|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|
+cursor 1,1
+)");
   EXPECT_EQ(screen.scroll_count(), 0u);
 }
 
@@ -393,26 +526,66 @@ struct TabCase {
   const char* name;
   int from_row;
   int from_column;
-  int row;
-  int column;
-  std::uint64_t scrolls;
+  const char* picture;  // the rows from the tab's row to the cursor's
 };
 
 TEST(ScreenTest, TabWritesBlanksToTheNextStop) {
   const TabCase cases[] = {
-      {"tab from column 1 goes to column 9", 5, 1, 5, 9, 0},
-      {"tab from column 8 writes one blank", 5, 8, 5, 9, 0},
-      {"tab on a stop moves to the next stop", 5, 9, 5, 17, 0},
-      {"tab from column 70 goes to column 73", 5, 70, 5, 73, 0},
-      {"tab from column 73 reaches the pending wrap", 5, 73, 5, 81, 0},
-      {"tab from column 80 writes one blank", 5, 80, 5, 81, 0},
-      {"tab at the pending wrap wraps first", 5, 81, 6, 9, 0},
-      {"tab on row 25 stays on row 25", 25, 75, 25, 81, 0},
+      {"tab from column 1 goes to column 9", 5, 1, R"(text:
+05|        xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|aaaaaaaa
+cursor 5,9
+)"},
+      {"tab from column 8 writes one blank", 5, 8, R"(text:
+05|xxxxxxx xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|.......a
+cursor 5,9
+)"},
+      {"tab on a stop moves to the next stop", 5, 9, R"(text:
+05|xxxxxxxx        xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|........aaaaaaaa
+cursor 5,17
+)"},
+      {"tab from column 70 goes to column 73", 5, 70, R"(text:
+05|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx   xxxxxxxx
+attributes: .=07 a=1E
+05|.....................................................................aaa
+cursor 5,73
+)"},
+      {"tab from column 73 reaches the pending wrap", 5, 73, R"(text:
+05|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|........................................................................aaaaaaaa
+cursor 5,81
+)"},
+      {"tab from column 80 writes one blank", 5, 80, R"(text:
+05|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|...............................................................................a
+cursor 5,81
+)"},
+      {"tab at the pending wrap wraps first", 5, 81, R"(text:
+05|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+06|        xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+05|
+06|aaaaaaaa
+cursor 6,9
+)"},
+      {"tab on row 25 stays on row 25", 25, 75, R"(text:
+25|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+attributes: .=07 a=1E
+25|..........................................................................aaaaaa
+cursor 25,81
+)"},
   };
   for (const TabCase& c : cases) {
     SCOPED_TRACE(c.name);
     Screen screen;
-    for (int row : {c.from_row, c.row}) {
+    for (int row : {c.from_row, c.from_row + (c.from_column == kPendingWrap ? 1 : 0)}) {
       go(screen, row, 1);
       screen.print_text(std::string(80, 'x'));
     }
@@ -420,15 +593,8 @@ TEST(ScreenTest, TabWritesBlanksToTheNextStop) {
     ASSERT_TRUE(screen.set_color(14, 1));
     screen.place_cursor(c.from_row, c.from_column);
     screen.write_character(9);
-    expect_cursor(screen, c.row, c.column);
-    EXPECT_EQ(screen.scroll_count(), c.scrolls);
-    int first = c.row == c.from_row ? c.from_column : 1;
-    for (int column = 1; column <= kColumns; ++column) {
-      bool blanked = column >= first && column < c.column;
-      EXPECT_EQ(screen.at(c.row, column).code, blanked ? kBlank : 'x') << "column " << column;
-      EXPECT_EQ(screen.at(c.row, column).attribute, blanked ? 0x1E : kStartAttribute)
-          << "column " << column;
-    }
+    EXPECT_EQ(screen.scroll_count(), 0u);
+    EXPECT_EQ(screen_picture(screen, c.from_row, screen.row()), c.picture);
   }
 }
 
@@ -471,7 +637,12 @@ TEST(ScreenTest, BlinkingBrightWhiteShowsAsBlinking) {
   Screen screen;
   ASSERT_TRUE(screen.set_color(31, 0));
   screen.print_text("Hi");
-  EXPECT_EQ(colors(screen, 1, 1), "01|vv\n");
+  EXPECT_EQ(screen_picture(screen, 1, 1), R"(text:
+01|Hi
+attributes: .=07 a=8F
+01|aa
+cursor 1,3
+)");
 }
 
 struct LocateCase {
@@ -517,18 +688,62 @@ TEST(ScreenTest, ClearBlanksAllRowsInTheCurrentAttribute) {
   ASSERT_TRUE(screen.set_color(2, 0));
   go(screen, 17, 33);
   screen.clear();
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      EXPECT_EQ(screen.at(row, column), (Cell{kBlank, 2}));
-    }
-  }
-  EXPECT_EQ(testing_support::picture_of(screen).cells[0][0].background, 0);
-  expect_cursor(screen, 1, 1);
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|
+02|
+03|
+04|
+05|
+06|
+07|
+08|
+09|
+10|
+11|
+12|
+13|
+14|
+15|
+16|
+17|
+18|
+19|
+20|
+21|
+22|
+23|
+24|
+25|
+attributes: .=07 a=02
+01|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+02|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+03|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+04|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+05|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+06|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+07|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+08|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+09|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+10|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+11|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+12|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+13|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+14|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+15|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+16|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+17|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+18|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+19|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+20|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+21|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+22|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+23|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+cursor 1,1
+)");
   EXPECT_EQ(screen.scroll_count(), 0u);
 }
-
-const std::string kKeyLine =
-    "1       2       3       4       5       6       7       8       9       10";
 
 TEST(ScreenTest, FunctionKeyLineShowsKeyNumbersOnRow25) {
   Screen screen = labelled_screen();
@@ -536,16 +751,14 @@ TEST(ScreenTest, FunctionKeyLineShowsKeyNumbersOnRow25) {
   go(screen, 10, 20);
   screen.set_function_key_line(true);
   EXPECT_TRUE(screen.function_key_line());
-  EXPECT_EQ(rows(screen, 24, 25), labels(24, 24, 24) + row_text(25, kKeyLine));
-  EXPECT_EQ(
-      colors(screen, 25, 25),
-      row_text(25, "b       b       b       b       b       b       b       b       b       bb"));
-  for (int column = 1; column <= kColumns; ++column) {
-    EXPECT_EQ(screen.at(25, column).attribute, 11) << "column " << column;
-  }
-  EXPECT_EQ(screen.at(25, 73).code, '1');
-  EXPECT_EQ(screen.at(25, 74).code, '0');
-  expect_cursor(screen, 10, 20);
+  EXPECT_EQ(screen_picture(screen, 24, 25), R"(text:
+24|row 24
+25|1       2       3       4       5       6       7       8       9       10
+attributes: .=07 a=0B
+24|
+25|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+cursor 10,20
+)");
 }
 
 TEST(ScreenTest, FunctionKeyLineOffBlanksRow25) {
@@ -555,10 +768,14 @@ TEST(ScreenTest, FunctionKeyLineOffBlanksRow25) {
   go(screen, 3, 4);
   screen.set_function_key_line(false);
   EXPECT_FALSE(screen.function_key_line());
-  for (int column = 1; column <= kColumns; ++column) {
-    EXPECT_EQ(screen.at(25, column), (Cell{kBlank, 0x12}));
-  }
-  expect_cursor(screen, 3, 4);
+  EXPECT_EQ(screen_picture(screen, 24, 25), R"(text:
+24|
+25|
+attributes: .=07 a=12
+24|
+25|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+cursor 3,4
+)");
   EXPECT_TRUE(screen.locate(25, 1));
 }
 
@@ -567,22 +784,43 @@ TEST(ScreenTest, FunctionKeyLineSurvivesClearFormFeedAndScroll) {
   screen.set_function_key_line(true);
   ASSERT_TRUE(screen.set_color(15, 0));
   screen.clear();
-  EXPECT_EQ(rows(screen, 25, 25), row_text(25, kKeyLine));
-  EXPECT_EQ(screen.at(25, 1).attribute, 15);
+  EXPECT_EQ(screen_picture(screen, 24, 25), R"(text:
+24|
+25|1       2       3       4       5       6       7       8       9       10
+attributes: .=07 a=0F
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+cursor 1,1
+)");
   ASSERT_TRUE(screen.set_color(2, 0));
   screen.write_character(12);
   go(screen, 24, 1);
   print_line(screen, "abc");
-  EXPECT_EQ(rows(screen, 23, 25), row_text(23, "abc") + row_text(24, "") + row_text(25, kKeyLine));
-  EXPECT_EQ(screen.at(25, 1).attribute, 15);
+  EXPECT_EQ(screen_picture(screen, 22, 25), R"(text:
+22|
+23|abc
+24|
+25|1       2       3       4       5       6       7       8       9       10
+attributes: .=07 a=02 b=0F
+22|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+23|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+cursor 24,1
+)");
 }
 
 TEST(ScreenTest, PutGlyphShowsControlCodesAsGlyphs) {
   Screen screen;
   go(screen, 5, 1);
   for (unsigned char code : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) screen.put_glyph(code);
-  EXPECT_EQ(rows(screen, 5, 6), row_text(5, "•○◙♂♀♪∟↔▲▼") + row_text(6, ""));
-  expect_cursor(screen, 5, 11);
+  EXPECT_EQ(screen_picture(screen, 4, 6), R"(text:
+04|
+05|•○◙♂♀♪∟↔▲▼
+06|
+attributes: all 07
+cursor 5,11
+)");
   EXPECT_EQ(screen.take_bells(), 0);
 }
 
@@ -593,9 +831,14 @@ TEST(ScreenTest, PutGlyphWrapsAtThePendingWrap) {
   EXPECT_EQ(screen.scroll_count(), 0u);
   screen.put_glyph('B');
   EXPECT_EQ(screen.scroll_count(), 1u);
-  EXPECT_EQ(rows(screen, 23, 25), row_text(23, "row 24" + std::string(73, ' ') + "A") +
-                                      row_text(24, "B") + labels(25, 25, 25));
-  expect_cursor(screen, 24, 2);
+  EXPECT_EQ(screen_picture(screen, 22, 25), R"(text:
+22|row 23
+23|row 24                                                                         A
+24|B
+25|row 25
+attributes: all 07
+cursor 24,2
+)");
 }
 
 TEST(ScreenTest, PlaceCursorSkipsTheChecks) {
@@ -611,8 +854,14 @@ TEST(ScreenTest, ReportTextWrapsAtColumn80AtOnce) {
   screen.report_text(std::string(80, 'm'));
   expect_cursor(screen, 6, 1);
   screen.report_text("n");
-  EXPECT_EQ(rows(screen, 5, 7),
-            row_text(5, std::string(80, 'm')) + row_text(6, "n") + row_text(7, ""));
+  EXPECT_EQ(screen_picture(screen, 4, 7), R"(text:
+04|
+05|mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+06|n
+07|
+attributes: all 07
+cursor 6,2
+)");
   EXPECT_EQ(screen.scroll_count(), 0u);
 }
 
@@ -620,9 +869,14 @@ TEST(ScreenTest, ReportTextContinuesOnTheNextRow) {
   Screen screen;
   go(screen, 5, 71);
   screen.report_text("0123456789abcde");
-  EXPECT_EQ(rows(screen, 5, 6),
-            row_text(5, std::string(70, ' ') + "0123456789") + row_text(6, "abcde"));
-  expect_cursor(screen, 6, 6);
+  EXPECT_EQ(screen_picture(screen, 4, 7), R"(text:
+04|
+05|                                                                      0123456789
+06|abcde
+07|
+attributes: all 07
+cursor 6,6
+)");
 }
 
 TEST(ScreenTest, ReportTextAfterAPendingWrapStartsOnTheNextRow) {
@@ -630,18 +884,29 @@ TEST(ScreenTest, ReportTextAfterAPendingWrapStartsOnTheNextRow) {
   go(screen, 5, 80);
   screen.print_text("a");
   screen.report_text("bc");
-  EXPECT_EQ(rows(screen, 5, 6), row_text(5, std::string(79, ' ') + "a") + row_text(6, "bc"));
-  expect_cursor(screen, 6, 3);
+  EXPECT_EQ(screen_picture(screen, 4, 7), R"(text:
+04|
+05|                                                                               a
+06|bc
+07|
+attributes: all 07
+cursor 6,3
+)");
 }
 
 TEST(ScreenTest, ReportFillingRow24LeavesTheWindowAlone) {
   Screen screen = labelled_screen();
   go(screen, 24, 1);
   screen.report_text(std::string(80, 'q'));
-  expect_cursor(screen, 25, 1);
   EXPECT_EQ(screen.scroll_count(), 0u);
-  EXPECT_EQ(rows(screen, 23, 25),
-            labels(23, 23, 23) + row_text(24, std::string(80, 'q')) + labels(25, 25, 25));
+  EXPECT_EQ(screen_picture(screen, 22, 25), R"(text:
+22|row 22
+23|row 23
+24|qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq
+25|row 25
+attributes: all 07
+cursor 25,1
+)");
 }
 
 TEST(ScreenTest, ReportBelowRow25MovesTheWholeScreen) {
@@ -649,13 +914,61 @@ TEST(ScreenTest, ReportBelowRow25MovesTheWholeScreen) {
   ASSERT_TRUE(screen.set_color(12, 0));
   go(screen, 25, 1);
   screen.report_text(std::string(80, 'r'));
-  expect_cursor(screen, 25, 1);
   EXPECT_EQ(screen.scroll_count(), 1u);
-  EXPECT_EQ(rows(screen, 1, 25),
-            labels(1, 23, 2) + row_text(24, std::string(80, 'r')) + row_text(25, ""));
-  for (int column = 1; column <= kColumns; ++column) {
-    EXPECT_EQ(screen.at(25, column), (Cell{kBlank, 12}));
-  }
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|row 02
+02|row 03
+03|row 04
+04|row 05
+05|row 06
+06|row 07
+07|row 08
+08|row 09
+09|row 10
+10|row 11
+11|row 12
+12|row 13
+13|row 14
+14|row 15
+15|row 16
+16|row 17
+17|row 18
+18|row 19
+19|row 20
+20|row 21
+21|row 22
+22|row 23
+23|row 24
+24|rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+25|
+attributes: .=07 a=0C
+01|
+02|
+03|
+04|
+05|
+06|
+07|
+08|
+09|
+10|
+11|
+12|
+13|
+14|
+15|
+16|
+17|
+18|
+19|
+20|
+21|
+22|
+23|
+24|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+25|aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+cursor 25,1
+)");
 }
 
 TEST(ScreenTest, ReportNewline) {
@@ -668,9 +981,36 @@ TEST(ScreenTest, ReportNewline) {
   Screen bottom = labelled_screen();
   go(bottom, 25, 7);
   bottom.report_newline();
-  expect_cursor(bottom, 25, 1);
   EXPECT_EQ(bottom.scroll_count(), 1u);
-  EXPECT_EQ(rows(bottom, 1, 25), labels(1, 24, 2) + row_text(25, ""));
+  EXPECT_EQ(screen_picture(bottom), R"(text:
+01|row 02
+02|row 03
+03|row 04
+04|row 05
+05|row 06
+06|row 07
+07|row 08
+08|row 09
+09|row 10
+10|row 11
+11|row 12
+12|row 13
+13|row 14
+14|row 15
+15|row 16
+16|row 17
+17|row 18
+18|row 19
+19|row 20
+20|row 21
+21|row 22
+22|row 23
+23|row 24
+24|row 25
+25|
+attributes: all 07
+cursor 25,1
+)");
 }
 
 TEST(ScreenTest, ReportKeepsTheColours) {
@@ -680,7 +1020,14 @@ TEST(ScreenTest, ReportKeepsTheColours) {
   screen.report_newline();
   EXPECT_EQ(screen.foreground(), 27);
   EXPECT_EQ(screen.background(), 9);
-  EXPECT_EQ(screen.at(1, 1), (Cell{'D', 0x9B}));
+  EXPECT_EQ(screen_picture(screen, 1, 2), R"(text:
+01|Disk full
+02|
+attributes: .=07 a=9B
+01|aaaaaaaaa
+02|
+cursor 2,1
+)");
 }
 
 TEST(ScreenTest, FailureReportFromTheBottomOfTheWindow) {
@@ -694,9 +1041,35 @@ TEST(ScreenTest, FailureReportFromTheBottomOfTheWindow) {
   screen.report_newline();
   screen.report_text(hit_key);
   screen.report_newline();
-  EXPECT_EQ(rows(screen, 1, 25), labels(1, 21, 4) + row_text(22, report) + row_text(23, "") +
-                                     row_text(24, hit_key) + row_text(25, ""));
-  expect_cursor(screen, 25, 1);
+  EXPECT_EQ(screen_picture(screen), R"(text:
+01|row 04
+02|row 05
+03|row 06
+04|row 07
+05|row 08
+06|row 09
+07|row 10
+08|row 11
+09|row 12
+10|row 13
+11|row 14
+12|row 15
+13|row 16
+14|row 17
+15|row 18
+16|row 19
+17|row 20
+18|row 21
+19|row 22
+20|row 23
+21|row 24
+22|File not found in module KINROLL  at address 1A2B:0042
+23|
+24|Hit any key to return to system
+25|
+attributes: all 07
+cursor 25,1
+)");
   EXPECT_EQ(screen.scroll_count(), 3u);
 }
 
