@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "model/cp437.h"
+#include "model/code_page.h"
 #include "model/icalendar.h"
 
 namespace addressbook {
@@ -22,9 +22,7 @@ std::string_view without_blanks(std::string_view text) {
 
 // Each byte of a field as the glyph the screen shows for it.
 std::string to_utf8(std::string_view bytes) {
-  std::string out;
-  for (char byte : bytes) console::append_utf8(out, console::cp437_to_unicode(byte));
-  return out;
+  return console::bytes_to_utf8(console::code_page_437(), bytes);
 }
 
 std::string month_and_day(const CalendarDate& date) {

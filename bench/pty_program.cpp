@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "model/cp437.h"
+#include "model/utf8.h"
 
 namespace bench {
 namespace {

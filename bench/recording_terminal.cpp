@@ -1,17 +1,11 @@
 #include "bench/recording_terminal.h"
 
-#include "model/cp437.h"
+#include "model/code_page.h"
 
 namespace bench {
 namespace {
 
-std::size_t glyph_bytes(unsigned char code) {
-  char32_t glyph = console::cp437_to_unicode(code);
-  if (glyph < 0x20 || (glyph >= 0x7f && glyph < 0xa0)) glyph = U' ';
-  std::string utf8;
-  console::append_utf8(utf8, glyph);
-  return utf8.size();
-}
+std::size_t glyph_bytes(unsigned char code) { return console::code_page_437().utf8(code).size(); }
 
 // ESC [ H, ESC [ r H or ESC [ r ; c H.
 std::size_t cup_bytes(int row, int column) {

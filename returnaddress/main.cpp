@@ -1,4 +1,19 @@
 #include "returnaddress/return_address.h"
-#include "system/program.h"
+#include "system/command_line.h"
 
-int main() { return console::run_program("OWNLABEL", returnaddress::run_return_address_maker); }
+namespace {
+
+const console::ProgramInfo kInfo{
+    "ownlabel",
+    "OWNLABEL",
+    "The return-address maker: asks for your name and address and stores them for\n"
+    "the envelopes kinroll prints.",
+    {{"kinroll.fl2", "your return address: three lines, written anew"}},
+    {},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return console::run_command_line(kInfo, argc, argv, {}, returnaddress::run_return_address_maker);
+}

@@ -1,4 +1,19 @@
 #include "sorter/sorter.h"
-#include "system/program.h"
+#include "system/command_line.h"
 
-int main() { return console::run_program("KINRANK ", sorter::run_sorter); }
+namespace {
+
+const console::ProgramInfo kInfo{
+    "kinrank",
+    "KINRANK ",
+    "The record sorter: rewrites the record file in birthday order (month, then day,\n"
+    "whatever the year).",
+    {{"kinroll.fls", "the records, read and written again in birthday order"}},
+    {},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return console::run_command_line(kInfo, argc, argv, {}, sorter::run_sorter);
+}

@@ -3,7 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "model/cp437.h"
+#include "model/code_page.h"
+#include "model/utf8.h"
 
 namespace console {
 namespace {
@@ -147,7 +148,8 @@ Unit extended_unit(std::size_t length, unsigned char code) {
 
 class Decoder {
  public:
-  Decoder(std::string_view bytes, bool final) : bytes_(bytes), final_(final) {}
+  Decoder(std::string_view bytes, bool final, const CodePage& page)
+      : bytes_(bytes), final_(final), page_(page) {}
 
   Unit next(std::size_t at) const;
 
@@ -173,6 +175,7 @@ class Decoder {
 
   std::string_view bytes_;
   bool final_;
+  const CodePage& page_;
 };
 
 Unit Decoder::next(std::size_t at) const {
@@ -259,35 +262,21 @@ Unit Decoder::table_or_dropped(std::size_t at, std::size_t length) const {
   return extended_unit(length, found == table.end() ? kNone : found->second);
 }
 
-// One UTF-8 character as its code page 437 code; a character the code page
-// lacks is refused, a malformed sequence dropped.
+// One UTF-8 character as its code in the code page; a character the page
+// lacks, or bytes that are not UTF-8 (a Latin-1 letter), are refused.
 Unit Decoder::utf8(std::size_t at) const {
-  unsigned char lead = byte(at);
-  std::size_t length;
-  char32_t character;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, character = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, character = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, character = lead & 0x07;
-  } else {
-    return {1, std::nullopt};
+  Utf8Step step = read_utf8(bytes_, at);
+  if (step.status == Utf8Step::Status::incomplete) {
+    // A Latin-1 letter alone looks like the start of a character until the timeout.
+    if (!final_) return {};
+    step.length = bytes_.size() - at;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i == bytes_.size()) return unfinished(at);
-    unsigned char next = byte(at + i);
-    if ((next & 0xc0) != 0x80) return {i, std::nullopt};
-    character = (character << 6) | (next & 0x3f);
-  }
-  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-  bool surrogate = character >= 0xd800 && character <= 0xdfff;
-  if (overlong || surrogate || character > 0x10ffff) return {length, std::nullopt};
-  std::optional<unsigned char> code = unicode_to_cp437(character);
+  std::optional<unsigned char> code;
+  if (step.status == Utf8Step::Status::character) code = page_.from_unicode(step.character);
   // The glyphs of codes 1-31 (a pasted heart is code 3) would act as Ctrl
   // keys, ending a line or the program; the Ctrl keys themselves type them.
-  if (!code || *code < 32) return {length, KeyEvent{KeyEvent::Kind::refused, {}}};
-  return {length, KeyEvent{KeyEvent::Kind::key, character_key(*code)}};
+  if (!code || *code < 32) return {step.length, KeyEvent{KeyEvent::Kind::refused, {}}};
+  return {step.length, KeyEvent{KeyEvent::Kind::key, character_key(*code)}};
 }
 
 }  // namespace
@@ -304,7 +293,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
     runaway_ = 0;
   }
   pending_.append(bytes);
-  Decoder decoder(pending_, false);
+  Decoder decoder(pending_, false, *page_);
   std::size_t at = 0;
   while (at < pending_.size()) {
     Unit unit = decoder.next(at);
@@ -317,7 +306,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
 }
 
 void KeyDecoder::flush(std::vector<KeyEvent>& out) {
-  Decoder decoder(pending_, true);
+  Decoder decoder(pending_, true, *page_);
   for (std::size_t at = 0; at < pending_.size();) {
     Unit unit = decoder.next(at);
     if (unit.event) out.push_back(*unit.event);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/code_page.h"
+
 namespace console {
 
 // A key as read_key returns it: one character with its code, or two
@@ -54,7 +56,7 @@ inline constexpr unsigned char alt_f12 = 140;
 struct KeyEvent {
   enum class Kind {
     key,      // a key for the queue
-    refused,  // a typed character that code page 437 lacks: the console beeps
+    refused,  // a typed character the code page lacks, or bytes that are not UTF-8: a beep
   };
   Kind kind = Kind::key;
   Key key;
@@ -62,10 +64,12 @@ struct KeyEvent {
 };
 
 // Turns the bytes a terminal sends (xterm, VT220, rxvt, tmux, Linux console;
-// UTF-8 characters) into keys. Keys without a PC code (Ctrl-Up, Alt-Esc, ...)
-// and unknown sequences are dropped.
+// UTF-8 characters, as codes of the code page) into keys. Keys without a PC code (Ctrl-Up, Alt-Esc,
+// ...) and unknown sequences are dropped.
 class KeyDecoder {
  public:
+  explicit KeyDecoder(const CodePage& page = code_page_437()) : page_(&page) {}
+
   // Decodes what can be decoded; an incomplete sequence at the end is kept.
   void feed(std::string_view bytes, std::vector<KeyEvent>& out);
 
@@ -80,6 +84,7 @@ class KeyDecoder {
   static constexpr int kEscapeTimeoutMs = 25;
 
  private:
+  const CodePage* page_;
   std::string pending_;
   // Nonzero while the rest of a sequence too long to keep is dropped: the
   // lowest parameter byte it may still hold.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/cp437.h"
+#include "model/code_page.h"
 
 namespace console {
 namespace {
@@ -11,21 +11,6 @@ namespace {
 constexpr Cell kErased{kBlank, kStartAttribute};
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-
-// The UTF-8 glyph of every code. A control character would act on the
-// terminal instead of showing, so none is ever sent.
-const std::array<std::string, 256>& glyphs() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> built;
-    for (int code = 0; code < 256; ++code) {
-      char32_t glyph = cp437_to_unicode(static_cast<unsigned char>(code));
-      if (glyph < 0x20 || (glyph >= 0x7f && glyph < 0xa0)) glyph = U' ';
-      append_utf8(built[code], glyph);
-    }
-    return built;
-  }();
-  return table;
-}
 
 int ansi_color(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 int foreground_sgr(int pc) {
@@ -46,7 +31,8 @@ std::string cursor_position(int row, int column) {
 // Writes one frame into a buffer while keeping track of what the terminal shows.
 class FrameWriter {
  public:
-  FrameWriter(Display& display, std::string& out) : display_(display), out_(out) {
+  FrameWriter(Display& display, std::string& out, const CodePage& page)
+      : display_(display), out_(out), page_(page) {
     row_offset_ = (display.size.rows - kRows) / 2;
     column_offset_ = (display.size.columns - kColumns) / 2;
   }
@@ -77,6 +63,7 @@ class FrameWriter {
 
   Display& display_;
   std::string& out_;
+  const CodePage& page_;
   int row_offset_;
   int column_offset_;
 };
@@ -123,7 +110,7 @@ bool FrameWriter::write_gap(int row, int column) {
   for (int gap = from; gap < column; ++gap) {
     const Cell& cell = display_.cells[row - 1][gap - 1];
     if (cell.attribute != display_.attribute) return false;
-    bytes += glyphs()[cell.code].size();
+    bytes += page_.utf8(cell.code).size();
   }
   if (bytes > shortest_move(row + row_offset_, column + column_offset_).size()) return false;
   for (int gap = from; gap < column; ++gap) put(row, gap, display_.cells[row - 1][gap - 1]);
@@ -176,7 +163,7 @@ void FrameWriter::set_attribute(unsigned char attribute) {
 }
 
 void FrameWriter::put(int row, int column, const Cell& cell) {
-  out_ += glyphs()[cell.code];
+  out_ += page_.utf8(cell.code);
   display_.cells[row - 1][column - 1] = cell;
   // Without autowrap the cursor stays in the last column; terminals differ in
   // what they report there, so the next move is absolute.
@@ -201,7 +188,7 @@ Frame render_notice(const std::optional<Display>& shown, TerminalSize size) {
 }  // namespace
 
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
-                   int bells, TerminalSize size) {
+                   int bells, TerminalSize size, const CodePage& page) {
   Frame frame;
   if (size.rows < kRows || size.columns < kColumns) {
     frame = render_notice(shown, size);
@@ -210,7 +197,7 @@ Frame render_frame(const std::optional<Display>& shown, const Screen& screen, Cu
     if (!redraw) frame.shown = *shown;
     frame.shown.size = size;
     if (redraw && shown) frame.shown.cursor_style = shown->cursor_style;
-    FrameWriter writer(frame.shown, frame.bytes);
+    FrameWriter writer(frame.shown, frame.bytes, page);
     if (redraw) writer.erase_all();
     if (cursor == CursorShape::hidden) writer.set_cursor_visible(false);
     writer.draw_changes(screen);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/code_page.h"
 #include "model/cursor_shape.h"
 #include "model/screen.h"
 
@@ -33,10 +34,11 @@ struct Frame {
 };
 
 // The bytes that bring a terminal showing `shown` (none: unknown, draw it all)
-// to the screen with the cursor in the given shape, then ring the bells. The
-// screen is centred on a larger terminal; a smaller one gets a notice instead.
+// to the screen with the cursor in the given shape, then ring the bells. Each
+// cell is sent as its glyph in the code page. The screen is centred on a
+// larger terminal; a smaller one gets a notice instead.
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
-                   int bells, TerminalSize size);
+                   int bells, TerminalSize size, const CodePage& page = code_page_437());
 
 // The notice a terminal smaller than the screen shows.
 inline constexpr std::string_view kSizeNotice =

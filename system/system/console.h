@@ -14,7 +14,8 @@ namespace console {
 // key queue and a terminal.
 class Console {
  public:
-  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+  explicit Console(Terminal& terminal, const CodePage& page = code_page_437())
+      : terminal_(terminal), decoder_(page), code_page_(page) {}
 
   void clear_screen();
   void set_up_screen();
@@ -43,6 +44,8 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Terminal& terminal() { return terminal_; }
+  // The code page of the screen, the keyboard and the files.
+  const CodePage& code_page() const { return code_page_; }
 
  private:
   // Takes in terminal input, waiting up to timeout_ms; true when something came.
@@ -53,6 +56,7 @@ class Console {
   Terminal& terminal_;
   Screen screen_;
   KeyDecoder decoder_;
+  const CodePage& code_page_;
   std::deque<Key> queue_;
   CursorShape cursor_ = CursorShape::hidden;  // as last shown
   bool input_closed_ = false;                 // the terminal has said its input ended

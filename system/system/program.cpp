@@ -65,8 +65,9 @@ Failure top_level(const char* message,
   return Failure{message, location};
 }
 
-int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
-  Console console(terminal);
+int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
+             const CodePage& page) {
+  Console console(terminal, page);
   try {
     body(console);
   } catch (const Failure& failure) {
@@ -90,17 +91,18 @@ int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody
 
 }  // namespace
 
-int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body) {
-  int status = run_body(terminal, module_name, body);
+int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
+                const CodePage& page) {
+  int status = run_body(terminal, module_name, body, page);
   folder_lock::release_all();
   return status;
 }
 
-int run_program(std::string_view module_name, const ProgramBody& body) {
+int run_program(std::string_view module_name, const ProgramBody& body, const CodePage& page) {
   // Held to the end; a program that finds it taken may still read.
   folder_lock::try_lock(".");
-  std::unique_ptr<Terminal> terminal = open_process_terminal();
-  return run_program(*terminal, module_name, body);
+  std::unique_ptr<Terminal> terminal = open_process_terminal(page);
+  return run_program(*terminal, module_name, body, page);
 }
 
 }  // namespace console

@@ -23,10 +23,13 @@ constexpr int signalled(int signal_number) { return 128 + signal_number; }
 }  // namespace exit_status
 
 // Runs the body on the given terminal and performs whichever ending it reaches.
-// module_name is the 8-character field of the report. Returns the exit status.
-int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body);
+// module_name is the 8-character field of the report; keys are read in the
+// code page. Returns the exit status.
+int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
+                const CodePage& page = code_page_437());
 
 // The same on the process's own terminal (or stdin/stdout when they are not one).
-int run_program(std::string_view module_name, const ProgramBody& body);
+int run_program(std::string_view module_name, const ProgramBody& body,
+                const CodePage& page = code_page_437());
 
 }  // namespace console

@@ -167,7 +167,8 @@ TerminalSize query_size() {
 
 class TtyTerminal final : public Terminal {
  public:
-  TtyTerminal() : raw_mode_(STDIN_FILENO), size_(query_size()) {
+  explicit TtyTerminal(const CodePage& page)
+      : page_(page), raw_mode_(STDIN_FILENO), size_(query_size()) {
     // Autowrap off keeps a character in the bottom right corner from scrolling.
     write_all(STDOUT_FILENO, "\x1b[?1049h\x1b[?7l\x1b[?25l");
   }
@@ -211,12 +212,13 @@ class TtyTerminal final : public Terminal {
 
   void draw(int bells) {
     if (!last_screen_) return;
-    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_);
+    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_);
     if (!frame.bytes.empty()) write_all(STDOUT_FILENO, frame.bytes);
     shown_ = std::move(frame.shown);
     if (shown_->cursor_style != 0) cursor_shaped_ = true;
   }
 
+  const CodePage& page_;
   RawMode raw_mode_;
   std::optional<SignalWatch> signals_{std::in_place};
   TerminalSize size_;
@@ -253,8 +255,10 @@ class StreamTerminal final : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_process_terminal() {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return std::make_unique<TtyTerminal>();
+bool process_has_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+std::unique_ptr<Terminal> open_process_terminal(const CodePage& page) {
+  if (process_has_terminal()) return std::make_unique<TtyTerminal>(page);
   return std::make_unique<StreamTerminal>();
 }
 

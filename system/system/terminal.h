@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/code_page.h"
 #include "model/cursor_shape.h"
 
 namespace console {
@@ -43,8 +44,12 @@ class Terminal {
   virtual void finish(std::string_view farewell) = 0;
 };
 
-// The process's terminal: the tty in raw mode on the alternate screen, or, when
-// stdin/stdout is not a terminal, keys read from stdin and nothing drawn.
-std::unique_ptr<Terminal> open_process_terminal();
+// Whether stdin and stdout are a terminal, which the program then draws on.
+bool process_has_terminal();
+
+// The process's terminal: the tty in raw mode on the alternate screen, showing
+// the glyphs of the code page, or, when stdin/stdout is not a terminal, keys
+// read from stdin and nothing drawn.
+std::unique_ptr<Terminal> open_process_terminal(const CodePage& page = code_page_437());
 
 }  // namespace console

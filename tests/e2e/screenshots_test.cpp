@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "model/cp437.h"
+#include "model/utf8.h"
 #include "tests/e2e/harness/files.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/pty_session.h"

@@ -213,23 +213,51 @@ TEST(KeyDecoder, Utf8) {
        "a",
        {refused(), key('a')}},
       {"four-byte character is refused", "\xf0\x9f\x98\x80", {refused()}},
-      {"stray continuation byte dropped",
+      {"stray continuation byte refused",
        "\x80"
        "a",
-       keys_of("a")},
-      {"invalid lead byte dropped",
+       {refused(), key('a')}},
+      {"each invalid lead byte refused",
        "\xff\xc0\xc1"
        "a",
-       keys_of("a")},
-      {"lead byte without continuation dropped",
+       {refused(), refused(), refused(), key('a')}},
+      {"Latin-1 letter before ASCII refused",
+       "\xe9"
+       "t",
+       {refused(), key('t')}},
+      {"Latin-1 letter alone refused at the timeout", "\xe9", {refused()}},
+      {"lead byte without continuation refused",
        "\xc3"
        "a",
-       keys_of("a")},
-      {"overlong form dropped", "\xe0\x80\xafx", keys_of("x")},
-      {"surrogate dropped", "\xed\xa0\x80x", keys_of("x")},
-      {"truncated at the timeout dropped", "x\xe2\x96", keys_of("x")},
+       {refused(), key('a')}},
+      {"overlong form refused", "\xe0\x80\xafx", {refused(), key('x')}},
+      {"surrogate refused", "\xed\xa0\x80x", {refused(), key('x')}},
+      {"truncated at the timeout refused", "x\xe2\x96", {key('x'), refused()}},
       {"Alt with a non-ASCII letter has no code", "\x1b\xc3\xa9x", keys_of("x")},
   });
+}
+
+TEST(KeyDecoder, CharactersAreCodesOfTheChosenCodePage) {
+  struct PageCase {
+    const char* page;
+    std::string typed;
+    std::vector<KeyEvent> expected;
+  };
+  const PageCase cases[] = {
+      {"865", "\xc3\xb8\xc3\x86", {key(0x9b), key(0x92)}},      // øÆ
+      {"852", "\xc5\x81\xc5\xba", {key(0x9d), key(0xab)}},      // Łź
+      {"866", "\xd0\x9c\xd0\xb0", {key(0x8c), key(0xa0)}},      // Ма
+      {"858", "\xe2\x82\xac", {key(0xd5)}},                     // €
+      {"850", "\xe2\x82\xac\xc2\xa7", {refused(), key(0xf5)}},  // € lacking, § a letter
+      {"866", "\xc3\xa9\xe2\x96\x88", {refused(), key(219)}},   // é lacking, the block kept
+  };
+  for (const PageCase& c : cases) {
+    KeyDecoder decoder(*code_page_named(c.page));
+    std::vector<KeyEvent> events;
+    decoder.feed(c.typed, events);
+    decoder.flush(events);
+    EXPECT_EQ(events, c.expected) << c.page;
+  }
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossFeedsIsKept) {

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "model/cp437.h"
+#include "model/utf8.h"
 #include "tests/support/vterm_picture.h"
 
 namespace console {

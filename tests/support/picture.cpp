@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <map>
 
-#include "model/cp437.h"
+#include "model/code_page.h"
+#include "model/utf8.h"
 
 namespace testing_support {
 namespace {
@@ -39,7 +40,7 @@ Picture picture_of(const console::Screen& screen) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& cell = screen.at(row, column);
       PictureCell& out = picture.cells[row - 1][column - 1];
-      out.glyph = console::cp437_to_unicode(cell.code);
+      out.glyph = console::code_page_437().to_unicode(cell.code);
       out.foreground = cell.attribute & 0x0f;
       out.background = (cell.attribute >> 4) & 0x07;
       out.blink = (cell.attribute & 0x80) != 0;

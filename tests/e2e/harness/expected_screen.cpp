@@ -1,6 +1,6 @@
 #include "tests/e2e/harness/expected_screen.h"
 
-#include "model/cp437.h"
+#include "model/utf8.h"
 #include "tests/e2e/harness/utf8.h"
 
 namespace e2e {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "model/cp437.h"
+#include "model/utf8.h"
 #include "tests/e2e/harness/expected_screen.h"
 #include "tests/e2e/harness/utf8.h"
 

@@ -1,0 +1,27 @@
+#include "addressbook/options.h"
+
+namespace addressbook {
+
+const console::ProgramInfo& program_info() {
+  static const console::ProgramInfo info{
+      "kinroll",
+      "KINROLL ",
+      "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
+      "deletes records and prints envelopes.",
+      {
+          {"kinroll.fls", "the records (an empty one: printf ' 0 \\r\\n' > kinroll.fls)"},
+          {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
+          {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
+      },
+      {
+          {"PATH", "where lp, the print spooler's command, is found"},
+          {"PRINTER, LPDEST", "the print queue lp sends the envelopes to"},
+          {"CUPS_SERVER", "the print server lp sends them to"},
+      },
+  };
+  return info;
+}
+
+std::vector<console::Command> commands() { return {}; }
+
+}  // namespace addressbook

@@ -1,0 +1,163 @@
+#include "system/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "system/environment.h"
+#include "system/terminal.h"
+
+namespace console {
+namespace {
+
+const Command kHelp{"--help", Command::Argument::none, "", "show this help and end", {}};
+const Command kVersion{"--version", Command::Argument::none, "", "show the version and end", {}};
+
+std::string command_form(const Command& command) {
+  std::string form(command.name);
+  if (command.argument == Command::Argument::optional) {
+    form += " [" + std::string(command.argument_name) + "]";
+  } else if (command.argument == Command::Argument::required) {
+    form += " " + std::string(command.argument_name);
+  }
+  return form;
+}
+
+// Lines of "  name  text" with the texts in one column.
+void add_section(std::string& out, std::string_view title, const std::vector<HelpEntry>& entries) {
+  if (entries.empty()) return;
+  std::size_t width = 0;
+  for (const HelpEntry& entry : entries) width = std::max(width, entry.name.size());
+  out += title;
+  out += '\n';
+  for (const HelpEntry& entry : entries) {
+    out += "  ";
+    out += entry.name;
+    out.append(width - entry.name.size() + 2, ' ');
+    out += entry.text;
+    out += '\n';
+  }
+}
+
+void write_to(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+int refuse(const ProgramInfo& info, std::string_view problem) {
+  write_to(stderr, std::string(info.name) + ": " + std::string(problem) + "\n");
+  return exit_status::unusable;
+}
+
+int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
+                std::string_view problem) {
+  return refuse(info, std::string(problem) + "; " + usage_line(info, commands));
+}
+
+struct Parsed {
+  const Command* command = nullptr;
+  std::optional<std::string> argument;
+  std::string problem;  // set when the arguments name no command rightly
+};
+
+Parsed parse(std::span<const char* const> arguments, const std::vector<const Command*>& known) {
+  Parsed parsed;
+  std::string_view word = arguments[0];
+  std::string_view name = word.substr(0, word.find('='));
+  auto found = std::find_if(known.begin(), known.end(),
+                            [name](const Command* command) { return command->name == name; });
+  if (!name.starts_with("--") || found == known.end()) {
+    parsed.problem = "unknown argument '" + std::string(word) + "'";
+    return parsed;
+  }
+  const Command& command = **found;
+  std::size_t used = 1;
+  if (name.size() < word.size()) {
+    parsed.argument = std::string(word.substr(name.size() + 1));
+  } else if (command.argument != Command::Argument::none && arguments.size() > 1 &&
+             !std::string_view(arguments[1]).starts_with("--")) {
+    // A value that begins with "--" is given as --name=value, so an option is never taken for one.
+    parsed.argument = arguments[1];
+    used = 2;
+  }
+  if (parsed.argument && command.argument == Command::Argument::none) {
+    parsed.problem = std::string(command.name) + " takes no value";
+  } else if (!parsed.argument && command.argument == Command::Argument::required) {
+    parsed.problem = std::string(command.name) + " needs " + std::string(command.argument_name);
+  } else if (arguments.size() > used) {
+    parsed.problem = "unexpected argument '" + std::string(arguments[used]) + "'";
+  } else {
+    parsed.command = &command;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands) {
+  std::string line = "usage: " + std::string(info.name) + " [--help | --version";
+  for (const Command& command : commands) line += " | " + command_form(command);
+  return line + "]";
+}
+
+std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands) {
+  std::string out = "Usage: " + std::string(info.name) + " [OPTION]\n";
+  out += info.summary;
+  out += "\nWithout an option it runs on the terminal, in the current folder.\n";
+  add_section(out, "Files in the current folder:", info.files);
+  std::vector<std::string> forms;
+  std::vector<HelpEntry> options;
+  forms.reserve(commands.size() + 2);
+  for (const Command* command : {&kHelp, &kVersion}) forms.push_back(command_form(*command));
+  for (const Command& command : commands) forms.push_back(command_form(command));
+  options.push_back({forms[0], kHelp.help});
+  options.push_back({forms[1], kVersion.help});
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    options.push_back({forms[i + 2], commands[i].help});
+  add_section(out, "Options:", options);
+  std::vector<HelpEntry> environment{
+      {"KINROLL_CODEPAGE", "437 (the default), 850, 852, 858, 865 or 866: the letters"},
+      {"TERM", "the terminal type; it must be able to position the cursor"},
+  };
+  environment.insert(environment.end(), info.environment.begin(), info.environment.end());
+  add_section(out, "Environment:", environment);
+  out += "See man " + std::string(info.name) + " for more.\n";
+  return out;
+}
+
+int run_command_line(const ProgramInfo& info, std::span<const char* const> arguments,
+                     const std::vector<Command>& commands, const ProgramBody& interactive) {
+  std::string problem;
+  if (arguments.empty()) {
+    const CodePage* page = code_page_from_environment(problem);
+    if (!page) return refuse(info, problem);
+    // Checked before the terminal is touched; keys from a pipe need no cursor.
+    if (process_has_terminal() && !terminal_can_show_screen(problem)) return refuse(info, problem);
+    return run_program(info.module_name, interactive, *page);
+  }
+  std::vector<const Command*> known{&kHelp, &kVersion};
+  for (const Command& command : commands) known.push_back(&command);
+  Parsed parsed = parse(arguments, known);
+  if (!parsed.command) return usage_error(info, commands, parsed.problem);
+  if (parsed.command == &kHelp) {
+    write_to(stdout, help_text(info, commands));
+    return exit_status::normal;
+  }
+  if (parsed.command == &kVersion) {
+    write_to(stdout, std::string(info.name) + " " + KINROLL_VERSION + "\n");
+    return exit_status::normal;
+  }
+  const CodePage* page = code_page_from_environment(problem);
+  if (!page) return refuse(info, problem);
+  return parsed.command->run(Invocation{std::move(parsed.argument), *page});
+}
+
+int run_command_line(const ProgramInfo& info, int argc, char** argv,
+                     const std::vector<Command>& commands, const ProgramBody& interactive) {
+  const char* const* words = argv;
+  std::span<const char* const> arguments(words + std::min(argc, 1), words + std::max(argc, 1));
+  return run_command_line(info, arguments, commands, interactive);
+}
+
+}  // namespace console

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/code_page.h"
+#include "system/program.h"
+
+namespace console {
+
+// One line of a --help section: a name and what it is.
+struct HelpEntry {
+  std::string_view name;
+  std::string_view text;
+};
+
+// What a program says of itself in --help, --version and the usage line.
+struct ProgramInfo {
+  std::string_view name;               // the command and its manual page: "kinroll"
+  std::string_view module_name;        // the 8-character field of the failure report: "KINROLL "
+  std::string_view summary;            // one line: what the program does
+  std::vector<HelpEntry> files;        // the files it uses in the current folder
+  std::vector<HelpEntry> environment;  // besides KINROLL_CODEPAGE and TERM, which all read
+};
+
+// What a command is run with.
+struct Invocation {
+  std::optional<std::string> argument;
+  const CodePage& code_page;  // the one KINROLL_CODEPAGE names
+};
+
+// A command a program takes besides its run on the terminal: `--name`, with an
+// argument as `--name ARG` or `--name=ARG` where it takes one (an argument
+// that begins with "--" only in the second form). One command per run.
+struct Command {
+  enum class Argument { none, optional, required };
+  std::string_view name;  // "--export"
+  Argument argument = Argument::none;
+  std::string_view argument_name;             // "FILE": shown in --help and the usage line
+  std::string_view help;                      // its line in --help
+  std::function<int(const Invocation&)> run;  // returns the exit status
+};
+
+// Runs a program for its arguments (argv without the program name): none runs
+// `interactive` on the terminal; --help and --version print on stdout; a
+// command runs its handler; anything else prints the usage line on stderr and
+// gives exit status 2, as an unknown KINROLL_CODEPAGE or a terminal that
+// cannot position the cursor do.
+int run_command_line(const ProgramInfo& info, std::span<const char* const> arguments,
+                     const std::vector<Command>& commands, const ProgramBody& interactive);
+
+// The same with main's arguments.
+int run_command_line(const ProgramInfo& info, int argc, char** argv,
+                     const std::vector<Command>& commands, const ProgramBody& interactive);
+
+// The --help text and the one-line usage, as run_command_line prints them.
+std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands);
+std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands);
+
+}  // namespace console

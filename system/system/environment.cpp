@@ -1,0 +1,77 @@
+#include "system/environment.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+// <term.h> defines macros for every terminfo capability; it comes last.
+#include <curses.h>
+#include <term.h>
+
+namespace console {
+namespace {
+
+constexpr std::string_view kTerminalNeeded =
+    "this program needs a terminal that can position the cursor, such as xterm, tmux or the Linux "
+    "console";
+
+// Types whose terminfo entry may be missing on this machine (a terminal from
+// another system, reached over ssh) that are known to position the cursor.
+constexpr std::array<std::string_view, 20> kKnownFamilies = {
+    "xterm",   "tmux",  "screen", "linux",   "rxvt",      "vt100",   "vt102",
+    "vt220",   "vt320", "vt420",  "vt520",   "alacritty", "foot",    "kitty",
+    "wezterm", "st",    "putty",  "konsole", "gnome",     "contour",
+};
+
+// "xterm" covers "xterm" and "xterm-256color", never "xtermlike".
+bool known_family(std::string_view type) {
+  for (std::string_view family : kKnownFamilies) {
+    if (type.starts_with(family) && (type.size() == family.size() || type[family.size()] == '-')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const CodePage* code_page_from_environment(std::string& problem) {
+  const char* value = std::getenv("KINROLL_CODEPAGE");
+  const CodePage* page = code_page_named(value ? value : "");
+  if (!page) {
+    problem = "KINROLL_CODEPAGE=";
+    problem += value;
+    problem += " names no code page; use 437, 850, 852, 858, 865 or 866";
+  }
+  return page;
+}
+
+bool terminal_can_show_screen(std::string& problem) {
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) {
+    problem = kTerminalNeeded;
+    problem += " (TERM is not set)";
+    return false;
+  }
+  int error = 0;
+  bool addressable = false;
+  // A type the database lacks or calls generic (dumb) gives error 0; no database at all, -1.
+  if (setupterm(type, STDOUT_FILENO, &error) == OK) {
+    char* cup = tigetstr("cup");
+    addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+  } else if (error <= 0) {
+    addressable = known_family(type);
+  }
+  if (!addressable) {
+    problem = kTerminalNeeded;
+    problem += " (TERM is ";
+    problem += type;
+    problem += ")";
+  }
+  return addressable;
+}
+
+}  // namespace console

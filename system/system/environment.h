@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "model/code_page.h"
+
+namespace console {
+
+// The code page KINROLL_CODEPAGE names (437 when it is unset or empty); null,
+// with `problem` set to a one-line message, for a value naming none.
+const CodePage* code_page_from_environment(std::string& problem);
+
+// Whether the terminal TERM names can position the cursor (its terminfo entry
+// has cursor addressing); when not, `problem` says why in one line.
+bool terminal_can_show_screen(std::string& problem);
+
+}  // namespace console
