@@ -1,0 +1,53 @@
+// Reads any bytes as vCard text, fed in pieces whose sizes the input chooses.
+// The reader ends with cards or a message naming a line; every card it gives
+// is a record the record file can hold, and writing that record and reading it
+// back gives the same record.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "model/item_reader.h"
+#include "model/vcard.h"
+
+namespace {
+
+bool storable(const std::string& field) {
+  if (field.size() > 255 || field.find('\x1a') != std::string::npos) return false;
+  std::string line = console::field_line(field) + "\r\n";
+  console::ItemReader reader(line);
+  std::optional<std::string> item = reader.text_item();
+  return item && *item == field;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte sets the size of the pieces, so splits of every kind are tried.
+  std::size_t piece = data[0] % 16 + 1;
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const console::CodePage& code_page = console::code_page_437();
+  console::vcard::Reader reader(code_page);
+  bool accepted = true;
+  for (std::size_t at = 0; accepted && at < bytes.size(); at += piece) {
+    accepted = reader.feed(bytes.substr(at, piece));
+  }
+  if (accepted) accepted = reader.finish();
+  if (accepted != reader.error().empty()) std::abort();
+  if (!accepted) {
+    if (!reader.error().starts_with("line ")) std::abort();
+    return 0;
+  }
+  for (const console::vcard::Card& card : reader.cards()) {
+    for (const std::string& field : card.fields) {
+      if (!storable(field)) std::abort();
+    }
+    console::vcard::ReadResult again = console::vcard::read_vcards(
+        console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21}), code_page);
+    if (!again.error.empty() || again.cards.size() != 1 || again.cards[0].fields != card.fields) {
+      std::abort();
+    }
+  }
+  return 0;
+}
