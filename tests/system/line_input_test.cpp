@@ -35,8 +35,8 @@ class LineInput : public ::testing::Test {
     console_.locate(row, column);
     return console::input_line(console_, prompt);
   }
-  std::string row_text(int row) {
-    return testing_support::text_rows(testing_support::picture_of(console_.screen()), row, row);
+  std::string picture(int first_row, int last_row) {
+    return testing_support::screen_picture(console_.screen(), first_row, last_row);
   }
 
   ScriptedTerminal terminal_;
@@ -102,22 +102,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LineInput, AnswerStartsTwoColumnsAfterThePrompt) {
   ask(9, 20, "1234567890", {"X", kEnter});
-  EXPECT_EQ(row_text(9), "09|                   1234567890? X\n");
+  EXPECT_EQ(picture(8, 10), R"(text:
+08|
+09|                   1234567890? X
+10|
+attributes: all 07
+cursor 10,1
+)");
   ask(8, 50, "", {"Y", kEnter});
-  EXPECT_EQ(row_text(8), "08|                                                 ? Y\n");
+  EXPECT_EQ(picture(8, 10), R"(text:
+08|                                                 ? Y
+09|                   1234567890? X
+10|
+attributes: all 07
+cursor 9,1
+)");
 }
 
 TEST_F(LineInput, EnterMovesToColumnOneOfTheNextRow) {
   ask(10, 5, "Q", {"abc", kLeft, kLeft, kEnter});
-  EXPECT_EQ(console_.screen().row(), 11);
-  EXPECT_EQ(console_.screen().column(), 1);
+  EXPECT_EQ(picture(10, 11), R"(text:
+10|    Q? abc
+11|
+attributes: all 07
+cursor 11,1
+)");
 }
 
 TEST_F(LineInput, TypingPastColumn80ContinuesOnTheNextRow) {
   std::string text(90, 'a');
   EXPECT_EQ(ask(5, 1, "Q", {text, kEnter}), text);
-  EXPECT_EQ(row_text(6), "06|" + std::string(13, 'a') + "\n");
-  EXPECT_EQ(console_.screen().row(), 7);
+  EXPECT_EQ(picture(5, 7), R"(text:
+05|Q? aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+06|aaaaaaaaaaaaa
+07|
+attributes: all 07
+cursor 7,1
+)");
 }
 
 TEST_F(LineInput, TypingPastRow24ScrollsTheWindowOnly) {
@@ -128,17 +149,46 @@ TEST_F(LineInput, TypingPastRow24ScrollsTheWindowOnly) {
   std::string text(85, 'b');
   ask(24, 1, "Q", {text, kEnter});
   // Once for the wrap, once more for the newline of Enter on row 24.
-  EXPECT_EQ(row_text(22), "22|Q? " + std::string(77, 'b') + "\n");
-  EXPECT_EQ(row_text(23), "23|" + std::string(8, 'b') + "\n");
-  EXPECT_EQ(row_text(24), "24|\n");
-  EXPECT_EQ(row_text(25), "25|bottom\n");
-  EXPECT_EQ(row_text(1), "01|\n");
+  EXPECT_EQ(picture(1, 25), R"(text:
+01|
+02|
+03|
+04|
+05|
+06|
+07|
+08|
+09|
+10|
+11|
+12|
+13|
+14|
+15|
+16|
+17|
+18|
+19|
+20|
+21|
+22|Q? bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+23|bbbbbbbb
+24|
+25|bottom
+attributes: all 07
+cursor 24,1
+)");
 }
 
 TEST_F(LineInput, LineEndingInColumn80AdvancesOneRowOnEnter) {
   ask(5, 1, "Q", {std::string(77, 'c'), kEnter});
-  EXPECT_EQ(console_.screen().row(), 6);
-  EXPECT_EQ(console_.screen().column(), 1);
+  EXPECT_EQ(picture(5, 7), R"(text:
+05|Q? ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+06|
+07|
+attributes: all 07
+cursor 6,1
+)");
 }
 
 TEST_F(LineInput, LineLimitRefusesEveryFurtherCharacterWithABeep) {
@@ -159,13 +209,17 @@ TEST_F(LineInput, TypedAheadGroupThatWouldPassTheLimitIsRefusedWhole) {
 TEST_F(LineInput, InvalidAnswerOnRow23IsAskedAgainAtRow24) {
   EXPECT_EQ(ask(23, 10, "NAME", {"Smith, John", kEnter, "Smith", kEnter}), "Smith");
   // Enter went to row 24; each further newline scrolled the window.
-  EXPECT_EQ(testing_support::text_rows(testing_support::picture_of(console_.screen()), 20, 24),
-            "20|         NAME? Smith, John\n"
-            "21|\n"
-            "22|Redo from start\n"
-            "23|NAME? Smith\n"
-            "24|\n");
-  EXPECT_EQ(console_.screen().row(), 24);
+  EXPECT_EQ(picture(19, 25), R"(text:
+19|
+20|         NAME? Smith, John
+21|
+22|Redo from start
+23|NAME? Smith
+24|
+25|
+attributes: all 07
+cursor 24,1
+)");
 }
 
 TEST_F(LineInput, EscErasesTheTypedTextFromTheScreen) {
@@ -174,7 +228,12 @@ TEST_F(LineInput, EscErasesTheTypedTextFromTheScreen) {
   terminal_.type(kEnter);
   console_.locate(4, 1);
   console::input_line(console_, "Q");
-  EXPECT_EQ(row_text(4), "04|Q?\n");
+  EXPECT_EQ(picture(4, 5), R"(text:
+04|Q?
+05|
+attributes: all 07
+cursor 5,1
+)");
 }
 
 TEST_F(LineInput, CursorShowsTheModeWhileWaiting) {
@@ -196,12 +255,21 @@ TEST_F(LineInput, CtrlTTogglesTheFunctionKeyLine) {
   terminal_.type(kEnter);
   console_.locate(3, 1);
   console::input_line(console_, "Q");
-  EXPECT_EQ(row_text(25),
-            "25|1       2       3       4       5       6       7       8       9       10\n");
+  EXPECT_EQ(picture(24, 25), R"(text:
+24|
+25|1       2       3       4       5       6       7       8       9       10
+attributes: all 07
+cursor 4,1
+)");
   terminal_.type("\x14");
   terminal_.type(kEnter);
   console::input_line(console_, "Q");
-  EXPECT_EQ(row_text(25), "25|\n");
+  EXPECT_EQ(picture(24, 25), R"(text:
+24|
+25|
+attributes: all 07
+cursor 5,1
+)");
 }
 
 TEST_F(LineInput, CtrlCWritesBreakBehindTheLineAndEnds) {
@@ -211,7 +279,12 @@ TEST_F(LineInput, CtrlCWritesBreakBehindTheLineAndEnds) {
   terminal_.type("queued");
   console_.locate(8, 50);
   EXPECT_THROW(console::input_line(console_, ""), console::Break);
-  EXPECT_EQ(row_text(8), "08|                                                 ? abc*Break*\n");
+  EXPECT_EQ(picture(8, 9), R"(text:
+08|                                                 ? abc*Break*
+09|
+attributes: all 07
+cursor 8,62
+)");
 }
 
 TEST(TakeLineApart, FollowsTheItemRules) {
