@@ -4,12 +4,15 @@
 
 #include "tests/e2e/harness/files.h"
 #include "tests/e2e/harness/keys.h"
+#include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/e2e/harness/program_screens.h"
 #include "tests/e2e/harness/pty_session.h"
 
 namespace e2e {
 namespace {
 
 using testing::HasSubstr;
+using testing_support::attribute_rows;
 using testing_support::color_rows;
 using testing_support::text_rows;
 
@@ -47,10 +50,17 @@ TEST_F(HarnessTest, PictureDecodesColoursBlinkGlyphsAndTheCursor) {
                                                "\\033[0;32m\\342\\226\\210\\033[?25l\\033[4;1H"}));
   ASSERT_TRUE(printf.wait_for_exit());
   testing_support::Picture picture = printf.picture();
-  EXPECT_EQ(text_rows(picture, 1, 4), "01|\n02|    ABC█\n03|\n04|\n");
+  EXPECT_EQ(text_rows(picture, 1, 4) + attribute_rows(picture, 1, 4), R"(01|
+02|    ABC█
+03|
+04|
+attributes: .=07 a=1C b=9C c=02
+01|
+02|....aabc
+03|
+04|
+)");
   EXPECT_EQ(color_rows(picture, 1, 4), "01|\n02|    ccs2\n03|\n04|\n");
-  EXPECT_EQ(picture.cells[1][4].background, 1);
-  EXPECT_EQ(picture.cells[1][7].background, 0);
   EXPECT_EQ(picture.cursor_row, 4);
   EXPECT_EQ(picture.cursor_column, 1);
   EXPECT_FALSE(picture.cursor_visible);
@@ -157,6 +167,178 @@ TEST(FilesTest, FilesAreWrittenAndReadBackByteForByte) {
   write_file(directory / "data", std::string("a\0\r\n\x1a", 5));
   EXPECT_EQ(read_file(directory / "data"), std::string("a\0\r\n\x1a", 5));
   EXPECT_EQ(read_file(directory / "absent"), "<missing>");
+}
+
+// The fixed screens the end-to-end tests build on, as the pictures they are.
+TEST(ExpectedScreens, AddressBookTitleScreen) {
+  EXPECT_EQ(screen_text(kinroll::title_screen().picture()), R"(text:
+01|████████████████████████████████████████████████████████████████████████████████
+02|███████████████████████████████***   KINROLL   ***██████████████████████████████
+03|████████████████████████████████████████████████████████████████████████████████
+04|██                                                                            ██
+05|██                                                                            ██
+06|██                                                                            ██
+07|██                                                                            ██
+08|██                 Kinsfolk                                                   ██
+09|██                 In                                                         ██
+10|██                 Neat                                                       ██
+11|██                 Rolls                                                      ██
+12|██                 Of                                                         ██
+13|██                 Lasting                                                    ██
+14|██                 Letters                                                    ██
+15|██                                                                            ██
+16|██                                                                            ██
+17|██                                                                            ██
+18|██                                                                            ██
+19|██                                                                            ██
+20|██                                                                            ██
+21|██                                                                            ██
+22|██                                                                            ██
+23|██                                                                            ██
+24|████████████████████████████████████████████████████████████████████████████████
+25|
+colors:
+01|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+02|2222222222222222222222222222222fff   fffffff   fff222222222222222222222222222222
+03|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+04|22                                                                            22
+05|22                                                                            22
+06|22                                                                            22
+07|22                                                                            22
+08|22                 ffffffff                                                   22
+09|22                 bb                                                         22
+10|22                 ffff                                                       22
+11|22                 bbbbb                                                      22
+12|22                 ff                                                         22
+13|22                 bbbbbbb                                                    22
+14|22                 fffffff                                                    22
+15|22                                                                            22
+16|22                                                                            22
+17|22                                                                            22
+18|22                                                                            22
+19|22                                                                            22
+20|22                                                                            22
+21|22                                                                            22
+22|22                                                                            22
+23|22                                                                            22
+24|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+25|
+cursor hidden
+)");
+}
+
+TEST(ExpectedScreens, AddressBookMenuInCyan) {
+  EXPECT_EQ(screen_text(kinroll::menu(kinroll::kCyan).picture()), R"(text:
+01|████████████████████████████████████████████████████████████████████████████████
+02|███████████████████████████████***   KINROLL   ***██████████████████████████████
+03|████████████████████████████████████████████████████████████████████████████████
+04|██                                                                            ██
+05|██                                                                            ██
+06|██                                                                            ██
+07|██                                                                            ██
+08|██                 ENTER THE MODE NUMBER NEEDED  ?                            ██
+09|██                                                                            ██
+10|██                                                                            ██
+11|██                      1 = RECALL BY NAME                                    ██
+12|██                                                                            ██
+13|██                      2 = RECALL BY DATE                                    ██
+14|██                                                                            ██
+15|██                      3 = INPUT NEW FILE                                    ██
+16|██                                                                            ██
+17|██                      4 = REVISE FILE                                       ██
+18|██                                                                            ██
+19|██                      5 = DELETE FILE                                       ██
+20|██                                                                            ██
+21|██                      6 = address envelope                                  ██
+22|██                                                                            ██
+23|██                      9 = Exit                                              ██
+24|████████████████████████████████████████████████████████████████████████████████
+25|
+colors:
+01|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+02|2222222222222222222222222222222fff   fffffff   fff222222222222222222222222222222
+03|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+04|22                                                                            22
+05|22                                                                            22
+06|22                                                                            22
+07|22                                                                            22
+08|22                 bbbbb bbb bbbb bbbbbb bbbbbb  b                            22
+09|22                                                                            22
+10|22                                                                            22
+11|22                      b b bbbbbb bb bbbb                                    22
+12|22                                                                            22
+13|22                      b b bbbbbb bb bbbb                                    22
+14|22                                                                            22
+15|22                      b b bbbbb bbb bbbb                                    22
+16|22                                                                            22
+17|22                      b b bbbbbb bbbb                                       22
+18|22                                                                            22
+19|22                      b b bbbbbb bbbb                                       22
+20|22                                                                            22
+21|22                      b b bbbbbbb bbbbbbbb                                  22
+22|22                                                                            22
+23|22                      b b bbbb                                              22
+24|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+25|
+cursor 8,52 visible
+)");
+}
+
+TEST(ExpectedScreens, FrameOfTheSorterAndTheReturnAddressMaker) {
+  EXPECT_EQ(screen_text(programs::frame().picture()), R"(text:
+01|████████████████████████████████████████████████████████████████████████████████
+02|████████████████████████████████████████████████████████████████████████████████
+03|████████████████████████████████████████████████████████████████████████████████
+04|██                                                                            ██
+05|██                                                                            ██
+06|██                                                                            ██
+07|██                                                                            ██
+08|██                                                                            ██
+09|██                                                                            ██
+10|██                                                                            ██
+11|██                                                                            ██
+12|██                                                                            ██
+13|██                                                                            ██
+14|██                                                                            ██
+15|██                                                                            ██
+16|██                                                                            ██
+17|██                                                                            ██
+18|██                                                                            ██
+19|██                                                                            ██
+20|██                                                                            ██
+21|██                                                                            ██
+22|██                                                                            ██
+23|██                                                                            ██
+24|████████████████████████████████████████████████████████████████████████████████
+25|
+colors:
+01|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+02|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+03|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+04|22                                                                            22
+05|22                                                                            22
+06|22                                                                            22
+07|22                                                                            22
+08|22                                                                            22
+09|22                                                                            22
+10|22                                                                            22
+11|22                                                                            22
+12|22                                                                            22
+13|22                                                                            22
+14|22                                                                            22
+15|22                                                                            22
+16|22                                                                            22
+17|22                                                                            22
+18|22                                                                            22
+19|22                                                                            22
+20|22                                                                            22
+21|22                                                                            22
+22|22                                                                            22
+23|22                                                                            22
+24|22222222222222222222222222222222222222222222222222222222222222222222222222222222
+25|
+cursor hidden
+)");
 }
 
 }  // namespace

@@ -68,18 +68,27 @@ std::string color_rows(const Picture& picture, int first_row, int last_row) {
 std::string color_rows(const Picture& picture) { return color_rows(picture, 1, console::kRows); }
 
 std::string attribute_rows(const Picture& picture, int first_row, int last_row) {
+  // Colours a terminal emulator left at its defaults have no attribute byte.
+  constexpr int kDefaultColours = -1;
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::map<int, char> legend{{console::kStartAttribute, '.'}};
   std::string legend_line = "attributes: .=07";
   std::string out;
   for (int row = first_row; row <= last_row; ++row) {
     std::string line;
     for (const PictureCell& cell : picture.cells[row - 1]) {
-      int attribute = (cell.blink ? 0x80 : 0) | (cell.background & 7) << 4 | (cell.foreground & 15);
+      int attribute = cell.foreground < 0 || cell.background < 0
+                          ? kDefaultColours
+                          : (cell.blink ? 0x80 : 0) | cell.background << 4 | cell.foreground;
+      std::size_t number = legend.size() - 1;
       auto [entry, added] =
-          legend.try_emplace(attribute, static_cast<char>('a' + legend.size() - 1));
+          legend.try_emplace(attribute, number < kLetters.size() ? kLetters[number] : '?');
       if (added) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(attribute));
+        char byte[12] = "default";
+        if (attribute != kDefaultColours) {
+          std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(attribute));
+        }
         legend_line += std::string(" ") + entry->second + "=" + byte;
       }
       line += entry->second;

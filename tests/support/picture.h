@@ -41,7 +41,8 @@ std::string snapshot(const Picture& picture);
 // The attribute byte of every cell, blanks included, one character each from
 // a legend: '.' is the start attribute 07, then 'a', 'b', ... in the order the
 // attributes first appear; trailing '.' are dropped. Starts with the legend
-// line ("attributes: .=07 a=1E"), or is "attributes: all 07" alone.
+// line ("attributes: .=07 a=1E"), or is "attributes: all 07" alone. Colours
+// an emulator left at its defaults show as "default".
 std::string attribute_rows(const Picture& picture, int first_row, int last_row);
 
 // Rows of the screen model as a test writes what it expects of them: the text
