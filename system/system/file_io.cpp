@@ -150,9 +150,30 @@ FileReplacement::FileReplacement(const std::string& name, std::source_location l
     : name_(name), target_(resolve_links(name, location)), directory_(directory_of(target_)) {
   folder_lock::require(directory_, location);
   folder_lock::require_unchanged(name_, location);
+  check_link_allowed(location);
   check_existing(location);
-  in_place_ = existed_ && !directory_lets_us_replace();
+  // Another name of the file would keep the old content: rewrite it where it is.
+  in_place_ = existed_ && (old_links_ > 1 || !directory_lets_us_replace());
   if (!in_place_) create_temporary(location);
+}
+
+// The links were followed by hand to find the folder of the file; the kernel
+// decides whether this user may follow them at all (a link planted in a
+// sticky world-writable folder by someone else may not be), and opening
+// through them must reach the same file.
+void FileReplacement::check_link_allowed(std::source_location location) const {
+  struct stat link;
+  if (lstat(name_.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+  posix::FileDescriptor through(open(name_.c_str(), O_PATH | O_CLOEXEC));
+  // Missing at the end of the links: a new file, where the writing says what is wrong.
+  if (!through.valid() && errno == ENOENT) return;
+  if (!through.valid()) fail_with(errno, Action::create, location);
+  struct stat reached;
+  struct stat resolved;
+  if (fstat(through.get(), &reached) != 0 || stat(target_.c_str(), &resolved) != 0 ||
+      reached.st_dev != resolved.st_dev || reached.st_ino != resolved.st_ino) {
+    fail_with(EACCES, Action::create, location);
+  }
 }
 
 FileReplacement::~FileReplacement() { discard(); }
@@ -175,6 +196,7 @@ void FileReplacement::check_existing(std::source_location location) {
   old_mode_ = status.st_mode & 07777;
   old_owner_ = status.st_uid;
   old_group_ = status.st_gid;
+  old_links_ = status.st_nlink;
 }
 
 bool FileReplacement::directory_lets_us_replace() const {
@@ -192,9 +214,14 @@ void FileReplacement::create_temporary(std::source_location location) {
   temporary_ = name;
   mode_t mode;
   if (existed_) {
-    // Only root can give the file back to its owner; anyone else's new file is theirs.
-    if (fchown(fd_.get(), old_owner_, old_group_) != 0 && errno != EPERM) {
-      abandon(errno, Action::write, location);
+    // A new file would be ours: where it cannot be given back to the file's
+    // owner and group (a family member's file in a shared folder), the old
+    // file is rewritten in place instead, so that it stays theirs.
+    if (fchown(fd_.get(), old_owner_, old_group_) != 0) {
+      if (errno != EPERM) abandon(errno, Action::write, location);
+      discard();
+      in_place_ = true;
+      return;
     }
     mode = old_mode_;
   } else {
@@ -203,6 +230,12 @@ void FileReplacement::create_temporary(std::source_location location) {
     mode = 0666 & ~mask;
   }
   if (fchmod(fd_.get(), mode) != 0) abandon(errno, Action::write, location);
+  // The kernel drops a set-group-ID bit that this user may not set.
+  struct stat status;
+  if (existed_ && (fstat(fd_.get(), &status) != 0 || (status.st_mode & 07777) != mode)) {
+    discard();
+    in_place_ = true;
+  }
 }
 
 void FileReplacement::write(std::string_view bytes, std::source_location location) {
@@ -264,11 +297,32 @@ void FileReplacement::remove_orphans() const {
   closedir(directory);
 }
 
+// The part of the new content beyond the old end is written first: it takes
+// all the room the new content needs more, so a full disk or a file-size
+// limit fails there and the old bytes, cut back to their old length, stay as
+// they were. Only then is the old content overwritten.
 void FileReplacement::rewrite_in_place(std::source_location location) {
-  fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+  fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd_.valid()) fail_with(errno, Action::create, location);
-  write_all(buffer_, location);
-  if (ftruncate(fd_.get(), static_cast<off_t>(buffer_.size())) != 0 || fsync(fd_.get()) != 0) {
+  struct stat status;
+  if (fstat(fd_.get(), &status) != 0) abandon(errno, Action::write, location);
+  std::string_view content = buffer_;
+  std::size_t old_size = static_cast<std::size_t>(status.st_size);
+  if (content.size() > old_size) {
+    posix::WriteResult tail = lseek(fd_.get(), status.st_size, SEEK_SET) < 0
+                                  ? posix::WriteResult{0, errno, false}
+                                  : posix::write_all(fd_.get(), content.substr(old_size));
+    // Synced, so that a disk that fails its writes says so before the old bytes are touched.
+    if (tail.complete && fsync(fd_.get()) != 0) tail = {0, errno, false};
+    if (!tail.complete) {
+      int error = tail.error != 0 ? tail.error : ENOSPC;
+      if (ftruncate(fd_.get(), status.st_size) != 0) error = errno;
+      abandon(error, Action::write, location);
+    }
+  }
+  if (lseek(fd_.get(), 0, SEEK_SET) < 0) abandon(errno, Action::write, location);
+  write_all(content.substr(0, std::min(old_size, content.size())), location);
+  if (ftruncate(fd_.get(), static_cast<off_t>(content.size())) != 0 || fsync(fd_.get()) != 0) {
     abandon(errno, Action::write, location);
   }
   folder_lock::note_seen(name_, fd_.get());

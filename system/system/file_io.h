@@ -45,9 +45,13 @@ class FileInput {
 // last saw it (folder_lock.h).
 // Until then the old file is untouched; a failure or the destructor removes
 // the temporary file; one left by a writer that was killed is removed at the
-// next replacement. A file that may be written in a directory that may not
-// (or a sticky one that is not ours) cannot be replaced: it is rewritten in
-// place at commit instead, from the whole content held until then.
+// next replacement. The replacement keeps the file's mode, owner and group.
+// A file that may be written in a directory that may not (or a sticky one
+// that is not ours), a file with other hard links, or one whose owner and
+// group a new file could not keep, is rewritten in place at commit instead,
+// from the whole content held until then, after the room it needs more has
+// been taken. A symbolic link is followed only where the kernel lets this
+// user follow it.
 class FileReplacement {
  public:
   FileReplacement(const std::string& name, std::source_location location);
@@ -62,6 +66,7 @@ class FileReplacement {
   static constexpr std::size_t kBlockSize = 512;
 
  private:
+  void check_link_allowed(std::source_location location) const;
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
   void rewrite_in_place(std::source_location location);
@@ -85,6 +90,7 @@ class FileReplacement {
   unsigned old_mode_ = 0;
   unsigned old_owner_ = 0;
   unsigned old_group_ = 0;
+  unsigned long old_links_ = 0;
 };
 
 }  // namespace console::file_io

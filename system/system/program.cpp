@@ -1,5 +1,7 @@
 #include "system/program.h"
 
+#include <signal.h>
+
 #include <new>
 #include <stdexcept>
 
@@ -101,6 +103,9 @@ int run_program(Terminal& terminal, std::string_view module_name, const ProgramB
 int run_program(std::string_view module_name, const ProgramBody& body, const CodePage& page) {
   // Held to the end; a program that finds it taken may still read.
   folder_lock::try_lock(".");
+  // A write beyond the file-size limit then fails as "Disk full" and leaves
+  // the old file whole, instead of killing the program in the middle of it.
+  signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<Terminal> terminal = open_process_terminal(page);
   return run_program(*terminal, module_name, body, page);
 }

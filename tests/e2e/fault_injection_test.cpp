@@ -1,11 +1,15 @@
 // Every path that writes a data file, run end to end against real faults: a
-// full disk with various amounts of room, a disk whose writes fail, a
-// read-only file system, an immutable file, a directory in place of the file
-// and a working directory deleted while the program runs. Each must end with
-// its failure report, leave the old file byte for byte and no temporary file.
+// full disk with various amounts of room, a file-size limit, a disk whose
+// writes fail, a read-only file system, an immutable file, a directory in
+// place of the file and a working directory deleted while the program runs;
+// each in a folder where the file is replaced and in one that takes no new
+// file, where it is rewritten in place. Each must end with its failure
+// report, leave the old file byte for byte and no temporary file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +33,21 @@ using testing_support::sync_file_system;
 
 constexpr long long kPage = 4096;
 
+// Where the file is written: replaced through a temporary file, or rewritten
+// in place in a folder that takes no new file. There the program runs as
+// kOwner, who owns its files but not the folder.
+enum class Folder { replaced, in_place };
+constexpr uid_t kOwner = 4321;
+
+long long pages(std::size_t bytes) { return (static_cast<long long>(bytes) + kPage - 1) / kPage; }
+
+std::string old_target(const WritePath& path) {
+  for (const auto& [name, bytes] : path.files) {
+    if (name == path.target) return bytes;
+  }
+  return "";
+}
+
 std::set<std::string> entries(const fs::path& directory) {
   std::set<std::string> names;
   std::error_code error;
@@ -45,19 +64,29 @@ struct Stage {
   std::set<std::string> extra_entries;  // names the fault itself leaves (filler, lost+found)
   std::function<void()> strike = [] {};
   std::function<void()> after = [] {};  // checks once the program has ended
+  long long file_size_limit = 0;        // bytes; 0 for none
+  bool succeeds = false;                // the fault leaves this write room enough
 };
 
 struct Fault {
   std::string name;
   std::string message;
   // Sets up the working directory with the path's files; a skip reason when it cannot.
-  std::function<std::string(const WritePath&, Stage&)> prepare;
+  std::function<std::string(const WritePath&, Folder, Stage&)> prepare;
   // Whether the old target stays as a file to compare (not so for a deleted directory).
   bool target_kept = true;
 };
 
-void put_files(const WritePath& path, const std::string& directory) {
-  for (const auto& [name, bytes] : path.files) write_file(fs::path(directory) / name, bytes);
+void put_files(const WritePath& path, Folder folder, const std::string& directory) {
+  for (const auto& [name, bytes] : path.files) {
+    fs::path file = fs::path(directory) / name;
+    write_file(file, bytes);
+    if (folder == Folder::in_place) {
+      EXPECT_EQ(chown(file.c_str(), kOwner, kOwner), 0);
+    }
+  }
+  EXPECT_EQ(chown(directory.c_str(), 0, 0), 0);
+  EXPECT_EQ(chmod(directory.c_str(), 0755), 0);
 }
 
 // Faults own their mounts and directories for the length of one test.
@@ -69,27 +98,32 @@ struct Holdings {
 };
 Holdings holdings;
 
-std::string tmpfs(const WritePath& path, Stage& stage) {
+std::string tmpfs(const WritePath& path, Folder folder, Stage& stage) {
   holdings.mount = std::make_unique<Mount>("kinroll-fault", "tmpfs", 0, "mode=0755,size=1m");
   if (!holdings.mount->mounted()) return holdings.mount->why_not();
   stage.directory = holdings.mount->path();
-  put_files(path, stage.directory);
+  put_files(path, folder, stage.directory);
   return "";
 }
 
-std::string plain_directory(const WritePath& path, Stage& stage) {
+std::string plain_directory(const WritePath& path, Folder folder, Stage& stage) {
   holdings.directory = std::make_unique<TempDirectory>();
   stage.directory = holdings.directory->path().string();
-  put_files(path, stage.directory);
+  put_files(path, folder, stage.directory);
   return "";
 }
 
-// Room left for the new file: a number of pages short of what it needs.
+// Room left for the new file: a number of pages short of what it needs, the
+// whole file when it replaces the old one, what it takes beyond the old one
+// in place. A rewrite in place that needs no more room than the old file
+// takes succeeds on a full disk.
 Fault disk_full(std::string name, std::function<long long(long long pages)> room_pages) {
-  return {name, "Disk full", [room_pages](const WritePath& path, Stage& stage) {
-            std::string why = tmpfs(path, stage);
+  return {name, "Disk full", [room_pages](const WritePath& path, Folder folder, Stage& stage) {
+            std::string why = tmpfs(path, folder, stage);
             if (!why.empty()) return why;
-            long long needed = (static_cast<long long>(path.written.size()) + kPage - 1) / kPage;
+            long long needed = pages(path.written.size());
+            if (folder == Folder::in_place) needed -= pages(old_target(path).size());
+            stage.succeeds = needed <= 0;
             long long room = std::max(0LL, room_pages(needed)) * kPage;
             long long left = fill_leaving(stage.directory, room);
             EXPECT_EQ(left, room) << "the file system did not fill as planned";
@@ -105,74 +139,95 @@ std::vector<Fault> faults() {
       disk_full("DiskFullHalf", [](long long needed) { return needed / 2; }),
       disk_full("DiskFullJustShort", [](long long needed) { return needed - 1; }),
   };
-  all.push_back({"IOError", "Device I/O error", [](const WritePath& path, Stage& stage) {
-                   holdings.disk = std::make_unique<FailingDisk>();
-                   if (!holdings.disk->ready()) return holdings.disk->why_not();
-                   holdings.mount = std::make_unique<Mount>(holdings.disk->device(), "ext2", 0, "");
-                   if (!holdings.mount->mounted()) return holdings.mount->why_not();
-                   stage.directory = holdings.mount->path();
-                   put_files(path, stage.directory);
-                   if (!sync_file_system(stage.directory)) return std::string("syncfs failed");
-                   if (!holdings.disk->break_writes()) return std::string("cannot seal the disk");
-                   stage.extra_entries.insert("lost+found");
-                   stage.after = [&path] {
-                     // What the disk itself holds, seen afresh.
-                     holdings.mount.reset();
-                     Mount again(holdings.disk->device(), "ext2", MS_RDONLY, "");
-                     ASSERT_TRUE(again.mounted()) << again.why_not();
-                     for (const auto& [name, bytes] : path.files) {
-                       EXPECT_EQ(read_file(fs::path(again.path()) / name), bytes)
-                           << name << " on the disk";
-                     }
-                   };
-                   return std::string();
-                 }});
+  // A limit one byte short of the new file; in place, at the old file's size.
   all.push_back(
-      {"ReadOnlyFileSystem", "Permission denied", [](const WritePath& path, Stage& stage) {
-         std::string why = tmpfs(path, stage);
-         if (!why.empty()) return why;
-         if (!holdings.mount->remount(MS_RDONLY)) return std::string("remount refused");
-         return std::string();
-       }});
-  all.push_back(
-      {"ImmutableFile", "Path/File access error", [](const WritePath& path, Stage& stage) {
-         plain_directory(path, stage);
-         holdings.immutable = std::make_unique<Immutable>(stage.directory + "/" + path.target);
-         if (!holdings.immutable->set()) {
-           return std::string("the file system here refuses the immutable flag");
+      {"FileSizeLimit", "Disk full", [](const WritePath& path, Folder folder, Stage& stage) {
+         plain_directory(path, folder, stage);
+         if (folder == Folder::replaced) {
+           stage.file_size_limit = static_cast<long long>(path.written.size()) - 1;
+         } else {
+           stage.file_size_limit = static_cast<long long>(old_target(path).size());
+           stage.succeeds = path.written.size() <= old_target(path).size();
          }
          return std::string();
        }});
   all.push_back(
-      {"DirectoryInPlace", "Path/File access error", [](const WritePath& path, Stage& stage) {
-         plain_directory(path, stage);
-         // After the program has read the file: another program put a directory there.
-         fs::path target = fs::path(stage.directory) / path.target;
-         stage.strike = [target] {
-           fs::remove(target);
-           fs::create_directory(target);
-           write_file(target / "inside", "kept");
+      {"IOError", "Device I/O error", [](const WritePath& path, Folder folder, Stage& stage) {
+         holdings.disk = std::make_unique<FailingDisk>();
+         if (!holdings.disk->ready()) return holdings.disk->why_not();
+         holdings.mount = std::make_unique<Mount>(holdings.disk->device(), "ext2", 0, "");
+         if (!holdings.mount->mounted()) return holdings.mount->why_not();
+         stage.directory = holdings.mount->path();
+         put_files(path, folder, stage.directory);
+         if (!sync_file_system(stage.directory)) return std::string("syncfs failed");
+         if (!holdings.disk->break_writes()) return std::string("cannot seal the disk");
+         stage.extra_entries.insert("lost+found");
+         stage.after = [&path] {
+           // What the disk itself holds, seen afresh.
+           holdings.mount.reset();
+           Mount again(holdings.disk->device(), "ext2", MS_RDONLY, "");
+           ASSERT_TRUE(again.mounted()) << again.why_not();
+           for (const auto& [name, bytes] : path.files) {
+             EXPECT_EQ(read_file(fs::path(again.path()) / name), bytes) << name << " on the disk";
+           }
          };
          return std::string();
        }});
+  all.push_back({"ReadOnlyFileSystem", "Permission denied",
+                 [](const WritePath& path, Folder folder, Stage& stage) {
+                   std::string why = tmpfs(path, folder, stage);
+                   if (!why.empty()) return why;
+                   if (!holdings.mount->remount(MS_RDONLY)) return std::string("remount refused");
+                   return std::string();
+                 }});
+  all.push_back({"ImmutableFile", "Path/File access error",
+                 [](const WritePath& path, Folder folder, Stage& stage) {
+                   plain_directory(path, folder, stage);
+                   holdings.immutable =
+                       std::make_unique<Immutable>(stage.directory + "/" + path.target);
+                   if (!holdings.immutable->set()) {
+                     return std::string("the file system here refuses the immutable flag");
+                   }
+                   return std::string();
+                 }});
+  all.push_back({"DirectoryInPlace", "Path/File access error",
+                 [](const WritePath& path, Folder folder, Stage& stage) {
+                   plain_directory(path, folder, stage);
+                   // After the program has read the file: another program put a directory there.
+                   fs::path target = fs::path(stage.directory) / path.target;
+                   stage.strike = [target] {
+                     fs::remove(target);
+                     fs::create_directory(target);
+                     write_file(target / "inside", "kept");
+                   };
+                   return std::string();
+                 }});
   return all;
 }
 
-// Places in write_paths() and faults().
+// Places in write_paths() and faults(), and the kind of folder.
 struct Case {
   int path;
   int fault;
+  Folder folder;
 };
 
+const char* folder_name(Folder folder) {
+  return folder == Folder::replaced ? "Replaced" : "InPlace";
+}
+
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << write_paths()[c.path].name << ", " << faults()[c.fault].name;
+  *os << write_paths()[c.path].name << ", " << faults()[c.fault].name << ", "
+      << folder_name(c.folder);
 }
 
 std::vector<Case> every_path_with_every_fault() {
   std::vector<Case> cases;
-  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) {
-    for (int fault = 0; fault < static_cast<int>(faults().size()); ++fault) {
-      cases.push_back({path, fault});
+  for (Folder folder : {Folder::replaced, Folder::in_place}) {
+    for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) {
+      for (int fault = 0; fault < static_cast<int>(faults().size()); ++fault) {
+        cases.push_back({path, fault, folder});
+      }
     }
   }
   return cases;
@@ -191,6 +246,37 @@ std::vector<PathCase> every_path() {
   return cases;
 }
 
+// The program, as kOwner in the in-place folder, under the file-size limit if any.
+Launch launch_in(const WritePath& path, Folder folder, const Stage& stage) {
+  std::vector<std::string> command;
+  if (folder == Folder::in_place) {
+    std::string id = std::to_string(kOwner);
+    command = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  if (stage.file_size_limit > 0) {
+    command.push_back("/usr/bin/prlimit");
+    command.push_back("--fsize=" + std::to_string(stage.file_size_limit));
+  }
+  command.push_back(path.program);
+  Launch launch;
+  launch.program = command.front();
+  launch.arguments.assign(command.begin() + 1, command.end());
+  launch.directory = stage.directory;
+  return launch;
+}
+
+// After a write that succeeded: the program back at its menu or last key, and ended.
+void end_after_the_write(const WritePath& path, PtySession& session) {
+  if (path.name == "KinrollSave") {
+    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
+    session.signal(SIGTERM);
+  } else if (path.name != "KinrollExit") {
+    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
+    session.send(" ");
+  }
+  ASSERT_TRUE(session.wait_for_exit());
+}
+
 class FaultInjection : public testing::TestWithParam<Case> {
  protected:
   void TearDown() override {
@@ -204,36 +290,51 @@ class FaultInjection : public testing::TestWithParam<Case> {
 TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   WritePath path = write_paths()[GetParam().path];
   Fault fault = faults()[GetParam().fault];
+  Folder folder = GetParam().folder;
   Stage stage;
-  std::string why_not = fault.prepare(path, stage);
+  std::string why_not = fault.prepare(path, folder, stage);
   if (!why_not.empty()) GTEST_SKIP() << why_not;
   std::set<std::string> expected = stage.extra_entries;
   for (const auto& [name, bytes] : path.files) expected.insert(name);
+  fs::path target = fs::path(stage.directory) / path.target;
+  struct stat before {};
+  stat(target.c_str(), &before);
 
-  Launch launch;
-  launch.program = path.program;
-  launch.directory = stage.directory;
-  PtySession session(launch);
+  PtySession session(launch_in(path, folder, stage));
   path.drive(session, stage.strike);
-  EXPECT_TRUE(wait_for_anywhere(session, report_start(fault.message, path.module_name)));
-  EXPECT_TRUE(wait_for_anywhere(session, "Hit any key to return to system"));
-  session.send(" ");
-  ASSERT_TRUE(session.wait_for_exit());
-  EXPECT_EQ(session.exit_status(), 1);
+  if (stage.succeeds) {
+    end_after_the_write(path, session);
+    EXPECT_TRUE(read_file(target) == path.written) << "the rewrite needed no more room";
+  } else {
+    EXPECT_TRUE(wait_for_anywhere(session, report_start(fault.message, path.module_name)));
+    EXPECT_TRUE(wait_for_anywhere(session, "Hit any key to return to system"));
+    session.send(" ");
+    ASSERT_TRUE(session.wait_for_exit());
+    EXPECT_EQ(session.exit_status(), 1);
+  }
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
 
-  fs::path target = fs::path(stage.directory) / path.target;
   if (fault.name == "DirectoryInPlace") {
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(read_file(target / "inside"), "kept");
-  } else {
+  } else if (!stage.succeeds) {
     for (const auto& [name, bytes] : path.files) {
       EXPECT_TRUE(read_file(fs::path(stage.directory) / name) == bytes)
           << name << " changed: " << read_file(fs::path(stage.directory) / name).size() << " bytes";
     }
   }
+  if (folder == Folder::in_place && fault.name != "DirectoryInPlace") {
+    struct stat after {};
+    stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not rewritten in place";
+  }
   EXPECT_EQ(entries(stage.directory), expected) << "a temporary file was left behind";
   stage.after();
+  // For scripts/fault-matrix: what the cell ended with.
+  RecordProperty("outcome", stage.succeeds ? "written" : fault.message);
+  RecordProperty("old_file", stage.succeeds                     ? "replaced by the new one"
+                             : fault.name == "DirectoryInPlace" ? "the directory as it was"
+                                                                : "byte-identical");
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndFaults, FaultInjection,
@@ -249,7 +350,7 @@ TEST_P(DeletedWorkingDirectory, SaysPathNotFoundAndCreatesNothing) {
   TempDirectory parent;
   fs::path directory = parent / "data";
   fs::create_directory(directory);
-  put_files(path, directory.string());
+  put_files(path, Folder::replaced, directory.string());
   // The sorter reads the file only after the key: the read is what finds it gone.
   std::string message = path.name == "Kinrank" ? "File not found" : "Path not found";
 
@@ -270,34 +371,35 @@ TEST_P(DeletedWorkingDirectory, SaysPathNotFoundAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(Paths, DeletedWorkingDirectory, testing::ValuesIn(every_path()));
 
 // The same paths without a fault write exactly the expected file, so the
-// faults above are what makes them fail.
-class WithoutFault : public testing::TestWithParam<PathCase> {};
+// faults above are what makes them fail; in place, into the same file.
+class WithoutFault : public testing::TestWithParam<std::tuple<PathCase, Folder>> {};
 
 TEST_P(WithoutFault, WritesTheNewFileAndNothingElse) {
-  WritePath path = write_paths()[GetParam().path];
+  WritePath path = write_paths()[std::get<0>(GetParam()).path];
+  Folder folder = std::get<1>(GetParam());
   TempDirectory directory;
-  put_files(path, directory.path().string());
-  Launch launch;
-  launch.program = path.program;
-  launch.directory = directory.path();
-  PtySession session(launch);
+  Stage stage;
+  stage.directory = directory.path().string();
+  put_files(path, folder, stage.directory);
+  struct stat before {};
+  stat((directory / path.target).c_str(), &before);
+  PtySession session(launch_in(path, folder, stage));
   path.drive(session, [] {});
-  if (path.name == "KinrollSave") {
-    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
-    session.send("9\r");
-  } else if (path.name != "KinrollExit") {
-    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
-    session.send(" ");
-  }
-  ASSERT_TRUE(session.wait_for_exit());
+  end_after_the_write(path, session);
   EXPECT_TRUE(read_file(directory / path.target) == path.written) << path.target;
   std::set<std::string> expected;
   for (const auto& [name, bytes] : path.files) expected.insert(name);
-  if (path.name == "KinrollSave") expected.insert("kinroll.buf");
   EXPECT_EQ(entries(directory.path()), expected);
+  struct stat after {};
+  stat((directory / path.target).c_str(), &after);
+  EXPECT_EQ(after.st_ino == before.st_ino, folder == Folder::in_place);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault, testing::ValuesIn(every_path()));
+void PrintTo(Folder folder, std::ostream* os) { *os << folder_name(folder); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault,
+                         testing::Combine(testing::ValuesIn(every_path()),
+                                          testing::Values(Folder::replaced, Folder::in_place)));
 
 }  // namespace
 }  // namespace e2e

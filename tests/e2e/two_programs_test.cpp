@@ -32,16 +32,7 @@ class TwoPrograms : public testing::Test {
     return session;
   }
 
-  // Mode 3 with the record's five fields, accepted.
-  static void add(PtySession& session, const Record& record) {
-    session.send("3\r");
-    for (const std::string& field : record) {
-      EXPECT_TRUE(session.wait_for_quiet());
-      session.send(field + "\r");
-    }
-    EXPECT_TRUE(wait_for_anywhere(session, "PRESS ENTER TO ACCEPT FILE? "));
-    session.send(key::enter);
-  }
+  static void add(PtySession& session, const Record& record) { kinroll_add(session, record); }
   static testing::AssertionResult back_at_menu(PtySession& session) {
     return session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED");
   }

@@ -64,11 +64,15 @@ WritePath kinroll_exit(const std::vector<Record>& records) {
 WritePath kinrank(const std::vector<Record>& records) {
   std::vector<Record> sorted = records;
   std::reverse(sorted.begin(), sorted.end());
+  // Without its last line end, as an old editor may leave it: the sorted file
+  // is two bytes longer, so that even this rewrite needs room.
+  std::string unsorted = record_file(sorted);
+  unsorted.resize(unsorted.size() - 2);
   return {"Kinrank",
           KINRANK_BINARY,
           "KINRANK ",
           "kinroll.fls",
-          {{"kinroll.fls", record_file(sorted)}},
+          {{"kinroll.fls", unsorted}},
           record_file(records),
           [](PtySession& session, const std::function<void()>& strike) {
             EXPECT_TRUE(session.wait_for_text(7, 4, "Press Any Key to Start the Sorting"));
@@ -161,6 +165,16 @@ void kinroll_to_menu(PtySession& session) {
     EXPECT_TRUE(session.wait_until([&] { return screen() != before; }, "the next screen"));
   }
   ADD_FAILURE() << "more key waits than the reminder can show";
+}
+
+void kinroll_add(PtySession& session, const Record& record) {
+  session.send("3\r");
+  for (const std::string& field : record) {
+    EXPECT_TRUE(session.wait_for_quiet());
+    session.send(field + "\r");
+  }
+  EXPECT_TRUE(wait_for_anywhere(session, "PRESS ENTER TO ACCEPT FILE? "));
+  session.send(key::enter);
 }
 
 std::string report_start(std::string_view message, std::string_view module_name) {

@@ -37,6 +37,9 @@ testing::AssertionResult wait_for_anywhere(PtySession& session, std::string_view
 // up to the main menu.
 void kinroll_to_menu(PtySession& session);
 
+// At the address book's menu: mode 3 with the record's five fields, accepted.
+void kinroll_add(PtySession& session, const Record& record);
+
 // The failure report line of a program for a message.
 std::string report_start(std::string_view message, std::string_view module_name);
 

@@ -1,0 +1,195 @@
+// Folders shared between people: a save keeps the file's owner, group, mode
+// and hard links, and a symbolic link is followed only where the kernel lets
+// the user follow it. The programs run as other users (setpriv, as root).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/e2e/harness/keys.h"
+#include "tests/e2e/harness/write_paths.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kFirstMember = 4401;
+constexpr uid_t kSecondMember = 4402;
+constexpr gid_t kFamily = 4400;
+
+const Record kAnn = person("ANN", "1/1/1950");
+const Record kNew = {"NEW ONE", "9 NEW ST", "NEWTOWN", "3/3/1970", "555-0303"};
+
+struct stat status_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The address book as the given user, in the folder.
+std::unique_ptr<PtySession> kinroll_as(uid_t user, const fs::path& folder,
+                                       std::vector<std::string> groups = {}) {
+  std::string id = std::to_string(user);
+  Launch launch;
+  launch.program = "/usr/bin/setpriv";
+  launch.arguments = {"--reuid=" + id, "--regid=" + id};
+  if (groups.empty()) {
+    launch.arguments.push_back("--clear-groups");
+  } else {
+    std::string list;
+    for (const std::string& group : groups) list += (list.empty() ? "" : ",") + group;
+    launch.arguments.push_back("--groups=" + list);
+  }
+  launch.arguments.push_back(KINROLL_BINARY);
+  launch.directory = folder;
+  auto session = std::make_unique<PtySession>(launch);
+  kinroll_to_menu(*session);
+  return session;
+}
+
+void add(PtySession& session, const Record& record) {
+  kinroll_add(session, record);
+  EXPECT_TRUE(session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED"));
+}
+
+class SharedFolder : public testing::Test {
+ protected:
+  void SetUp() override { fs::permissions(top_.path(), fs::perms(0755)); }
+  // A folder of the given owner, group and mode under the test's own.
+  fs::path folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    fs::path path = top_ / name;
+    fs::create_directory(path);
+    EXPECT_EQ(chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  static void put(const fs::path& path, std::string_view bytes, uid_t owner, gid_t group,
+                  mode_t mode) {
+    write_file(path, bytes);
+    EXPECT_EQ(chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+  }
+
+  TempDirectory top_;
+};
+
+// The family's folder is the group's (2775); the record file is the first
+// member's, 0660. The second member's save leaves it the first member's.
+TEST_F(SharedFolder, ASaveByAnotherMemberKeepsOwnerGroupAndMode) {
+  fs::path family = folder("family", 0, kFamily, 02775);
+  put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0660);
+  struct stat before = status_of(family / "kinroll.fls");
+
+  std::unique_ptr<PtySession> second = kinroll_as(kSecondMember, family, {std::to_string(kFamily)});
+  add(*second, kNew);
+  struct stat after = status_of(family / "kinroll.fls");
+  EXPECT_EQ(after.st_uid, kFirstMember);
+  EXPECT_EQ(after.st_gid, kFamily);
+  EXPECT_EQ(after.st_mode & 07777, 0660u);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place, as no new file could be theirs";
+  EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew}));
+  second->send("9\r");
+  ASSERT_TRUE(second->wait_for_exit());
+  EXPECT_EQ(second->exit_status(), 0);
+
+  // The first member still reads and saves the file.
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  add(*first, kAnn);
+  EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew, kAnn}));
+  EXPECT_EQ(status_of(family / "kinroll.fls").st_uid, kFirstMember);
+}
+
+// The owner's own save in the same folder replaces the file and keeps its mode and group.
+TEST_F(SharedFolder, TheOwnersSaveKeepsGroupAndMode) {
+  fs::path family = folder("family", 0, kFamily, 02775);
+  put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0640);
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  add(*first, kNew);
+  struct stat after = status_of(family / "kinroll.fls");
+  EXPECT_EQ(after.st_uid, kFirstMember);
+  EXPECT_EQ(after.st_gid, kFamily);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew}));
+}
+
+TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {
+  fs::path data = folder("data", 0, 0, 0755);
+  put(data / "kinroll.fls", record_file({kAnn}), 0, 0, 0644);
+  fs::create_hard_link(data / "kinroll.fls", top_ / "backup.fls");
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.directory = data;
+  PtySession session(launch);
+  kinroll_to_menu(session);
+  add(session, kNew);
+  EXPECT_EQ(read_file(data / "kinroll.fls"), record_file({kAnn, kNew}));
+  EXPECT_EQ(read_file(top_ / "backup.fls"), record_file({kAnn, kNew}));
+  EXPECT_EQ(status_of(data / "kinroll.fls").st_nlink, 2u);
+}
+
+// Sets fs.protected_symlinks for the life of the object and puts it back.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() {
+    std::ifstream("/proc/sys/fs/protected_symlinks") >> saved_;
+    set_ = write("1");
+  }
+  ~ProtectedSymlinks() {
+    if (set_) write(saved_);
+  }
+  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static bool write(const std::string& value) {
+    std::ofstream out("/proc/sys/fs/protected_symlinks");
+    out << value;
+    out.flush();
+    return static_cast<bool>(out);
+  }
+  std::string saved_ = "0";
+  bool set_ = false;
+};
+
+// In a sticky world-writable folder (as /tmp), another user's kinroll.buf
+// link to the victim's own record file must not make the victim's address
+// book write through it; the victim's own link there is followed.
+// One test for both, as the kernel setting is shared by the whole machine.
+TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelLetsTheUserFollowIt) {
+  ProtectedSymlinks kernel;
+  if (!kernel.set()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+  fs::path shared = folder("shared", 0, 0, 01777);
+  fs::path victim = folder("victim", kSecondMember, kSecondMember, 0755);
+  const std::string victims_records = record_file({kAnn, kNew});
+  put(victim / "kinroll.fls", victims_records, kSecondMember, kSecondMember, 0644);
+  put(shared / "kinroll.fls", record_file({kAnn}), kSecondMember, kSecondMember, 0644);
+  fs::path buf = shared / "kinroll.buf";
+  fs::create_symlink(victim / "kinroll.fls", buf);
+  ASSERT_EQ(lchown(buf.c_str(), kFirstMember, kFirstMember), 0);
+
+  std::unique_ptr<PtySession> session = kinroll_as(kSecondMember, shared);
+  session->send("9\r");
+  EXPECT_TRUE(wait_for_anywhere(*session, report_start("Path/File access error", "KINROLL ")));
+  session->send(" ");
+  ASSERT_TRUE(session->wait_for_exit());
+  EXPECT_EQ(session->exit_status(), 1);
+  EXPECT_EQ(read_file(victim / "kinroll.fls"), victims_records);
+  EXPECT_TRUE(S_ISLNK(status_of(buf).st_mode));
+
+  // The victim's own link: followed, its target replaced, the link kept.
+  ASSERT_EQ(lchown(buf.c_str(), kSecondMember, kSecondMember), 0);
+  session = kinroll_as(kSecondMember, shared);
+  session->send("9\r");
+  ASSERT_TRUE(session->wait_for_exit());
+  EXPECT_EQ(session->exit_status(), 0);
+  EXPECT_EQ(read_file(victim / "kinroll.fls"), record_file({kAnn}));
+  EXPECT_TRUE(S_ISLNK(status_of(buf).st_mode));
+}
+
+}  // namespace
+}  // namespace e2e
