@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "model/code_page.h"
 
@@ -33,7 +34,8 @@ class FrameWriter {
  public:
   FrameWriter(Display& display, std::string& out, const CodePage& page)
       : display_(display), out_(out), page_(page) {
-    row_offset_ = (display.size.rows - kRows) / 2;
+    visible_rows_ = std::min(display.size.rows, kRows);
+    row_offset_ = (display.size.rows - visible_rows_) / 2 - (display.first_row - 1);
     column_offset_ = (display.size.columns - kColumns) / 2;
   }
 
@@ -64,12 +66,13 @@ class FrameWriter {
   Display& display_;
   std::string& out_;
   const CodePage& page_;
-  int row_offset_;
+  int visible_rows_;
+  int row_offset_;  // terminal row minus screen row
   int column_offset_;
 };
 
 void FrameWriter::draw_changes(const Screen& screen) {
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = display_.first_row; row < display_.first_row + visible_rows_; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
       if (cell == display_.cells[row - 1][column - 1]) continue;
@@ -171,6 +174,23 @@ void FrameWriter::put(int row, int column, const Cell& cell) {
   display_.cursor_column = next > display_.size.columns ? 0 : next;
 }
 
+// The text in lines of at most `width` characters, broken at blanks where it can.
+std::vector<std::string_view> wrap_words(std::string_view text, int width) {
+  std::vector<std::string_view> lines;
+  auto limit = static_cast<std::size_t>(width);
+  while (!text.empty()) {
+    std::size_t length = text.size();
+    if (length > limit) {
+      std::size_t blank = text.rfind(' ', limit);
+      length = blank == std::string_view::npos || blank == 0 ? limit : blank;
+    }
+    lines.push_back(text.substr(0, length));
+    text.remove_prefix(length);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
 Frame render_notice(const std::optional<Display>& shown, TerminalSize size) {
   Frame frame;
   if (shown && shown->notice && shown->size == size) {
@@ -180,9 +200,23 @@ Frame render_notice(const std::optional<Display>& shown, TerminalSize size) {
   frame.shown.size = size;
   frame.shown.notice = true;
   frame.shown.cursor_style = shown ? shown->cursor_style : 0;
-  frame.bytes = "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
-  frame.bytes += kSizeNotice.substr(0, std::max(size.columns - 1, 0));
+  frame.bytes = "\x1b[0m\x1b[?25l\x1b[2J";
+  std::vector<std::string_view> lines = wrap_words(kSizeNotice, std::max(size.columns, 1));
+  int rows = std::min(static_cast<int>(lines.size()), size.rows);
+  for (int row = 1; row <= rows; ++row) {
+    frame.bytes += cursor_position(row, 1);
+    frame.bytes += lines[row - 1];
+  }
   return frame;
+}
+
+// Whether the view of a 24-row terminal moves down a row to show row 25.
+bool row_25_in_use(const Screen& screen) {
+  for (int column = 1; column <= kColumns; ++column) {
+    unsigned char code = screen.at(kRows, column).code;
+    if (code != kBlank && code != 0 && code != 255) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -190,13 +224,19 @@ Frame render_notice(const std::optional<Display>& shown, TerminalSize size) {
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
                    int bells, TerminalSize size, const CodePage& page) {
   Frame frame;
-  if (size.rows < kRows || size.columns < kColumns) {
+  if (shows_notice(size)) {
     frame = render_notice(shown, size);
   } else {
-    bool redraw = !shown || shown->notice || shown->size != size;
+    int first_row = size.rows < kRows && row_25_in_use(screen) ? 2 : 1;
+    bool redraw = !shown || shown->notice || shown->size != size || shown->first_row != first_row;
     if (!redraw) frame.shown = *shown;
     frame.shown.size = size;
+    frame.shown.first_row = first_row;
     if (redraw && shown) frame.shown.cursor_style = shown->cursor_style;
+    // A cursor on the row out of view is not shown.
+    if (screen.row() < first_row || screen.row() >= first_row + size.rows) {
+      cursor = CursorShape::hidden;
+    }
     FrameWriter writer(frame.shown, frame.bytes, page);
     if (redraw) writer.erase_all();
     if (cursor == CursorShape::hidden) writer.set_cursor_visible(false);

@@ -20,6 +20,7 @@ struct TerminalSize {
 struct Display {
   TerminalSize size;
   bool notice = false;  // the size notice stands in for the picture
+  int first_row = 1;    // the screen row on top: 2 on a 24-row terminal while row 25 is in use
   Screen::Grid cells{};
   unsigned char attribute = kStartAttribute;  // the colours in effect
   int cursor_row = 0;                         // 0: not known
@@ -36,12 +37,20 @@ struct Frame {
 // The bytes that bring a terminal showing `shown` (none: unknown, draw it all)
 // to the screen with the cursor in the given shape, then ring the bells. Each
 // cell is sent as its glyph in the code page. The screen is centred on a
-// larger terminal; a smaller one gets a notice instead.
+// larger terminal. A terminal of 24 rows shows rows 1-24, or rows 2-25 while
+// row 25 holds anything (the function-key line, a failure report), so that
+// nothing there is hidden; a smaller one gets a notice instead.
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
                    int bells, TerminalSize size, const CodePage& page = code_page_437());
 
-// The notice a terminal smaller than the screen shows.
+// The smallest terminal the screen is drawn on.
+inline constexpr int kLeastRows = kRows - 1;
+inline bool shows_notice(TerminalSize size) {
+  return size.rows < kLeastRows || size.columns < kColumns;
+}
+
+// The notice a terminal smaller than that shows, wrapped to its width.
 inline constexpr std::string_view kSizeNotice =
-    "Please make the terminal at least 80 columns wide and 25 rows high.";
+    "Please make the terminal at least 80 columns wide and 24 rows high.";
 
 }  // namespace console

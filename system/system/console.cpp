@@ -92,6 +92,7 @@ bool Console::take_input(int timeout_ms) {
       decoder_.flush(events);
       break;
     case Input::Status::bytes:
+      screen_hidden_ = input.screen_hidden;
       decoder_.feed(input.bytes, events);
       // The rest of an escape sequence follows within moments; a lone Esc does not.
       while (decoder_.pending()) {
@@ -101,6 +102,7 @@ bool Console::take_input(int timeout_ms) {
           if (more.status == Input::Status::terminated) throw Terminated{more.signal_number};
           break;
         }
+        screen_hidden_ = screen_hidden_ || more.screen_hidden;
         decoder_.feed(more.bytes, events);
       }
       break;
@@ -112,7 +114,7 @@ bool Console::take_input(int timeout_ms) {
 void Console::queue_events(const std::vector<KeyEvent>& events) {
   int refused = 0;
   for (const KeyEvent& event : events) {
-    if (event.kind == KeyEvent::Kind::refused) {
+    if (event.kind == KeyEvent::Kind::refused || screen_hidden_) {
       ++refused;
     } else {
       queue_.push_back(event.key);

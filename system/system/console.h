@@ -60,6 +60,7 @@ class Console {
   std::deque<Key> queue_;
   CursorShape cursor_ = CursorShape::hidden;  // as last shown
   bool input_closed_ = false;                 // the terminal has said its input ended
+  bool screen_hidden_ = false;  // the last bytes came while the screen was hidden: refused
 };
 
 }  // namespace console

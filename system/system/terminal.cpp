@@ -184,10 +184,12 @@ class TtyTerminal final : public Terminal {
 
   Input read_input(int timeout_ms) override {
     if (finished_) return {Input::Status::closed, {}, 0};
-    return wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
+    Input input = wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
       resize();
       draw(0);
     });
+    input.screen_hidden = shows_notice(size_);
+    return input;
   }
 
   bool interactive() const override { return true; }

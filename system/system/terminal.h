@@ -21,6 +21,9 @@ struct Input {
   Status status = Status::timeout;
   std::string bytes;
   int signal_number = 0;
+  // The screen was hidden (the size notice showed) when the bytes came: their
+  // keys are refused, since nobody could see what they would act on.
+  bool screen_hidden = false;
 };
 
 // Where the screen is shown and keys come from. The real one is the tty; the

@@ -185,7 +185,7 @@ TEST(Renderer, CentredOnALargerTerminalWithTheRestBlank) {
 TEST(Renderer, SmallTerminalShowsTheNoticeUntilItGrows) {
   Emulated emulated({25, 100});
   Screen screen = colourful_screen();
-  emulated.resize({24, 100});
+  emulated.resize({23, 100});
   emulated.present(screen);
   std::string first_row;
   for (int column = 1; column <= 100; ++column) {
@@ -200,12 +200,112 @@ TEST(Renderer, SmallTerminalShowsTheNoticeUntilItGrows) {
   emulated.expect_shows(screen, CursorShape::underline);
 }
 
-TEST(Renderer, NarrowTerminalGetsTheNoticeCut) {
-  Frame frame = render_frame(std::nullopt, cleared_screen(), CursorShape::hidden, 0, {40, 20});
-  VirtualTerminal terminal(40, 20);
+std::string terminal_row(const VirtualTerminal& terminal, int row) {
+  std::string text;
+  for (int column = 1; column <= terminal.columns(); ++column) {
+    append_utf8(text, terminal.cell(row, column).glyph);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Renderer, TheNoticeIsWrappedToEveryWidth) {
+  constexpr int kLongestWord = 8;  // "terminal"
+  for (int columns = 1; columns < kColumns; ++columns) {
+    SCOPED_TRACE(testing::Message() << columns << " columns");
+    Frame frame =
+        render_frame(std::nullopt, cleared_screen(), CursorShape::hidden, 0, {70, columns});
+    VirtualTerminal terminal(70, columns);
+    terminal.feed(frame.bytes);
+    std::string joined;
+    for (int row = 1; row <= 70; ++row) {
+      std::string line = terminal_row(terminal, row);
+      if (line.empty()) continue;
+      // Words are whole wherever they fit on a line.
+      if (columns >= kLongestWord) {
+        EXPECT_NE(line.back(), ' ');
+      }
+      if (!joined.empty() && columns >= kLongestWord) joined += ' ';
+      joined += line;
+    }
+    if (columns >= kLongestWord) {
+      EXPECT_EQ(joined, kSizeNotice);
+    } else {
+      std::string letters(kSizeNotice);
+      std::erase(letters, ' ');
+      std::erase(joined, ' ');
+      EXPECT_EQ(joined, letters);
+    }
+  }
+}
+
+TEST(Renderer, TheNoticeOnWideButLowTerminalsIsOneLine) {
+  Frame frame = render_frame(std::nullopt, cleared_screen(), CursorShape::hidden, 0, {10, 200});
+  VirtualTerminal terminal(10, 200);
   terminal.feed(frame.bytes);
-  EXPECT_EQ(terminal.cell(1, 1).glyph, U'P');
-  EXPECT_EQ(terminal.cell(2, 1).glyph, U' ');
+  EXPECT_EQ(terminal_row(terminal, 1), kSizeNotice);
+  EXPECT_EQ(terminal_row(terminal, 2), "");
+}
+
+TEST(Renderer, TheNoticeIsCutOnlyWhenTheTerminalHasTooFewRows) {
+  Frame frame = render_frame(std::nullopt, cleared_screen(), CursorShape::hidden, 0, {2, 20});
+  VirtualTerminal terminal(2, 20);
+  terminal.feed(frame.bytes);
+  EXPECT_EQ(terminal_row(terminal, 1), "Please make the");
+  EXPECT_EQ(terminal_row(terminal, 2), "terminal at least 80");
+}
+
+// Rows first_row to first_row + 23 of the screen on the 24 rows of the terminal.
+void expect_rows_shown(const VirtualTerminal& terminal, const Screen& screen, int first_row) {
+  Picture model = picture_of(screen);
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto& shown = terminal.cell(row, column);
+      const auto& expected = model.cells[row + first_row - 2][column - 1];
+      ASSERT_EQ(shown.glyph, expected.glyph) << "terminal row " << row << ", column " << column;
+      ASSERT_EQ(shown.foreground, expected.foreground) << row << "," << column;
+    }
+  }
+}
+
+TEST(Renderer, TwentyFourRowsShowRowsOneToTwentyFour) {
+  Screen screen = colourful_screen();
+  // Row 25 blank, as the programs leave it.
+  ASSERT_TRUE(screen.set_color(7, 0));
+  ASSERT_TRUE(screen.locate(25, 1));
+  screen.print_text(std::string(80, ' '));
+  VirtualTerminal terminal(24, 80);
+  terminal.feed("\x1b[?7l");
+  Frame frame = render_frame(std::nullopt, screen, CursorShape::underline, 0, {24, 80});
+  terminal.feed(frame.bytes);
+  expect_rows_shown(terminal, screen, 1);
+  EXPECT_FALSE(terminal.cursor_visible()) << "the cursor on row 25 is out of view";
+}
+
+TEST(Renderer, TwentyFourRowsShowRowsTwoToTwentyFiveWhileRowTwentyFiveIsInUse) {
+  Screen screen = colourful_screen();
+  ASSERT_TRUE(screen.locate(25, 1));
+  screen.print_text(std::string(80, ' '));
+  ASSERT_TRUE(screen.locate(10, 30));
+  VirtualTerminal terminal(24, 80);
+  terminal.feed("\x1b[?7l");
+  Frame plain = render_frame(std::nullopt, screen, CursorShape::underline, 0, {24, 80});
+  terminal.feed(plain.bytes);
+  expect_rows_shown(terminal, screen, 1);
+  EXPECT_EQ(terminal.cursor_row(), 10);
+
+  screen.set_function_key_line(true);
+  Frame keys = render_frame(plain.shown, screen, CursorShape::underline, 0, {24, 80});
+  terminal.feed(keys.bytes);
+  expect_rows_shown(terminal, screen, 2);
+  EXPECT_EQ(terminal_row(terminal, 24).substr(0, 3), "1  ");
+  EXPECT_EQ(terminal.cursor_row(), 9) << "the cursor moves up with its row";
+  EXPECT_EQ(terminal.cursor_column(), 30);
+
+  screen.set_function_key_line(false);
+  Frame back = render_frame(keys.shown, screen, CursorShape::underline, 0, {24, 80});
+  terminal.feed(back.bytes);
+  expect_rows_shown(terminal, screen, 1);
+  EXPECT_EQ(terminal.cursor_row(), 10);
 }
 
 TEST(Renderer, SizeChangeRedrawsEverything) {

@@ -6,6 +6,11 @@ void ScriptedTerminal::type(std::string_view bytes) {
   script_.push_back({console::Input::Status::bytes, std::string(bytes), 0});
 }
 
+void ScriptedTerminal::type_unseen(std::string_view bytes) {
+  type(bytes);
+  script_.back().screen_hidden = true;
+}
+
 void ScriptedTerminal::type_slowly(std::string_view bytes) {
   for (char byte : bytes) type(std::string_view(&byte, 1));
 }

@@ -20,6 +20,8 @@ class ScriptedTerminal : public console::Terminal {
   void type(std::string_view bytes);
   // Each byte as a read of its own, as a person types.
   void type_slowly(std::string_view bytes);
+  // Bytes that arrive while the screen is hidden by the size notice.
+  void type_unseen(std::string_view bytes);
   // SIGTERM or SIGHUP arriving at that point of the script.
   void signal(int signal_number);
 

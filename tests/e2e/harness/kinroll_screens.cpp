@@ -59,6 +59,7 @@ PtySession& KinrollTest::start(std::string_view day, int rows, int columns) {
   launch.fake_time = day;
   launch.rows = rows;
   launch.columns = columns;
+  launch.environment = environment_;
   session_ = std::make_unique<PtySession>(launch);
   return *session_;
 }

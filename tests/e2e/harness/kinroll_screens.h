@@ -57,6 +57,7 @@ class KinrollTest : public testing::Test {
   testing::AssertionResult exits_normally() { return exits_with(0); }
 
   TempDirectory directory_;
+  std::vector<std::string> environment_;  // NAME=value entries for the next start
   std::unique_ptr<PtySession> session_;
 };
 

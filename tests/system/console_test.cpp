@@ -1,0 +1,42 @@
+#include "system/console.h"
+
+#include <gtest/gtest.h>
+
+#include "system/line_input.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace console {
+namespace {
+
+using testing_support::ScriptedTerminal;
+
+TEST(Console, KeysTypedWhileTheScreenIsHiddenAreRefusedWithABeep) {
+  ScriptedTerminal terminal;
+  terminal.type_unseen(" ");
+  terminal.type_unseen("\x1b[A");  // one key, one beep
+  terminal.type("x");
+  Console console(terminal);
+  EXPECT_EQ(console.wait_for_key(), "x");
+  EXPECT_EQ(terminal.bells(), 2);
+}
+
+TEST(Console, AnswersTypedUnseenNeverReachTheLine) {
+  ScriptedTerminal terminal;
+  terminal.type_unseen("9\r");
+  terminal.type("1\r");
+  Console console(terminal);
+  console.clear_screen();
+  EXPECT_EQ(input_line(console, ""), "1");
+  EXPECT_EQ(terminal.bells(), 2);
+}
+
+TEST(Console, KeysOfTheCodePageAreItsCodes) {
+  ScriptedTerminal terminal;
+  terminal.type("\xc5\x81");  // Ł
+  Console console(terminal, *code_page_named("852"));
+  EXPECT_EQ(console.wait_for_key(), character_key(0x9d));
+  EXPECT_EQ(console.code_page().number(), 852);
+}
+
+}  // namespace
+}  // namespace console
