@@ -1,34 +1,62 @@
-// The line editor under any key stream: every answer is a valid line of at
-// most 255 characters, the screen stays in range, and only Ctrl-C or the end
-// of the keys stop it.
+// The line editor's rules under any keys: the line never passes 255
+// characters nor holds a Ctrl-Z, the edit position stays within it, the
+// screen keeps its invariants, and only Enter or Ctrl-C ends an edit.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/support/fuzz_terminal.h"
-#include "model/failure.h"
-#include "system/console.h"
-#include "system/line_input.h"
+#include "fuzz/support/pieces.h"
+#include "model/line_editor.h"
+#include "model/take_line_apart.h"
+
+namespace {
+
+void check(const console::LineEditor& editor, const console::Screen& screen) {
+  if (editor.line().size() > console::kLineLimit) std::abort();
+  if (editor.line().find('\x1a') != std::string::npos) std::abort();
+  if (editor.position() > editor.line().size()) std::abort();
+  fuzzing::check_screen(screen);
+}
+
+// The next key from the input: a character, an extended key, or a group of
+// characters typed ahead (as the console gathers them, at most 16).
+console::EditEffect next_key(fuzzing::Pieces& pieces, console::LineEditor& editor) {
+  std::uint8_t kind = pieces.byte();
+  if (kind % 3 == 0) return editor.press(console::character_key(pieces.byte()));
+  if (kind % 3 == 1) return editor.press(console::extended_key(pieces.byte()));
+  std::string group;
+  for (char byte : pieces.piece(16)) {
+    if (console::is_line_character(console::character_key(byte))) group += byte;
+  }
+  return group.empty() ? console::EditEffect::none : editor.type(group);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::Pieces pieces(data, size);
-  int row = 1 + pieces.byte() % 24;
-  int column = 1 + pieces.byte() % 80;
-  std::string prompt(pieces.piece(60));
-  fuzzing::FuzzTerminal terminal(pieces);
-  console::Console console(terminal);
-  try {
-    console.locate(row, column);
-    for (;;) {
-      std::string answer = console::input_line(console, prompt);
-      if (answer.size() > console::kLineLimit) std::abort();
-      if (answer.find('\x1a') != std::string::npos) std::abort();
-      fuzzing::check_screen(console.screen());
+  console::Screen screen;
+  screen.locate(1 + pieces.byte() % 24, 1 + pieces.byte() % 80);
+  std::string_view prompt = pieces.piece(60);
+  while (!pieces.empty()) {
+    screen.write_characters(prompt);
+    screen.write_characters("? ");
+    console::LineEditor editor(screen);
+    console::EditEffect effect = console::EditEffect::none;
+    while (!pieces.empty() && effect != console::EditEffect::done) {
+      editor.show_cursor();
+      effect = next_key(pieces, editor);
+      check(editor, screen);
+      if (effect == console::EditEffect::interrupted) return 0;
     }
-  } catch (const console::Break&) {
-  } catch (const console::EndOfInput&) {
+    screen.newline();
+    if (!console::take_line_apart(editor.line())) {
+      screen.newline();
+      screen.write_characters("Redo from start");
+      screen.newline();
+    }
   }
-  fuzzing::check_screen(console.screen());
+  fuzzing::check_screen(screen);
   return 0;
 }

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "model/line_editor.h"
+
 namespace console {
 
 class Console;
 
-inline constexpr std::size_t kLineLimit = 255;
-
-// Shows the prompt and "? ", edits one line and returns it taken apart,
-// asking again after "Redo from start" until the line is valid. Ctrl-C ends
-// the program with "*Break*".
+// Shows the prompt and "? ", edits one line by the rules of LineEditor and
+// returns it taken apart, asking again after "Redo from start" until the line
+// is valid. Ctrl-C ends the program with "*Break*".
 std::string input_line(Console& console, std::string_view prompt);
 
 }  // namespace console
