@@ -1,5 +1,7 @@
 #include "addressbook/options.h"
 
+#include "addressbook/reminder_commands.h"
+
 namespace addressbook {
 
 const console::ProgramInfo& program_info() {
@@ -22,6 +24,14 @@ const console::ProgramInfo& program_info() {
   return info;
 }
 
-std::vector<console::Command> commands() { return {}; }
+std::vector<console::Command> commands() {
+  return {
+      {"--upcoming", console::Command::Argument::optional, "DAYS",
+       "list the birthdays of the next DAYS days (0-366, 14 without DAYS)", run_upcoming},
+      {"--calendar", console::Command::Argument::optional, "FILE",
+       "write every birthday as an iCalendar file to FILE (standard output without one)",
+       run_calendar},
+  };
+}
 
 }  // namespace addressbook

@@ -20,11 +20,6 @@ std::string_view without_blanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Each byte of a field as the glyph the screen shows for it.
-std::string to_utf8(std::string_view bytes) {
-  return console::bytes_to_utf8(console::code_page_437(), bytes);
-}
-
 std::string month_and_day(const CalendarDate& date) {
   return std::to_string(date.month) + "/" + std::to_string(date.day);
 }
@@ -46,10 +41,10 @@ Cell plain_cell(std::string text) {
   return {std::move(text), width};
 }
 
-// A field converts byte by byte, one glyph for each.
-Cell field_cell(std::string_view field) {
+// A field converts byte by byte, each to the glyph the screen shows for it.
+Cell field_cell(std::string_view field, const console::CodePage& page) {
   std::string_view shown = without_blanks(field);
-  return {to_utf8(shown), shown.size()};
+  return {console::bytes_to_utf8(page, shown), shown.size()};
 }
 
 constexpr const char* kColumnGap = "  ";
@@ -73,7 +68,7 @@ std::uint64_t fingerprint(std::string_view bytes) {
 
 void add_event(std::string& out, const console::ContactRecord& record,
                const console::BirthDate& birth_date, const CalendarDate& today,
-               const std::string& uid, std::string_view utc_stamp) {
+               const std::string& uid, std::string_view utc_stamp, const console::CodePage& page) {
   using console::icalendar::append_content_line;
   // The series starts at the birth where the year is known, so calendars that
   // count years see the right ones; otherwise at this year's birthday.
@@ -90,7 +85,7 @@ void add_event(std::string& out, const console::ContactRecord& record,
                       leap_day ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "RRULE:FREQ=YEARLY");
   append_content_line(
       out, "SUMMARY:" + console::icalendar::escape_text(
-                            "Birthday: " + field_cell(record[console::field::name]).text));
+                            "Birthday: " + field_cell(record[console::field::name], page).text));
   append_content_line(out, "TRANSP:TRANSPARENT");
   append_content_line(out, "END:VEVENT");
 }
@@ -117,7 +112,8 @@ std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& tab
 }
 
 std::string upcoming_list(const console::RecordTable& table,
-                          const std::vector<UpcomingBirthday>& birthdays) {
+                          const std::vector<UpcomingBirthday>& birthdays,
+                          const console::CodePage& page) {
   constexpr std::size_t kColumns = 5;
   std::vector<std::array<Cell, kColumns>> lines;
   std::array<std::size_t, kColumns> widths{};
@@ -126,8 +122,8 @@ std::string upcoming_list(const console::RecordTable& table,
     std::array<Cell, kColumns> line = {
         plain_cell(month_and_day(birthday.date)),
         plain_cell(how_soon(birthday.days_ahead)),
-        field_cell(record[console::field::name]),
-        field_cell(record[console::field::phone_number]),
+        field_cell(record[console::field::name], page),
+        field_cell(record[console::field::phone_number], page),
         plain_cell(birthday.age ? "turns " + std::to_string(*birthday.age) : ""),
     };
     for (std::size_t column = 0; column < kColumns; ++column) {
@@ -167,7 +163,7 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
 }
 
 std::string birthday_calendar(const console::RecordTable& table, const CalendarDate& today,
-                              std::string_view utc_stamp) {
+                              std::string_view utc_stamp, const console::CodePage& page) {
   using console::icalendar::append_content_line;
   std::string out;
   append_content_line(out, "BEGIN:VCALENDAR");
@@ -186,7 +182,7 @@ std::string birthday_calendar(const console::RecordTable& table, const CalendarD
     const std::string& name = record[console::field::name];
     int occurrence = ++seen[birthday_uid(name, birth_date->month, birth_date->day, 1)];
     std::string uid = birthday_uid(name, birth_date->month, birth_date->day, occurrence);
-    add_event(out, record, *birth_date, today, uid, utc_stamp);
+    add_event(out, record, *birth_date, today, uid, utc_stamp, page);
   }
   append_content_line(out, "END:VCALENDAR");
   return out;

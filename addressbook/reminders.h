@@ -7,6 +7,7 @@
 
 #include "common/records.h"
 #include "model/birth_date.h"
+#include "model/code_page.h"
 
 // Birthdays for the world outside the program: the list of the coming days
 // and the calendar file. Records whose birth date gives no month and day are
@@ -28,19 +29,21 @@ struct UpcomingBirthday {
 std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& table,
                                                  const console::CalendarDate& today, int days);
 
-// One line a person in UTF-8: month/day, how soon, name, phone number and the
-// age turned, in aligned columns.
+// One line a person in UTF-8, the fields converted from the code page:
+// month/day, how soon, name, phone number and the age turned, in aligned columns.
 std::string upcoming_list(const console::RecordTable& table,
-                          const std::vector<UpcomingBirthday>& birthdays);
+                          const std::vector<UpcomingBirthday>& birthdays,
+                          const console::CodePage& page);
 
 // The UID of a person's event: it depends on the name and the birthday only,
 // so a new export updates the events of the last one; `occurrence` tells
 // records of the same name and birthday apart (1 for the first in the file).
 std::string birthday_uid(std::string_view name, int month, int day, int occurrence);
 
-// An iCalendar file with one yearly all-day event a person, in file order.
-// utc_stamp is the creation time written yyyymmddThhmmssZ.
+// An iCalendar file with one yearly all-day event a person, in file order,
+// the names converted from the code page. utc_stamp is the creation time
+// written yyyymmddThhmmssZ.
 std::string birthday_calendar(const console::RecordTable& table, const console::CalendarDate& today,
-                              std::string_view utc_stamp);
+                              std::string_view utc_stamp, const console::CodePage& page);
 
 }  // namespace addressbook

@@ -146,10 +146,13 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
   }
 }
 
-FileReplacement::FileReplacement(const std::string& name, std::source_location location)
+FileReplacement::FileReplacement(const std::string& name, std::source_location location,
+                                 Guard guard)
     : name_(name), target_(resolve_links(name, location)), directory_(directory_of(target_)) {
-  folder_lock::require(directory_, location);
-  folder_lock::require_unchanged(name_, location);
+  if (guard == Guard::folder_lock) {
+    folder_lock::require(directory_, location);
+    folder_lock::require_unchanged(name_, location);
+  }
   check_link_allowed(location);
   check_existing(location);
   // Another name of the file would keep the old content: rewrite it where it is.

@@ -54,7 +54,13 @@ class FileInput {
 // user follow it.
 class FileReplacement {
  public:
-  FileReplacement(const std::string& name, std::source_location location);
+  // A data file of the address book is replaced only under the folder's lock;
+  // a file that none of the programs reads (a calendar written for another
+  // program) is not theirs to guard, and is written while they run.
+  enum class Guard { folder_lock, none };
+
+  FileReplacement(const std::string& name, std::source_location location,
+                  Guard guard = Guard::folder_lock);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;

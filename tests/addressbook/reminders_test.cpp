@@ -103,8 +103,8 @@ TEST(UpcomingList, OneAlignedLineAPerson) {
       {"  Carla Longname ", "12/26", "555-0199 "},
       {"Zo\x89", "1/3/2020", "555 01 02"},
   });
-  std::string list =
-      addressbook::upcoming_list(table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14));
+  std::string list = addressbook::upcoming_list(
+      table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14), console::code_page_437());
   EXPECT_EQ(list,
             "12/21  today       Ann Example     555-0100   turns 76\n"
             "12/22  tomorrow    Bo                         turns 100\n"
@@ -115,7 +115,8 @@ TEST(UpcomingList, OneAlignedLineAPerson) {
 TEST(UpcomingList, NothingWhenNoneFalls) {
   console::RecordTable table = table_of({{"Ann", "6/1"}});
   EXPECT_EQ(
-      addressbook::upcoming_list(table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14)),
+      addressbook::upcoming_list(table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14),
+                                 console::code_page_437()),
       "");
 }
 
@@ -152,8 +153,8 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
       {"Ann Example", "12/21/50"},
       {"Twin", "12/25/26"},
   });
-  std::vector<std::string> lines =
-      calendar_lines(addressbook::birthday_calendar(table, {2026, 12, 21}, "20261221T080000Z"));
+  std::vector<std::string> lines = calendar_lines(addressbook::birthday_calendar(
+      table, {2026, 12, 21}, "20261221T080000Z", console::code_page_437()));
   const std::string uid = addressbook::birthday_uid("Ann Example", 12, 21, 1);
   auto event = [](const std::string& uid, const std::string& start, const std::string& rule,
                   const std::string& summary) {
@@ -190,8 +191,8 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
 }
 
 TEST(BirthdayCalendar, AnEmptyBookIsAnEmptyCalendar) {
-  std::vector<std::string> lines = calendar_lines(
-      addressbook::birthday_calendar(console::RecordTable{}, {2026, 12, 21}, "20261221T080000Z"));
+  std::vector<std::string> lines = calendar_lines(addressbook::birthday_calendar(
+      console::RecordTable{}, {2026, 12, 21}, "20261221T080000Z", console::code_page_437()));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines.front(), "BEGIN:VCALENDAR");
   EXPECT_EQ(lines.back(), "END:VCALENDAR");

@@ -239,32 +239,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownArgument",
                     {"--bogus"},
                     {},
-                    "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version]"},
+                    "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
+                    "--upcoming [DAYS] | --calendar [FILE]]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version]"}),
+                    "--version | --upcoming [DAYS] | --calendar [FILE]]"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 struct ProgramCase {
   const char* binary;
   const char* name;
-  const char* file;  // a file its help names
+  const char* file;     // a file its help names
+  const char* options;  // of its usage line
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 class HelpTest : public testing::TestWithParam<ProgramCase> {
  protected:
-  // The program's output in a terminal of `columns` columns, and its exit status.
+  // The program's output in a wide terminal, and its exit status.
   std::pair<std::string, int> run(const std::vector<std::string>& arguments) {
     TempDirectory directory;
     Launch launch;
     launch.program = GetParam().binary;
     launch.arguments = arguments;
     launch.directory = directory.path();
-    launch.columns = 100;
+    launch.columns = 200;  // a usage line unwrapped
     PtySession session(launch);
     EXPECT_TRUE(session.wait_for_exit());
     std::string text;
@@ -295,16 +297,18 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
   EXPECT_EQ(status, 2);
   std::string name = GetParam().name;
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            name + ": unknown argument '-x'; usage: " + name + " [--help | --version]");
+            name + ": unknown argument '-x'; usage: " + name + " " + GetParam().options);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, HelpTest,
-                         testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2"},
-                                         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls"},
-                                         ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2"}),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, HelpTest,
+    testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
+                                "[--help | --version | --upcoming [DAYS] | "
+                                "--calendar [FILE]]"},
+                    ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
+                    ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
+                                "[--help | --version]"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e::kinroll

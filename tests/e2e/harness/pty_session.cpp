@@ -36,7 +36,9 @@ std::string fake_time_library() {
   return {};
 }
 
-std::vector<std::string> environment_of(const Launch& launch) {
+}  // namespace
+
+std::vector<std::string> launch_environment(const Launch& launch) {
   std::vector<std::string> environment = {
       "TERM=xterm-256color",
       "PATH=/usr/bin:/bin",
@@ -59,13 +61,7 @@ std::vector<std::string> environment_of(const Launch& launch) {
   return environment;
 }
 
-[[noreturn]] void run_child(const Launch& launch, int slave, const std::vector<std::string>& env) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  dup2(slave, 2);
-  if (slave > 2) close(slave);
+void exec_launch(const Launch& launch, const std::vector<std::string>& env) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -87,6 +83,18 @@ std::vector<std::string> environment_of(const Launch& launch) {
   execve(launch.program.c_str(), argv.data(), envp.data());
   std::fprintf(stderr, "cannot run %s: %s\r\n", launch.program.c_str(), std::strerror(errno));
   _exit(127);
+}
+
+namespace {
+
+[[noreturn]] void run_child(const Launch& launch, int slave, const std::vector<std::string>& env) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) close(slave);
+  exec_launch(launch, env);
 }
 
 int swap_red_blue(int ansi) {
@@ -195,7 +203,7 @@ void PtySession::start(const Launch& launch) {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &initial_termios_);
-  std::vector<std::string> environment = environment_of(launch);
+  std::vector<std::string> environment = launch_environment(launch);
   pid_ = fork();
   if (pid_ == 0) {
     close(master_);

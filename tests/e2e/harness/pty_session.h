@@ -37,6 +37,14 @@ struct Launch {
   std::vector<std::string> environment;  // more NAME=value entries
 };
 
+// The environment a launched program gets: the harness's own entries (the
+// clock set by libfaketime where fake_time is given), then the launch's.
+std::vector<std::string> launch_environment(const Launch& launch);
+
+// In a child process: with no signal blocked or ignored, enters the launch's
+// folder and runs its program there.
+[[noreturn]] void exec_launch(const Launch& launch, const std::vector<std::string>& environment);
+
 // A real program in a pseudo-terminal, its output read back by libvterm. The
 // session only listens: it answers no query of the program.
 class PtySession {
