@@ -77,6 +77,18 @@ cursor 9,1
   EXPECT_EQ(terminal.farewell(), kSaveCallReport) << "repeated where it stays visible";
 }
 
+TEST(FailureEnding, KeysTypedBeforeTheReportAreDiscarded) {
+  ScriptedTerminal terminal;
+  terminal.type("abc");
+  terminal.type("x");
+  terminal.type("y");
+  console::run_program(terminal, "KINROLL ", [](Console& console) {
+    console.wait_for_key();  // takes the a; b and c stay queued
+    console::fail("Disk full", save_call());
+  });
+  EXPECT_EQ(terminal.unread_chunks(), 1u) << "b and c went unread, the x ended the wait";
+}
+
 TEST(FailureEnding, WithoutAPersonThereIsNoKeyWait) {
   ScriptedTerminal terminal(/*interactive=*/false);
   terminal.type("x");
