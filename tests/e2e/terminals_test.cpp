@@ -66,10 +66,7 @@ TEST_P(TwentyFourRowsTest, AWholeRunShowsEveryScreenAsOnTwentyFiveRows) {
   EXPECT_TRUE(exits_normally());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TwentyFourRowsTest, testing::Values(25, 24),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param) + "Rows";
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, TwentyFourRowsTest, testing::Values(25, 24));
 
 class SmallTerminalTest : public KinrollTest {
  protected:
@@ -126,7 +123,7 @@ struct CodePageCase {
   std::string bytes;  // as the record file holds it
 };
 
-void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.code_page; }
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << "code page " << c.code_page; }
 
 class CodePageTest : public KinrollTest, public testing::WithParamInterface<CodePageCase> {};
 
@@ -171,10 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, CodePageTest,
                                                       "\x9d\xa2"
                                                       "d\xab"},
                                          CodePageCase{"866", "Москва", "\x8c\xae\xe1\xaa\xa2\xa0"},
-                                         CodePageCase{"858", "€uro", "\xd5uro"}),
-                         [](const testing::TestParamInfo<CodePageCase>& info) {
-                           return std::string("CodePage") + info.param.code_page;
-                         });
+                                         CodePageCase{"858", "€uro", "\xd5uro"}));
 
 TEST_F(CodePageTest, ALetterThePageLacksIsRefusedWithABeep) {
   environment_ = {"KINROLL_CODEPAGE=866"};
@@ -245,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --upcoming [DAYS] | --calendar [FILE]]"}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+                    "--version | --upcoming [DAYS] | --calendar [FILE]]"}));
 
 struct ProgramCase {
   const char* binary;
@@ -300,15 +293,14 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
             name + ": unknown argument '-x'; usage: " + name + " " + GetParam().options);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, HelpTest,
-    testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
-                                "[--help | --version | --upcoming [DAYS] | "
-                                "--calendar [FILE]]"},
-                    ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
-                    ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
-                                "[--help | --version]"}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, HelpTest,
+                         testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
+                                                     "[--help | --version | --upcoming [DAYS] | "
+                                                     "--calendar [FILE]]"},
+                                         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls",
+                                                     "[--help | --version]"},
+                                         ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
+                                                     "[--help | --version]"}));
 
 }  // namespace
 }  // namespace e2e::kinroll
