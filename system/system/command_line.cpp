@@ -134,6 +134,7 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
     if (!page) return refuse(info, problem);
     // Checked before the terminal is touched; keys from a pipe need no cursor.
     if (process_has_terminal() && !terminal_can_show_screen(problem)) return refuse(info, problem);
+    if (!screen_reaches_the_keyboard(problem)) return refuse(info, problem);
     return run_program(info.module_name, interactive, *page);
   }
   std::vector<const Command*> known{&kHelp, &kVersion};

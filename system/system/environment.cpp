@@ -74,4 +74,10 @@ bool terminal_can_show_screen(std::string& problem) {
   return addressable;
 }
 
+bool screen_reaches_the_keyboard(std::string& problem) {
+  if (!isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return true;
+  problem = "the output is not a terminal; start it without redirecting the output";
+  return false;
+}
+
 }  // namespace console

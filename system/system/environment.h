@@ -14,4 +14,9 @@ const CodePage* code_page_from_environment(std::string& problem);
 // has cursor addressing); when not, `problem` says why in one line.
 bool terminal_can_show_screen(std::string& problem);
 
+// Whether the screen goes where the keys come from: not so when they are
+// typed at a terminal but the output is redirected (nothing would show, and
+// no answer could be seen); `problem` then says so in one line.
+bool screen_reaches_the_keyboard(std::string& problem);
+
 }  // namespace console

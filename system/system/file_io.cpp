@@ -111,6 +111,10 @@ std::string_view message_for(int error, Action action) {
     case EBADMSG:
     case EUCLEAN:
       return "Disk-media error";
+    case EIO:
+      // A disk that cannot be read; one that cannot be written is a device fault.
+      return action == Action::read || action == Action::open_input ? "Disk-media error"
+                                                                    : "Device I/O error";
     default:
       return "Device I/O error";
   }

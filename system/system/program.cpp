@@ -106,6 +106,9 @@ int run_program(std::string_view module_name, const ProgramBody& body, const Cod
   // A write beyond the file-size limit then fails as "Disk full" and leaves
   // the old file whole, instead of killing the program in the middle of it.
   signal(SIGXFSZ, SIG_IGN);
+  // A reader that went away (a spooler, a closed pipe) is an error of the
+  // write, never the end of the program.
+  signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<Terminal> terminal = open_process_terminal(page);
   return run_program(*terminal, module_name, body, page);
 }

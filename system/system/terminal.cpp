@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -22,12 +23,18 @@ namespace {
 // What the signal handlers noted; they can reach nothing else.
 volatile sig_atomic_t terminating_signal = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t wake_write_fd = -1;  // the handlers write a byte here to end a poll
 
 void note_signal(int number) {
   int saved_errno = errno;
   if (number == SIGWINCH) {
     resized = 1;
+  } else if (number == SIGTSTP) {
+    stop_asked = 1;
+  } else if (number == SIGCONT) {
+    continued = 1;
   } else {
     terminating_signal = number;
   }
@@ -38,11 +45,19 @@ void note_signal(int number) {
   errno = saved_errno;
 }
 
-// SIGTERM, SIGHUP and SIGWINCH are noted while this lives; the earlier
-// handlers come back afterwards.
+bool take(volatile sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
+// The signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT: Ctrl-C and
+// Ctrl-\ are keys in raw mode, so these come from outside) and SIGWINCH are
+// noted while this lives; with job control, SIGTSTP and SIGCONT too. The
+// earlier handlers come back afterwards.
 class SignalWatch {
  public:
-  SignalWatch() {
+  explicit SignalWatch(bool job_control) : count_(job_control ? kSignals.size() : kEnding) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
       wake_read_.reset(ends[0]);
@@ -53,10 +68,10 @@ class SignalWatch {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a signal ends the poll at once
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    for (std::size_t i = 0; i < count_; ++i) sigaction(kSignals[i], &action, &saved_[i]);
   }
   ~SignalWatch() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    for (std::size_t i = 0; i < count_; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
     wake_write_fd = -1;
   }
   SignalWatch(const SignalWatch&) = delete;
@@ -69,15 +84,28 @@ class SignalWatch {
     }
   }
   int terminating() const { return terminating_signal; }
-  bool take_resized() const {
-    if (!resized) return false;
-    resized = 0;
-    return true;
+  bool take_resized() const { return take(resized); }
+  bool take_stop() const { return take(stop_asked); }
+  bool take_continued() const { return take(continued); }
+
+  // Stops the process as SIGTSTP does by default; returns once it goes on
+  // (at once when no shell could continue it: an orphaned process group).
+  void stop_process() const {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
   }
 
  private:
-  static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGWINCH};
-  std::array<struct sigaction, 3> saved_{};
+  static constexpr std::size_t kEnding = 5;  // the first ones, watched always
+  static constexpr std::array<int, 7> kSignals = {SIGTERM,  SIGHUP,  SIGINT, SIGQUIT,
+                                                  SIGWINCH, SIGTSTP, SIGCONT};
+  std::size_t count_;
+  std::array<struct sigaction, kSignals.size()> saved_{};
   posix::FileDescriptor wake_read_;
   posix::FileDescriptor wake_write_;
 };
@@ -107,14 +135,14 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for bytes on fd, a terminating signal or the end of the time; a
-// resize is handed to on_resize on the way.
+// Waits for bytes on fd, a terminating signal or the end of the time; the
+// other signals noted are looked after on the way.
 Input wait_for_input(int fd, int timeout_ms, const SignalWatch& signals,
-                     const std::function<void()>& on_resize) {
+                     const std::function<void()>& look_after) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (int number = signals.terminating()) return {Input::Status::terminated, {}, number};
-    if (signals.take_resized() && on_resize) on_resize();
+    if (look_after) look_after();
     pollfd fds[2] = {{fd, POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms < 0 ? -1 : remaining_ms(deadline));
     if (ready < 0 && errno != EINTR) return {Input::Status::closed, {}, 0};
@@ -134,17 +162,24 @@ Input wait_for_input(int fd, int timeout_ms, const SignalWatch& signals,
 // The terminal's modes as found, put back on every way out.
 class RawMode {
  public:
-  explicit RawMode(int fd) : fd_(fd) {
-    if (tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
-    cfmakeraw(&raw);  // no signal keys, no flow control, no CR translation, no output processing
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
-  }
+  explicit RawMode(int fd) : fd_(fd) { enter(); }
   ~RawMode() { restore(); }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
+
+  // Keeps the modes as they are now to put back, and goes raw.
+  void enter() {
+    if (tcgetattr(fd_, &saved_) != 0) return;
+    raw_ = saved_;
+    cfmakeraw(&raw_);  // no signal keys, no flow control, no CR translation, no output processing
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    again();
+  }
+  // Raw again, as someone may have changed the modes meanwhile (a shell while
+  // the program was stopped).
+  void again() { active_ = tcsetattr(fd_, TCSANOW, &raw_) == 0; }
+  bool active() const { return active_; }
 
   void restore() {
     if (active_) tcsetattr(fd_, TCSANOW, &saved_);
@@ -154,8 +189,22 @@ class RawMode {
  private:
   int fd_;
   termios saved_{};
+  termios raw_{};
   bool active_ = false;
 };
+
+constexpr std::string_view kTakeScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+
+// The terminal in use, for std::terminate: even an ending that runs no
+// destructor gives the terminal back.
+Terminal* terminal_in_use = nullptr;
+std::terminate_handler earlier_terminate = nullptr;
+
+[[noreturn]] void give_back_and_terminate() {
+  if (terminal_in_use) terminal_in_use->finish("");
+  if (earlier_terminate) earlier_terminate();
+  std::abort();
+}
 
 TerminalSize query_size() {
   winsize size{};
@@ -170,13 +219,15 @@ class TtyTerminal final : public Terminal {
   explicit TtyTerminal(const CodePage& page)
       : page_(page), raw_mode_(STDIN_FILENO), size_(query_size()) {
     // Autowrap off keeps a character in the bottom right corner from scrolling.
-    write_all(STDOUT_FILENO, "\x1b[?1049h\x1b[?7l\x1b[?25l");
+    write_all(STDOUT_FILENO, kTakeScreen);
+    terminal_in_use = this;
+    earlier_terminate = std::set_terminate(give_back_and_terminate);
   }
   ~TtyTerminal() override { finish({}); }
 
   void present(const Screen& screen, CursorShape cursor, int bells) override {
     if (finished_) return;
-    if (signals_->take_resized()) resize();
+    look_after_signals();
     last_screen_ = screen;
     last_cursor_ = cursor;
     draw(bells);
@@ -185,8 +236,7 @@ class TtyTerminal final : public Terminal {
   Input read_input(int timeout_ms) override {
     if (finished_) return {Input::Status::closed, {}, 0};
     Input input = wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
-      resize();
-      draw(0);
+      if (look_after_signals()) draw(0);
     });
     input.screen_hidden = shows_notice(size_);
     return input;
@@ -197,19 +247,50 @@ class TtyTerminal final : public Terminal {
   void finish(std::string_view farewell) override {
     if (finished_) return;
     finished_ = true;
+    give_back();
+    signals_.reset();
+    if (terminal_in_use == this) {
+      terminal_in_use = nullptr;
+      std::set_terminate(earlier_terminate);
+    }
+    write_farewell(farewell);
+  }
+
+ private:
+  // The terminal as it was found: modes, main screen, autowrap, cursor.
+  void give_back() {
     std::string bytes = "\x1b[0m\x1b[?1049l\x1b[?7h";
     if (cursor_shaped_) bytes += "\x1b[0 q";
     bytes += "\x1b[?25h";
     write_all(STDOUT_FILENO, bytes);
     raw_mode_.restore();
-    signals_.reset();
-    write_farewell(farewell);
   }
 
- private:
-  void resize() {
-    size_ = query_size();
-    shown_.reset();
+  // Stops, continues and resizes the handlers noted; true when the whole
+  // screen is to be drawn again.
+  bool look_after_signals() {
+    bool retake = false;
+    if (signals_->take_stop()) {
+      // The shell gets its terminal back as it gave it; raw mode and the
+      // whole screen return when the program goes on.
+      give_back();
+      signals_->stop_process();
+      signals_->take_continued();
+      raw_mode_.enter();
+      retake = true;
+    }
+    if (signals_->take_continued()) {
+      // Stopped by SIGSTOP, which no program can catch: take the terminal again.
+      raw_mode_.again();
+      retake = true;
+    }
+    if (retake) write_all(STDOUT_FILENO, kTakeScreen);
+    bool redraw = signals_->take_resized() || retake;
+    if (redraw) {
+      size_ = query_size();
+      shown_.reset();
+    }
+    return redraw;
   }
 
   void draw(int bells) {
@@ -222,7 +303,7 @@ class TtyTerminal final : public Terminal {
 
   const CodePage& page_;
   RawMode raw_mode_;
-  std::optional<SignalWatch> signals_{std::in_place};
+  std::optional<SignalWatch> signals_{std::in_place, true};
   TerminalSize size_;
   std::optional<Display> shown_;  // none: the next frame draws everything
   std::optional<Screen> last_screen_;
@@ -251,7 +332,7 @@ class StreamTerminal final : public Terminal {
   }
 
  private:
-  std::optional<SignalWatch> signals_{std::in_place};
+  std::optional<SignalWatch> signals_{std::in_place, false};
   bool finished_ = false;
 };
 

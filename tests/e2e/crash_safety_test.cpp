@@ -1,7 +1,8 @@
 // The record file under sudden death: the address book and the sorter are
 // killed with SIGKILL at random moments around many saves, and the file must
-// then be the old or the new version, byte for byte. SIGTERM and SIGHUP end a
-// session cleanly: terminal settings as before, files whole, nothing left.
+// then be the old or the new version, byte for byte. SIGTERM, SIGHUP, SIGINT
+// and SIGQUIT end a session cleanly: terminal settings as before, files whole,
+// nothing left, and the status 128 + the signal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety,
                          testing::Values(kinroll_scenario(), kinrank_scenario()));
 
-// SIGTERM and SIGHUP in the middle of a session, in the pty.
+// The signals that end a program, in the middle of a session, in the pty.
 struct SignalCase {
   std::string name;
   int path;  // index into write_paths()
@@ -253,7 +254,8 @@ std::vector<SignalCase> signal_cases() {
   std::vector<SignalCase> cases;
   const char* paths[] = {"KinrollSave", "KinrollExit", "Kinrank", "Ownlabel"};
   for (int path : {0, 2, 3}) {
-    for (auto [signal_number, signal_name] : {std::pair{SIGTERM, "Term"}, {SIGHUP, "Hup"}}) {
+    for (auto [signal_number, signal_name] :
+         {std::pair{SIGTERM, "Term"}, {SIGHUP, "Hup"}, {SIGINT, "Int"}, {SIGQUIT, "Quit"}}) {
       cases.push_back(
           {std::string(paths[path]) + signal_name + "AtStart", path, signal_number, false});
       if (path != 2) {

@@ -132,6 +132,17 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
+// A disk that cannot be read: the read fails with EIO, as reading this
+// process's own memory from address 0 through /proc does.
+TEST_F(StartupTest, ARecordFileThatCannotBeReadIsADiskMediaError) {
+  std::filesystem::create_symlink("/proc/self/mem", directory_ / "kinroll.fls");
+  PtySession& session = start();
+  ASSERT_TRUE(shows_failure("Disk-media error"));
+  session.send("q");
+  ASSERT_TRUE(exits_with(1));
+  EXPECT_EQ(exit_copy(), "<missing>");
+}
+
 class BrokenRecordFileAtStartUp : public StartupTest,
                                   public testing::WithParamInterface<BrokenFile> {};
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <new>
 #include <regex>
 #include <source_location>
+#include <stdexcept>
 #include <vector>
 
 #include "model/failure.h"
@@ -182,6 +184,30 @@ TEST(FailureEnding, MemoryRunningOutIsOutOfStringSpace) {
       terminal.farewell(),
       std::regex("Out of string space in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}")))
       << terminal.farewell();
+}
+
+// Whatever reaches the top ends with a report, never with a raw terminal.
+TEST(FailureEnding, AnyOtherExceptionIsAFailureToo) {
+  struct Case {
+    std::function<void()> thrower;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { throw std::length_error("too long"); }, "Out of string space"},
+      {[] { throw std::logic_error("a broken invariant"); }, "Illegal function call"},
+      {[] { throw std::runtime_error("anything"); }, "Illegal function call"},
+      {[] { throw 42; }, "Illegal function call"},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal terminal(/*interactive=*/false);
+    int status = console::run_program(terminal, "KINROLL ", [&](Console&) { c.thrower(); });
+    EXPECT_EQ(status, kFailureStatus);
+    EXPECT_TRUE(terminal.finished());
+    EXPECT_TRUE(std::regex_match(
+        terminal.farewell(), std::regex(std::string(c.message) +
+                                        " in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}")))
+        << terminal.farewell();
+  }
 }
 
 TEST(FailureEnding, TurnsTheFunctionKeyLineOff) {

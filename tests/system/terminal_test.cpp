@@ -241,6 +241,33 @@ TEST(ProcessTerminal, ResizeRedrawsCentredAtOnce) {
   EXPECT_EQ(child.finish(), kOk);
 }
 
+// std::terminate runs no destructor and no ending: the terminal is given back all the same.
+TEST(ProcessTerminal, TerminateGivesTheTerminalBack) {
+  VirtualTerminal screen;
+  PtyChild child(
+      [] {
+        std::unique_ptr<Terminal> terminal = open_process_terminal();
+        terminal->present(prompt_screen("Doomed"), CursorShape::underline, 0);
+        std::terminate();
+        return kOk;
+      },
+      screen);
+  ASSERT_TRUE(child.started());
+  EXPECT_NE(child.finish(), kOk) << "ended by the abort";
+  EXPECT_FALSE(screen.alternate_screen());
+  EXPECT_TRUE(screen.cursor_visible());
+  termios after{};
+  ASSERT_EQ(tcgetattr(child.master(), &after), 0);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  std::size_t drawn = child.output().rfind("Doomed");
+  ASSERT_NE(drawn, std::string::npos) << "the screen was drawn first";
+  std::string ending = child.output().substr(drawn);
+  for (std::string_view mode : {"\x1b[?1049l", "\x1b[?7h", "\x1b[0 q", "\x1b[?25h"}) {
+    EXPECT_NE(ending.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
+  }
+}
+
 // stdin a pipe, stdout and stderr pipes too.
 TEST(ProcessTerminal, WithoutATtyKeysComeFromStdinAndNothingIsDrawn) {
   int in[2], out[2], err[2];

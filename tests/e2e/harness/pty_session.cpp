@@ -373,6 +373,8 @@ termios PtySession::current_termios() const {
   return settings;
 }
 
+pid_t PtySession::foreground_group() const { return tcgetpgrp(master_); }
+
 winsize PtySession::window_size() const {
   winsize size{};
   ioctl(slave_, TIOCGWINSZ, &size);

@@ -97,6 +97,8 @@ class PtySession {
   // The pty's settings when the program started, and now.
   const termios& initial_termios() const { return initial_termios_; }
   termios current_termios() const;
+  // The process group the terminal's signal keys would reach (a shell's job).
+  pid_t foreground_group() const;
   winsize window_size() const;
 
  private:
