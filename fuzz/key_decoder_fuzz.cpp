@@ -1,5 +1,6 @@
 // The key decoder in random splits: the keys never depend on how the bytes
-// were cut into reads, and every key is one character or 0 and a scan code.
+// were cut into reads, and every key is one character, 0 and a scan code, or
+// a typed glyph of codes 1-6 or 14-25.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,11 @@ void check(const std::vector<console::KeyEvent>& events) {
   for (const console::KeyEvent& event : events) {
     if (event.kind == console::KeyEvent::Kind::refused) continue;
     if (event.key.size() == 1) continue;
+    if (console::is_typed_glyph(event.key)) {
+      auto code = static_cast<unsigned char>(event.key[0]);
+      if ((code >= 7 && code <= 13) || code >= 26) std::abort();
+      continue;
+    }
     if (!console::is_extended(event.key) || event.key[1] == '\0') std::abort();
   }
 }

@@ -16,6 +16,20 @@ inline Key extended_key(unsigned char code) { return Key{'\0', static_cast<char>
 inline Key character_key(unsigned char code) { return Key(1, static_cast<char>(code)); }
 inline bool is_extended(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
 
+// A glyph of codes 1-31 typed as a character (UTF-8 from the terminal: a
+// pasted heart, a § key). A second byte 1 tells it from the Ctrl key that
+// sends the same code, so a typed heart never acts as Ctrl-C.
+inline Key typed_glyph_key(unsigned char code) { return Key{static_cast<char>(code), '\x01'}; }
+inline bool is_typed_glyph(const Key& key) {
+  return key.size() == 2 && key[0] != '\0' && key[1] == '\x01';
+}
+// The key as read_key gives it to the programs: a typed glyph as the one
+// character of its code.
+inline Key as_read_key(Key key) {
+  if (is_typed_glyph(key)) key.pop_back();
+  return key;
+}
+
 // Extended codes of the keys the programs and the line editor tell apart.
 namespace scan {
 inline constexpr unsigned char ctrl_2 = 3;

@@ -96,6 +96,7 @@ bool is_word_character(char c) {
 }  // namespace
 
 bool is_line_character(const Key& key) {
+  if (is_typed_glyph(key)) return true;
   if (key.size() != 1) return false;
   auto code = static_cast<unsigned char>(key[0]);
   return code >= 32 || std::ranges::find(kCharacterControls, code) != kCharacterControls.end();
@@ -111,7 +112,7 @@ EditAction edit_action(const Key& key) {
 }
 
 EditEffect LineEditor::press(const Key& key) {
-  if (is_line_character(key)) return type(key);
+  if (is_line_character(key)) return type(std::string(1, line_character(key)));
   return perform(edit_action(key));
 }
 

@@ -18,8 +18,12 @@ namespace console {
 
 inline constexpr std::size_t kLineLimit = 255;
 
-// Whether a key goes into the line as a character (rather than editing it).
+// Whether a key goes into the line as a character (rather than editing it):
+// a character key, a Ctrl key that types its code, or a typed glyph.
 bool is_line_character(const Key& key);
+
+// The code a line character puts into the line.
+inline char line_character(const Key& key) { return key[0]; }
 
 // What editing does with a key.
 enum class EditAction {

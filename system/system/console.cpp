@@ -34,10 +34,10 @@ Key Console::read_key() {
   if (queue_.empty()) return {};
   Key key = std::move(queue_.front());
   queue_.pop_front();
-  return key;
+  return as_read_key(std::move(key));
 }
 
-Key Console::wait_for_key() { return next_key(CursorShape::hidden); }
+Key Console::wait_for_key() { return as_read_key(next_key(CursorShape::hidden)); }
 
 void Console::beep() { ring(1); }
 

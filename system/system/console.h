@@ -30,12 +30,13 @@ class Console {
   Key wait_for_key();
   void beep();
 
-  // Waits for the next key, showing the cursor in the given shape meanwhile.
+  // Waits for the next key, showing the cursor in the given shape meanwhile;
+  // a typed glyph comes as such (the line editor tells it from a Ctrl key).
   // Throws EndOfInput when the input has ended and no key is left.
   Key next_key(CursorShape cursor);
   // Whether a key is queued now (takes in what the terminal has already sent).
   bool key_queued();
-  // The key that read_key would return next, left in the queue; null when none is queued.
+  // The key next_key would return next, left in the queue; null when none is queued.
   const Key* peek_key();
   void discard_keys();
   // Shows the screen as it is now.

@@ -13,11 +13,11 @@ constexpr std::size_t kGroupLimit = 16;
 // A line character and the line characters typed ahead behind it, up to a
 // group of 16, to go into the line as one insertion.
 std::string typed_group(Console& console, const Key& first) {
-  std::string group = first;
+  std::string group(1, line_character(first));
   while (group.size() < kGroupLimit) {
     const Key* next = console.peek_key();
     if (next == nullptr || !is_line_character(*next)) break;
-    group += *next;
+    group += line_character(*next);
     console.read_key();
   }
   return group;

@@ -180,6 +180,30 @@ TEST_F(CodePageTest, ALetterThePageLacksIsRefusedWithABeep) {
   EXPECT_TRUE(at_screen(menu(kWhite).put(8, 52, "1", kWhite).cursor_at(8, 53)));
 }
 
+TEST_F(CodePageTest, TypedGlyphsAreStoredAsTheirCodesNeverActingAsCtrlKeys) {
+  write_records({});
+  start_at_menu();
+  answer("3");
+  answer("\xc2\xa7\xc2\xb6\xe2\x99\xa5");  // § ¶ ♥: codes 21, 20 and 3
+  ASSERT_TRUE(session_->wait_for_text(9, 12, "ENTER ADDRESS? "));
+  EXPECT_TRUE(session_->wait_for_text(8, 15, "ENTER NAME? §¶♥"));
+  EXPECT_EQ(session_->row_text(25), "") << "¶ is no Ctrl-T: no function-key line";
+  for (int field = 0; field < 4; ++field) answer("");
+  session_->send(key::enter);
+  ASSERT_TRUE(at_screen(menu(kCyan)));
+  EXPECT_EQ(records_file(), record_file({{"\x15\x14\x03", "", "", "", ""}}));
+  EXPECT_EQ(session_->bells(), 0);
+}
+
+TEST_F(CodePageTest, ALatinOneByteIsRefusedWithABeep) {
+  write_records({});
+  start_at_menu();
+  session_->send("\xe9");  // é from a terminal set to Latin-1
+  ASSERT_TRUE(session_->wait_until([&] { return session_->bells() == 1; }, "a beep"));
+  session_->send("1");
+  EXPECT_TRUE(at_screen(menu(kWhite).put(8, 52, "1", kWhite).cursor_at(8, 53)));
+}
+
 // Each ends before the terminal is touched: one line, exit status 2.
 struct RefusalCase {
   const char* name;

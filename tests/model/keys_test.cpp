@@ -18,6 +18,7 @@ namespace {
 KeyEvent key(unsigned char code) { return {KeyEvent::Kind::key, character_key(code)}; }
 KeyEvent ext(unsigned char code) { return {KeyEvent::Kind::key, extended_key(code)}; }
 KeyEvent refused() { return {KeyEvent::Kind::refused, {}}; }
+KeyEvent glyph(unsigned char code) { return {KeyEvent::Kind::key, typed_glyph_key(code)}; }
 
 std::vector<KeyEvent> keys_of(std::string_view text) {
   std::vector<KeyEvent> events;
@@ -203,10 +204,14 @@ TEST(KeyDecoder, Utf8) {
   check_cases({
       {"two-byte character in code page 437", "\xc3\xa9", {key(130)}},
       {"three-byte block character", "\xe2\x96\x88", {key(219)}},
-      {"glyphs of control codes are refused, a heart is no Ctrl-C",
-       "\xe2\x98\xba\xe2\x99\xa5\xe2\x99\xaa"
+      {"glyphs of codes 1-6 and 14-25 are typed glyphs, a heart is no Ctrl-C",
+       "\xe2\x98\xba\xe2\x99\xa5\xc2\xb6\xc2\xa7\xe2\x86\x93"
        "a",
-       {refused(), refused(), refused(), key('a')}},
+       {glyph(1), glyph(3), glyph(20), glyph(21), glyph(25), key('a')}},
+      {"glyphs of codes 7-13 and 26-31 are refused",
+       "\xe2\x80\xa2\xe2\x97\x98\xe2\x99\xaa\xe2\x86\x92\xe2\x86\x90\xe2\x96\xbc"
+       "a",
+       {refused(), refused(), refused(), refused(), refused(), refused(), key('a')}},
       {"house glyph is code 127", "\xe2\x8c\x82", {key(127)}},
       {"character the code page lacks is refused",
        "\xe2\x82\xac"

@@ -32,11 +32,12 @@ const Key kF1 = extended_key(scan::f1);
 const Key kF12 = extended_key(scan::f12);
 const Key kShiftF1 = extended_key(scan::shift_f1);
 
-// Keys as typed: an extended key is one key, any other text one key per byte.
+// Keys as typed: an extended key or a typed glyph is one key, any other text
+// one key per byte.
 std::vector<Key> keys_of(const std::vector<std::string>& typed) {
   std::vector<Key> keys;
   for (const std::string& text : typed) {
-    if (console::is_extended(text)) {
+    if (console::is_extended(text) || console::is_typed_glyph(text)) {
       keys.push_back(text);
       continue;
     }
@@ -88,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, EditorKeys,
     testing::Values(
         KeyCase{"overwrite replaces, then extends", {"abc", kHome, "XYZW"}, "XYZW", 4, false, {}},
+        KeyCase{"typed glyphs go in as their codes, never as the Ctrl keys of them",
+                {"a", console::typed_glyph_key(3), console::typed_glyph_key(20),
+                 console::typed_glyph_key(21), console::typed_glyph_key(14),
+                 console::typed_glyph_key(1)},
+                "a\x03\x14\x15\x0e\x01",
+                6,
+                false,
+                {}},
         KeyCase{"insert moves the rest right", {"abc", kHome, kInsert, "XY"}, "XYabc", 2, true, {}},
         KeyCase{"Ctrl-R switches the mode like Ins", {"\x12", "\x12", "\x12"}, "", 0, true, {}},
         KeyCase{

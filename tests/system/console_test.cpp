@@ -30,6 +30,16 @@ TEST(Console, AnswersTypedUnseenNeverReachTheLine) {
   EXPECT_EQ(terminal.bells(), 2);
 }
 
+TEST(Console, TypedGlyphsAreCharactersOfTheirCodes) {
+  ScriptedTerminal terminal;
+  terminal.type("\xe2\x99\xa5");                    // ♥, code 3: not Ctrl-C
+  terminal.type("\xc2\xa7\xc2\xb6\xe2\x99\xa5\r");  // § ¶ ♥, typed ahead
+  Console console(terminal);
+  EXPECT_EQ(console.wait_for_key(), character_key(3)) << "a key wait gets the plain code";
+  EXPECT_EQ(input_line(console, ""), "\x15\x14\x03");
+  EXPECT_EQ(terminal.bells(), 0);
+}
+
 TEST(Console, KeysOfTheCodePageAreItsCodes) {
   ScriptedTerminal terminal;
   terminal.type("\xc5\x81");  // Ł
