@@ -105,10 +105,7 @@ TEST_P(StopAndForeground, GivesTheTerminalBackAndTakesItAgainWithTheWholeScreen)
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopAndForeground,
                          testing::Values(StopCase{"Sigtstp", SIGTSTP, true},
-                                         StopCase{"Sigstop", SIGSTOP, false}),
-                         [](const testing::TestParamInfo<StopCase>& info) {
-                           return info.param.name;
-                         });
+                                         StopCase{"Sigstop", SIGSTOP, false}));
 
 TEST_F(Signals, SigpipeEndsNothing) {
   PtySession session(launch(KINROLL_BINARY));
