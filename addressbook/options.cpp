@@ -1,6 +1,7 @@
 #include "addressbook/options.h"
 
 #include "addressbook/reminder_commands.h"
+#include "addressbook/vcard_transfer.h"
 
 namespace addressbook {
 
@@ -31,6 +32,10 @@ std::vector<console::Command> commands() {
       {"--calendar", console::Command::Argument::optional, "FILE",
        "write every birthday as an iCalendar file to FILE (standard output without one)",
        run_calendar},
+      {"--export", console::Command::Argument::optional, "FILE",
+       "write every record as a vCard 3.0 to FILE (standard output without one)", run_export},
+      {"--import", console::Command::Argument::required, "FILE",
+       "add the people of the vCard file FILE (- for standard input) to kinroll.fls", run_import},
   };
 }
 

@@ -24,7 +24,7 @@ struct Card {
   long long line = 0;                // the line of its BEGIN:VCARD
   std::string name;                  // the name as the card has it, UTF-8, for the summary
   Fields fields;                     // in the code page
-  bool named = false;                // false: the card had no FN, N or ORG to take a name from
+  bool named = false;                // false: no FN at all, and no N or ORG to take a name from
   std::vector<std::string> changes;  // UTF-8, one line each: "name: ø -> o"
 };
 

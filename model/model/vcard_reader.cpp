@@ -403,7 +403,8 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
       name = one_line(decoder.components(*org).front(), U" ");
     }
   }
-  card.named = !name.empty();
+  // An FN that is empty still names the card: a record without a name goes out so.
+  card.named = !name.empty() || text.first("FN") != nullptr;
   card.name = encode_utf8(name);
   fields[0] = name;
 

@@ -258,12 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--bogus"},
                     {},
                     "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
-                    "--upcoming [DAYS] | --calendar [FILE]]"},
+                    "--upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --upcoming [DAYS] | --calendar [FILE]]"}));
+                    "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"}));
 
 struct ProgramCase {
   const char* binary;
@@ -320,7 +320,7 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(Programs, HelpTest,
                          testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
                                                      "[--help | --version | --upcoming [DAYS] | "
-                                                     "--calendar [FILE]]"},
+                                                     "--calendar [FILE] | --export [FILE] | --import FILE]"},
                                          ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls",
                                                      "[--help | --version]"},
                                          ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",

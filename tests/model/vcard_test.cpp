@@ -255,12 +255,17 @@ TEST(VcardCodePage, NearestLettersOfTheTable) {
 }
 
 TEST(VcardCards, ACardWithoutAnyNameIsMarked) {
-  ReadResult result = read_vcards(card("3.0", {"TEL:1"}) + card("3.0", {"FN:B"}), kCp437);
-  ASSERT_EQ(result.cards.size(), 2u);
+  ReadResult result = read_vcards(
+      card("3.0", {"TEL:1", "N:;;;;"}) + card("3.0", {"FN:B"}) + card("3.0", {"FN:", "TEL:2"}),
+      kCp437);
+  ASSERT_EQ(result.cards.size(), 3u);
   EXPECT_FALSE(result.cards[0].named);
   EXPECT_EQ(result.cards[0].line, 1);
   EXPECT_TRUE(result.cards[1].named);
-  EXPECT_EQ(result.cards[1].line, 5);
+  EXPECT_EQ(result.cards[1].line, 6);
+  // A record without a name is written with an empty FN, and comes back.
+  EXPECT_TRUE(result.cards[2].named);
+  EXPECT_EQ(result.cards[2].fields, record("", "", "", "", "2"));
 }
 
 struct MalformedCase {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "model/birth_date.h"
+#include "model/code_page.h"
+#include "model/vcard.h"
+#include "system/command_line.h"
+
+// kinroll --export and --import: the records as vCards, for phones and mail
+// programs, and the people of their vCard files added to the records.
+namespace addressbook {
+
+// What an import made of the cards it read.
+struct ImportOutcome {
+  std::size_t read = 0;
+  std::size_t added = 0;
+  std::size_t skipped = 0;
+  std::size_t changed = 0;  // cards added with a change to their text
+  // One line for each card skipped and for each change to an added card's text.
+  std::vector<std::string> lines;
+
+  // 0 when every card was added unchanged, 1 when none was added, 3 otherwise.
+  int exit_status() const;
+};
+
+// Adds the cards to the table in file order. Left out: a card without a
+// name, one with the name and birth date of a record on file (or of a card
+// added before it), and every card once the table holds 1111 records.
+ImportOutcome add_cards(console::RecordTable& table,
+                        const std::vector<console::vcard::Card>& cards);
+
+// The summary of an import, as it goes to standard error.
+std::string import_summary(const ImportOutcome& outcome, std::string_view source_name);
+
+// Every record of the table as a vCard, in table order.
+std::string vcards_of(const console::RecordTable& table, const console::CodePage& code_page,
+                      const console::CalendarDate& today);
+
+// The two commands; each returns the exit status.
+int run_export(const console::Invocation& invocation);
+int run_import(const console::Invocation& invocation);
+
+}  // namespace addressbook

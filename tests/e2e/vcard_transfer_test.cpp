@@ -1,0 +1,378 @@
+// kinroll --export and --import through the real binary: the records out as
+// vCards and back byte for byte, the exports of other programs in, the
+// summary and exit status, malformed files, and the failures that must leave
+// the record file as it was.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "model/item_reader.h"
+#include "tests/e2e/harness/files.h"
+#include "tests/e2e/harness/write_paths.h"
+#include "tests/support/fault_disks.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct Ended {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// kinroll with the arguments in the directory; `input` and then `filler`
+// bytes of "n" on its standard input, as far as it reads them.
+Ended kinroll(const fs::path& directory, std::vector<std::string> arguments,
+              const std::string& input = "", std::size_t filler = 0,
+              std::vector<std::string> environment = {}) {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+  std::vector<std::string> words = {KINROLL_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  std::string to_send = input;
+  std::size_t filler_left = filler;
+  std::string chunk(1 << 16, 'n');
+  Ended run;
+  bool out_open = true, err_open = true, in_open = true;
+  if (to_send.empty() && filler_left == 0) {
+    close(in[1]);
+    in_open = false;
+  }
+  while (out_open || err_open) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
+    if (poll(fds, 3, 10000) <= 0) {
+      ADD_FAILURE() << "kinroll did not end";
+      kill(pid, SIGKILL);
+      break;
+    }
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      ssize_t length = read(fds[i].fd, buffer, sizeof buffer);
+      if (length <= 0) {
+        (i == 0 ? out_open : err_open) = false;
+      } else {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(length));
+      }
+    }
+    if (in_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      std::string_view next =
+          !to_send.empty() ? std::string_view(to_send)
+                           : std::string_view(chunk).substr(0, std::min(chunk.size(), filler_left));
+      ssize_t length = write(in[1], next.data(), next.size());
+      if (length < 0 && errno != EAGAIN) {
+        close(in[1]);  // the program stopped reading
+        in_open = false;
+      } else if (length > 0) {
+        if (!to_send.empty()) {
+          to_send.erase(0, static_cast<std::size_t>(length));
+        } else {
+          filler_left -= static_cast<std::size_t>(length);
+        }
+        if (to_send.empty() && filler_left == 0) {
+          close(in[1]);
+          in_open = false;
+        }
+      }
+    }
+  }
+  if (in_open) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// The record file as the program writes it: a field that would not read back
+// as it is stands between double quotes.
+std::string stored(const std::vector<Record>& records) {
+  std::string bytes = " " + std::to_string(records.size()) + " \r\n";
+  for (const Record& record : records) {
+    for (const std::string& field : record) bytes += console::field_line(field) + "\r\n";
+  }
+  return bytes;
+}
+
+const std::string kEmpty = " 0 \r\n";
+
+std::string fixture(const std::string& name) {
+  return read_file(fs::path(KINROLL_FIXTURES) / "vcard" / name);
+}
+
+class VcardTransfer : public testing::Test {
+ protected:
+  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+  TempDirectory from_;
+  TempDirectory to_;
+};
+
+// Records of every shape the program stores: quoted fields, code page 437
+// letters and glyphs, dates with and without a year, dates the sorter reads
+// its own way, and texts that are no date.
+std::vector<Record> shapes() {
+  return {
+      {"JOHN DOE", "1 ELM ST", "TOWN ST 12345", "5/7/1960", "555-0101"},
+      {"Doe, Jane", "The \"Elms\" Apt 2", "Town, ST 12345-6789", "12/25", "(555) 010-2000"},
+      {"MARY O'NEIL", "", "", "N/A", ""},
+      {"\x84MILE \x90TIENNE", "RUE \x87\x80 1", "75004 PARIS", "03/15/1960", "+33 1 55"},
+      {"\x01 GLYPHS \x03", "\xb3\xb4\xb5", "\xb0\xb1\xb2", "?", "\xe0\xe1\xe2"},
+      {"  BLANKS  ", " a ", "b ", " 5/7 ", " "},
+      {"", "", "", "", ""},
+      {"A;B\\C", "x,y", "p;q", "5/7/60", "1,2"},
+      {"NOVEMBER CHILD", "", "", "Nov 5", ""},
+      {"LEAP", "", "", "2/29/1961", ""},
+  };
+}
+
+TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
+  const std::vector<std::vector<Record>> sets = {
+      shapes(),
+      many_records(1111),
+      {person("ANN", "1/1/1950"), person("BOB", "2/2/1960"), person("CY", "12/31/1999")},
+  };
+  for (const std::vector<Record>& records : sets) {
+    write_file(from_ / "kinroll.fls", stored(records));
+    write_file(to_ / "kinroll.fls", kEmpty);
+    Ended exported = kinroll(from_.path(), {"--export"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    EXPECT_EQ(read_file(from_ / "kinroll.fls"), stored(records)) << "the export changed the file";
+    Ended imported = kinroll(to_.path(), {"--import", "-"}, exported.out);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, "kinroll: " + std::to_string(records.size()) +
+                                " cards read from standard input, " +
+                                std::to_string(records.size()) + " added, 0 skipped\n");
+    EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(records));
+  }
+}
+
+TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
+  write_file(from_ / "kinroll.fls", stored({person("ANN LEE", "5/7/1960")}));
+  Ended run = kinroll(from_.path(), {"--export", "ann.vcf"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "kinroll: 1 records written to ann.vcf\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(
+      read_file(from_ / "ann.vcf"),
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ANN LEE\r\nN:LEE;ANN;;;\r\n"
+      "ADR;TYPE=HOME:;;1 ELM ST;TOWN;ST;12345;\r\nLABEL;TYPE=HOME:1 ELM ST\\nTOWN ST 12345\r\n"
+      "BDAY:1960-05-07\r\nTEL;TYPE=HOME,VOICE:555-0101\r\nEND:VCARD\r\n");
+}
+
+TEST_F(VcardTransfer, ExportRefusesToOverwriteADataFile) {
+  write_file(from_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
+  Ended run = kinroll(from_.path(), {"--export", "kinroll.fls"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kinroll: kinroll.fls: a data file of the address book; nothing was written\n");
+  EXPECT_EQ(read_file(from_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
+}
+
+TEST_F(VcardTransfer, ExportsOfOtherProgramsAreAddedWithEveryChangeListed) {
+  const std::vector<Record> on_file = {person("JOHN DOE", "5/7/1960")};
+  write_file(to_ / "kinroll.fls", stored(on_file));
+  Ended run = kinroll(to_.path(), {"--import", fs::path(KINROLL_FIXTURES) / "vcard/phone_2_1.vcf"});
+  EXPECT_EQ(run.status, 3);
+  std::string source = (fs::path(KINROLL_FIXTURES) / "vcard/phone_2_1.vcf").string();
+  EXPECT_EQ(run.err, "kinroll: 2 cards read from " + source +
+                         ", 2 added, 0 skipped\n"
+                         "  Zoë Søndergård (line 1): name: ø -> o\n"
+                         "  Zoë Søndergård (line 1): street address: ø -> o\n"
+                         "  Zoë Søndergård (line 1): city-state-zip: ø -> o\n");
+  std::vector<Record> expected = on_file;
+  expected.push_back(
+      {"Zo\x89 Sonderg\x86rd", "Norregade 12", "Kobenhavn 1165", "5/7/1960", "+45 33 12 34 56"});
+  expected.push_back({"Chidi Okafor", "", "", "", "555-0142"});
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(expected));
+}
+
+TEST_F(VcardTransfer, EveryFixtureImportsIntoAnEmptyFile) {
+  for (const char* name : {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf",
+                           "desktop_4_0.vcf"}) {
+    write_file(to_ / "kinroll.fls", kEmpty);
+    Ended run = kinroll(to_.path(), {"--import", "-"}, fixture(name));
+    EXPECT_THAT(run.status, testing::AnyOf(0, 3)) << name << "\n" << run.err;
+    EXPECT_THAT(run.err, StartsWith("kinroll: ")) << name;
+    EXPECT_NE(read_file(to_ / "kinroll.fls"), kEmpty) << name;
+  }
+}
+
+TEST_F(VcardTransfer, TheCodePageChosenKeepsItsLetters) {
+  write_file(to_ / "kinroll.fls", kEmpty);
+  std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Łukasz Żółkiewski\r\nEND:VCARD\r\n";
+  Ended run = kinroll(to_.path(), {"--import", "-"}, card, 0, {"KINROLL_CODEPAGE=852"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Code page 852: Ł 157, Ż 189, ó 162, ł 136.
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"),
+            " 1 \r\n\x9dukasz \xbd\xa2\x88kiewski\r\n\r\n\r\n\r\n\r\n");
+  Ended exported = kinroll(to_.path(), {"--export"}, "", 0, {"KINROLL_CODEPAGE=852"});
+  EXPECT_THAT(exported.out, HasSubstr("FN:Łukasz Żółkiewski\r\n"));
+}
+
+TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfAdded) {
+  std::vector<Record> on_file = many_records(1109);
+  write_file(to_ / "kinroll.fls", stored(on_file));
+  auto card = [](const std::string& name, const std::string& bday) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + bday + "\r\nEND:VCARD\r\n";
+  };
+  const Record& first = on_file.front();
+  std::string cards = card(first[0], "1901-01-01") + card("NEW ONE", "1970-01-01") +
+                      card("NEW ONE", "1970-01-01") + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" +
+                      card("NEW TWO", "--0202") + card("NEW THREE", "1980-03-03");
+  ASSERT_EQ(first[3], "1/1/1901");
+  Ended run = kinroll(to_.path(), {"--import", "-"}, cards);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err,
+            "kinroll: 6 cards read from standard input, 2 added, 4 skipped\n"
+            "  PERSON NUMBER 0001 (line 1): skipped, the same name and birth date are on file\n"
+            "  NEW ONE (line 11): skipped, the same name and birth date are on file\n"
+            "  (no name) (line 16): skipped, the card has no name\n"
+            "  NEW THREE (line 24): not added, the record file holds 1111 records, as many as it "
+            "can\n");
+  std::vector<Record> expected = on_file;
+  expected.push_back({"NEW ONE", "", "", "1/1/1970", ""});
+  expected.push_back({"NEW TWO", "", "", "2/2", ""});
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(expected));
+}
+
+TEST_F(VcardTransfer, NothingAddedIsStatusOneAndLeavesTheFile) {
+  write_file(to_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
+  Ended run = kinroll(to_.path(), {"--import", "-"},
+                      "BEGIN:VCARD\r\nFN:ANN\r\nBDAY:19600507\r\nEND:VCARD\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
+}
+
+struct Malformed {
+  const char* name;
+  std::string input;
+  std::size_t filler;
+  std::string message;
+};
+
+void PrintTo(const Malformed& m, std::ostream* out) { *out << m.name; }
+
+class MalformedFiles : public VcardTransfer, public testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedFiles, AreRefusedWithTheLineAndAddNothing) {
+  const std::string records = stored({person("ANN", "5/7/1960")});
+  write_file(to_ / "kinroll.fls", records);
+  Ended run = kinroll(to_.path(), {"--import", "-"}, GetParam().input, GetParam().filler);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kinroll: standard input: " + GetParam().message + "; nothing was added\n");
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MalformedFiles,
+    testing::Values(
+        Malformed{"NotVcard", "name,phone\nAnn,555\n", 0,
+                  "line 1: not a vCard file (BEGIN:VCARD expected)"},
+        Malformed{"CardWithoutEnd", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n",
+                  0, "line 4: the card that begins here has no END:VCARD"},
+        Malformed{"BinaryData",
+                  "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n" + std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+                  0, "line 5: binary data, not text"},
+        Malformed{"HundredMegabyteLine", "BEGIN:VCARD\r\nNOTE:", 100u << 20,
+                  "line 2: a line longer than 8 MiB"},
+        Malformed{"Empty", "", 0, "line 1: no card in the file"}));
+
+TEST_F(VcardTransfer, AMissingSourceOrRecordFileIsOneLine) {
+  write_file(to_ / "kinroll.fls", kEmpty);
+  Ended missing_source = kinroll(to_.path(), {"--import", "nowhere.vcf"});
+  EXPECT_EQ(missing_source.status, 1);
+  EXPECT_EQ(missing_source.err, "kinroll: nowhere.vcf: File not found; nothing was added\n");
+  fs::remove(to_ / "kinroll.fls");
+  write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
+  Ended no_records = kinroll(to_.path(), {"--import", "a.vcf"});
+  EXPECT_EQ(no_records.status, 1);
+  EXPECT_EQ(no_records.err, "kinroll: kinroll.fls: File not found; nothing was added\n");
+  EXPECT_FALSE(fs::exists(to_ / "kinroll.fls"));
+  Ended no_export = kinroll(to_.path(), {"--export"});
+  EXPECT_EQ(no_export.status, 1);
+  EXPECT_EQ(no_export.err, "kinroll: kinroll.fls: File not found; nothing was written\n");
+  EXPECT_EQ(no_export.out, "");
+}
+
+TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {
+  const std::string records = stored({person("ANN", "5/7/1960")});
+  write_file(to_ / "kinroll.fls", records);
+  write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
+  // Another program of the folder holds its lock.
+  int folder = open(to_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  Ended run = kinroll(to_.path(), {"--import", "a.vcf"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kinroll: kinroll.fls: Permission denied; nothing was added\n");
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), records);
+  // An export changes nothing, so it goes ahead.
+  Ended exported = kinroll(to_.path(), {"--export", "out.vcf"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  close(folder);
+}
+
+TEST_F(VcardTransfer, AFullDiskIsOneLineAndTheFileStays) {
+  testing_support::Mount mount("kinroll-vcard", "tmpfs", 0, "mode=0755,size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << mount.why_not();
+  const std::string records = stored({person("ANN", "5/7/1960")});
+  write_file(mount.file("kinroll.fls"), records);
+  std::string cards;
+  for (const Record& record : many_records(1000)) {
+    cards += "BEGIN:VCARD\r\nFN:" + record[0] + "\r\nTEL:" + record[4] + "\r\nEND:VCARD\r\n";
+  }
+  testing_support::fill_leaving(mount.path(), 4096);
+  Ended run = kinroll(mount.path(), {"--import", "-"}, cards);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kinroll: kinroll.fls: Disk full; nothing was added\n");
+  EXPECT_EQ(read_file(mount.file("kinroll.fls")), records);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(mount.path())) {
+    left.push_back(entry.path().filename());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "kinroll.fls"}));
+}
+
+}  // namespace
+}  // namespace e2e
