@@ -1,17 +1,12 @@
 #include "addressbook/vcard_transfer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
-#include <new>
 #include <set>
-#include <stdexcept>
 #include <utility>
 
-#include "model/failure.h"
+#include "addressbook/shell_commands.h"
 #include "model/utf8.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
@@ -47,15 +42,7 @@ std::string card_line(const console::vcard::Card& card, std::string_view what) {
 }
 
 void say(const std::string& line) {
-  std::string text = "kinroll: " + line + "\n";
-  console::posix::write_all(STDERR_FILENO, text);
-}
-
-console::CalendarDate today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  console::posix::write_all(STDERR_FILENO, "kinroll: " + line + "\n");
 }
 
 // Feeds the whole source to the reader, a block at a time; the message of a
@@ -87,21 +74,6 @@ std::string read_source(const std::string& source, console::vcard::Reader& reade
   }
   if (!reader.finish()) return reader.error();
   return {};
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// An export over a data file would lose what it holds.
-bool is_data_file(const std::string& name) {
-  struct stat target;
-  if (stat(name.c_str(), &target) != 0) return false;
-  for (const char* data_file : {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}) {
-    struct stat status;
-    if (stat(data_file, &status) == 0 && same_file(status, target)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -164,68 +136,37 @@ std::string vcards_of(const console::RecordTable& table, const console::CodePage
 }
 
 int run_export(const console::Invocation& invocation) {
-  bool to_stdout = !invocation.argument || *invocation.argument == "-";
-  std::string target = to_stdout ? "standard output" : *invocation.argument;
-  console::RecordTable table;
-  try {
-    table = console::read_record_file(kRecordFile);
-  } catch (const console::Failure& failure) {
-    say(std::string(kRecordFile) + ": " + failure.message + "; nothing was written");
-    return 1;
-  }
-  std::string text = vcards_of(table, invocation.code_page, today());
-  if (to_stdout) {
-    console::posix::WriteResult written = console::posix::write_all(STDOUT_FILENO, text);
-    if (!written.complete) {
-      int error = written.error != 0 ? written.error : ENOSPC;
-      say(target + ": " +
-          std::string(console::file_io::message_for(error, console::file_io::Action::write)));
-      return 1;
+  const std::optional<std::string>& file = invocation.argument;
+  if (file && *file != "-") {
+    if (file->empty()) return usage_error("FILE is empty");
+    if (std::optional<std::string_view> data_file = data_file_at(*file)) {
+      return usage_error("the export would replace " + std::string(*data_file));
     }
-    return 0;
   }
-  if (is_data_file(target)) {
-    say(target + ": a data file of the address book; nothing was written");
-    return 1;
-  }
-  try {
-    console::file_io::FileReplacement out(target, std::source_location::current(),
-                                          console::file_io::FileReplacement::Guard::none);
-    out.write(text, std::source_location::current());
-    out.commit(std::source_location::current());
-  } catch (const console::Failure& failure) {
-    say(target + ": " + failure.message + "; the file is as it was");
-    return 1;
-  }
-  say(std::to_string(table.count()) + " records written to " + target);
-  return 0;
+  return reporting_failures([&] {
+    console::RecordTable table = console::read_record_file(kRecordFile);
+    write_out(file, vcards_of(table, invocation.code_page, now().today));
+    return console::exit_status::normal;
+  });
 }
 
 int run_import(const console::Invocation& invocation) {
   const std::string& source = invocation.argument.value();
   std::string source_name = source == "-" ? "standard input" : source;
-  try {
+  return reporting_failures([&] {
     // Taken before the records are read, so no other program saves in between.
     console::folder_lock::require(".", std::source_location::current());
     console::RecordTable table = console::read_record_file(kRecordFile);
     console::vcard::Reader reader(invocation.code_page);
     if (std::string problem = read_source(source, reader); !problem.empty()) {
       say(source_name + ": " + problem + "; nothing was added");
-      return 1;
+      return console::exit_status::failure;
     }
     ImportOutcome outcome = add_cards(table, reader.cards());
     if (outcome.added > 0) console::write_records(table, kRecordFile);
-    std::string summary = import_summary(outcome, source_name);
-    console::posix::write_all(STDERR_FILENO, summary);
+    console::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
     return outcome.exit_status();
-  } catch (const console::Failure& failure) {
-    say(std::string(kRecordFile) + ": " + failure.message + "; nothing was added");
-  } catch (const std::bad_alloc&) {
-    say(source_name + ": Out of string space; nothing was added");
-  } catch (const std::length_error&) {
-    say(source_name + ": Out of string space; nothing was added");
-  }
-  return 1;
+  });
 }
 
 }  // namespace addressbook

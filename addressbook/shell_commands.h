@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "model/birth_date.h"
+
+// What kinroll's commands for the shell share: the clock, standard output,
+// the data files they must not write over, and their two ways of failing.
+namespace addressbook {
+
+// One reading of the clock: today's date here, and the moment in UTC.
+struct Now {
+  console::CalendarDate today;
+  std::string utc_stamp;  // yyyymmddThhmmssZ
+};
+Now now();
+
+// Writes all of the text to standard output, or fails with the write's message.
+void write_to_stdout(std::string_view text,
+                     std::source_location location = std::source_location::current());
+
+// Which file of the address book, if any, the name leads to.
+std::optional<std::string_view> data_file_at(const std::string& name);
+
+// The text into the file, replaced whole, or onto standard output without one
+// (or with "-"). The file is none of the address book's, so it is written
+// while another program holds the folder.
+void write_out(const std::optional<std::string>& file, std::string_view text);
+
+// A bad value: the problem and the usage line on stderr, exit status 2.
+int usage_error(std::string_view problem);
+
+// Runs a command's work, which returns its exit status; a failure gives the
+// one-line report on stderr and exit status 1.
+int reporting_failures(const std::function<int()>& work);
+
+}  // namespace addressbook
