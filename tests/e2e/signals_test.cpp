@@ -95,8 +95,8 @@ TEST_P(StopAndForeground, GivesTheTerminalBackAndTakesItAgainWithTheWholeScreen)
   ASSERT_TRUE(shell.wait_for_exit());
   EXPECT_EQ(shell.exit_status(), 0);
   EXPECT_FALSE(shell.alternate_screen());
-  // After SIGSTOP the shell took the job's raw modes as it found them at the
-  // stop, and puts those back itself once the job has ended.
+  // After SIGSTOP the modes stayed raw; the shell's fg keeps the modes it
+  // finds and puts them back itself once the job has ended.
   if (GetParam().terminal_given_back) {
     EXPECT_EQ(describe(shell.current_termios()), describe(shell.initial_termios()));
   }
