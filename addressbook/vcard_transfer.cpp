@@ -119,7 +119,8 @@ ImportOutcome add_cards(console::RecordTable& table,
 }
 
 std::string import_summary(const ImportOutcome& outcome, std::string_view source_name) {
-  std::string text = "kinroll: " + std::to_string(outcome.read) + " cards read from " +
+  std::string text = "kinroll: " + std::to_string(outcome.read) +
+                     (outcome.read == 1 ? " card" : " cards") + " read from " +
                      std::string(source_name) + ", " + std::to_string(outcome.added) + " added, " +
                      std::to_string(outcome.skipped) + " skipped\n";
   for (const std::string& line : outcome.lines) text += "  " + line + "\n";
