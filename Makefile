@@ -23,10 +23,13 @@ bench:
 	build-bench/bench/kinroll_report
 	build-bench/bench/kinroll_micro
 
-# Draws docs/*.svg again from the programs as they are now.
+# Draws docs/*.svg again from the programs as they are now, and docs/envelope.png
+# from an envelope printed on a private scheduler's PDF queue (needs root).
 screenshots:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD)-tests -DKINROLL_TESTS=ON >/dev/null
-	cmake --build $(BUILD)-tests -j $(JOBS) --target screenshots_test
+	cmake --build $(BUILD)-tests -j $(JOBS) --target screenshots_test envelope_printing_test
 	mkdir -p docs
 	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/screenshots_test
+	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/envelope_printing_test \
+	  --gtest_filter='SpooledEnvelopeTest.QueueWithADriverGetsTheEnvelopeAsADLPage'

@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
   return console::run_command_line(addressbook::program_info(), argc, argv, addressbook::commands(),
                                    [](console::Console& console) {
-                                     addressbook::AddressBook(console, addressbook::todays_date(),
-                                                              console::open_system_printer())
+                                     addressbook::AddressBook(
+                                         console, addressbook::todays_date(),
+                                         console::open_system_printer(console.code_page()))
                                          .run();
                                    });
 }

@@ -10,6 +10,7 @@ namespace console {
 struct Failure {
   std::string message;
   std::source_location location;
+  std::string detail = {};  // the device's or spooler's own words, for the user's shell
 };
 
 [[noreturn]] void fail(std::string message, std::source_location location);

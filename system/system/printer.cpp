@@ -1,15 +1,14 @@
 #include "system/printer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
 #include "model/failure.h"
+#include "system/child_process.h"
 #include "system/posix.h"
 #include "system/spooler.h"
 
@@ -80,30 +79,6 @@ class DevicePort : public PrinterPort {
   posix::FileDescriptor fd_;  // none until the first byte
 };
 
-bool is_executable_file(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-// Empty and relative entries are skipped: an lp in the current directory,
-// where the data files live, is never run.
-std::optional<std::string> find_on_path(std::string_view name) {
-  const char* variable = std::getenv("PATH");
-  std::string_view path = variable != nullptr ? variable : "/usr/bin:/bin";
-  while (!path.empty()) {
-    std::size_t colon = path.find(':');
-    std::string_view directory = path.substr(0, colon);
-    path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
-    if (directory.empty() || directory.front() != '/') continue;
-    std::string candidate(directory);
-    candidate += '/';
-    candidate += name;
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> find_printer_device() {
   for (const char* path : {"/dev/usb/lp0", "/dev/lp0"}) {
     if (::access(path, F_OK) == 0) return path;
@@ -114,6 +89,8 @@ std::optional<std::string> find_printer_device() {
 // Chooses its way to the printer at the first byte and keeps it.
 class SystemPort : public PrinterPort {
  public:
+  explicit SystemPort(const CodePage& page) : page_(page) {}
+
   void send(std::string_view bytes, std::source_location location) override {
     if (!route_) route_ = open_route(location);
     route_->send(bytes, location);
@@ -124,12 +101,13 @@ class SystemPort : public PrinterPort {
   }
 
  private:
-  static std::unique_ptr<PrinterPort> open_route(std::source_location location) {
-    if (auto lp = find_on_path("lp")) return open_spooler_printer(std::move(*lp));
+  std::unique_ptr<PrinterPort> open_route(std::source_location location) const {
+    if (auto lp = find_on_path("lp")) return open_spooler_printer(std::move(*lp), page_);
     if (auto device = find_printer_device()) return open_device_printer(std::move(*device));
     fail("Device unavailable", location);
   }
 
+  const CodePage& page_;
   std::unique_ptr<PrinterPort> route_;  // empty until a byte has been sent
 };
 
@@ -139,7 +117,9 @@ std::unique_ptr<PrinterPort> open_device_printer(std::string path) {
   return std::make_unique<DevicePort>(std::move(path));
 }
 
-std::unique_ptr<PrinterPort> open_system_printer() { return std::make_unique<SystemPort>(); }
+std::unique_ptr<PrinterPort> open_system_printer(const CodePage& page) {
+  return std::make_unique<SystemPort>(page);
+}
 
 void Printer::printer_inline(std::string_view text, std::source_location location) {
   if (text.empty()) return;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/code_page.h"
+
 namespace console {
 
 // Where printed bytes go. A port opens itself at the first byte it is sent.
@@ -29,10 +31,11 @@ class MemoryPort : public PrinterPort {
   int documents_ = 0;
 };
 
-// The system's printer: the spooler's lp command when it is on the PATH (raw
-// jobs to the user's default destination), else a parallel or USB printer
-// device, else every send fails with "Device unavailable".
-std::unique_ptr<PrinterPort> open_system_printer();
+// The system's printer: the spooler's lp command when it is on the PATH (one
+// job per document to the destination lp chooses), else a parallel or USB
+// printer device, else every send fails with "Device unavailable". The code
+// page gives the glyphs of a page printed through a driver.
+std::unique_ptr<PrinterPort> open_system_printer(const CodePage& page = code_page_437());
 
 // A printer device file such as /dev/usb/lp0, opened at the first byte and
 // written directly.

@@ -40,7 +40,8 @@ int failure_ending(Console& console, std::string_view module_name, const Failure
   hit_any_key(console);
   turn_off_function_key_line(screen);
   console.present();
-  console.terminal().finish(report);
+  // The screen keeps the report alone; the shell also gets what the device said.
+  console.terminal().finish(failure.detail.empty() ? report : report + "\n" + failure.detail);
   return exit_status::failure;
 }
 

@@ -8,6 +8,8 @@
 
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/support/printed_pdf.h"
+#include "tests/support/private_scheduler.h"
 
 namespace e2e::kinroll {
 namespace {
@@ -80,11 +82,13 @@ class EnvelopeTest : public KinrollTest {
     return taken;
   }
 
-  // The menu reached with PATH set to path alone.
-  PtySession& start_at_menu_with_path(const std::string& path) {
+  // The menu reached with PATH set to path alone, and the more variables.
+  PtySession& start_at_menu_with_path(const std::string& path,
+                                      const std::vector<std::string>& more = {}) {
     Launch launch;
     launch.program = KINROLL_BINARY;
     launch.environment = {"PATH=" + path, "PRINTED=" + printed().string()};
+    launch.environment.insert(launch.environment.end(), more.begin(), more.end());
     launch.directory = directory_.path();
     launch.fake_time = kPlainDay;
     session_ = std::make_unique<PtySession>(launch);
@@ -175,6 +179,19 @@ class EnvelopeTest : public KinrollTest {
   testing::AssertionResult ends_after_failure() {
     session_->send(" ");
     return exits_with(1);
+  }
+
+  // What the shell shows once the program has left the alternate screen: the
+  // report repeated, and the line below it.
+  testing::AssertionResult shell_shows(std::string_view message, std::string_view next_line) {
+    for (int row = 1; row < 25; ++row) {
+      std::string line = session_->row_text(row);
+      if (!line.starts_with(std::string(message) + " in module KINROLL  at address ")) continue;
+      if (session_->row_text(row + 1) == next_line) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "below the report: " << session_->row_text(row + 1);
+    }
+    return testing::AssertionFailure() << "no report in the shell:\n"
+                                       << screen_text(session_->picture());
   }
 };
 
@@ -352,13 +369,15 @@ TEST_F(EnvelopeTest, ShortReturnAddressFileEndsTheProgram) {
   EXPECT_THAT(jobs(), testing::IsEmpty());
 }
 
-TEST_F(EnvelopeTest, DestinationNotAcceptingJobsIsADeviceTimeout) {
+TEST_F(EnvelopeTest, DestinationNotAcceptingJobsIsADeviceTimeoutAndLpsWordsFollowInTheShell) {
   start_at_menu_with_lp(kRefusingLp);
   recall_for_envelope("JONES", kJonesAmy);
   answer("Y");
   answer("");
   ASSERT_TRUE(shows_failure("Device timeout", kJonesAmy, 20, kFreeMatter));
   ASSERT_TRUE(ends_after_failure());
+  EXPECT_TRUE(
+      shell_shows("Device timeout", "lp: Error - Destination \"x\" is not accepting jobs."));
   EXPECT_EQ(records_file(), record_file({kSmithJohn, kJonesAmy, kSmithersAnn}));
 }
 
@@ -372,6 +391,131 @@ TEST_F(EnvelopeTest, NoSpoolerAndNoPrinterDeviceIsDeviceUnavailable) {
   answer("F");
   ASSERT_TRUE(shows_failure("Device unavailable", kJonesAmy, 20, kFreeMatter + "F"));
   ASSERT_TRUE(ends_after_failure());
+}
+
+// A private scheduler with the raw default queue "envelopes" and the queue
+// "office" of the generic PDF driver; the program finds them as a user's
+// programs do, through lp and lpoptions on the PATH.
+class SpooledEnvelopeTest : public EnvelopeTest {
+ protected:
+  static void SetUpTestSuite() {
+    scheduler_ = testing_support::Scheduler::start(why_not_);
+    if (!scheduler_ || !scheduler_->running()) return;
+    if (!scheduler_->add_raw_queue("envelopes") ||
+        !scheduler_->admin("lpadmin", {"-d", "envelopes"}) ||
+        !scheduler_->add_pdf_queue("office", why_not_)) {
+      why_not_ += "\n" + scheduler_->logs();
+      scheduler_.reset();
+    }
+  }
+  static void TearDownTestSuite() { scheduler_.reset(); }
+
+  void SetUp() override {
+    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    EnvelopeTest::SetUp();
+    // Umlauts, a sharp s and a half show each glyph as on the screen.
+    write_records({kMueller});
+    ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
+  }
+
+  // The spooler's settings for the program: this scheduler unless server
+  // names another, the destination lp chooses unless destination names one.
+  std::vector<std::string> spooler(const std::string& destination = "",
+                                   const std::string& server = "") const {
+    std::vector<std::string> environment = {
+        "CUPS_SERVER=" + (server.empty() ? scheduler_->server() : server),
+        "CUPS_SERVERROOT=" + scheduler_->client_root().string(),
+        "PAPERSIZE=a4",
+    };
+    if (!destination.empty()) environment.push_back("LPDEST=" + destination);
+    return environment;
+  }
+
+  // Starts the program and asks mode 6 for an envelope to the one record,
+  // with the free-matter answer given.
+  testing::AssertionResult ask_for_envelope(const std::vector<std::string>& environment,
+                                            std::string_view free_matter) {
+    start_at_menu_with_path("/usr/bin:/bin", environment);
+    answer("6");
+    if (auto asked = session_->wait_for_text(8, 20, "INPUT THE NAME TO BE RECALLED? "); !asked) {
+      return asked;
+    }
+    answer("M");
+    if (auto shown = session_->wait_for_text(23, 20, kConfirm); !shown) return shown;
+    answer("Y");
+    if (auto asked = session_->wait_for_text(23, 20, kFreeMatter); !asked) return asked;
+    answer(free_matter);
+    return testing::AssertionSuccess();
+  }
+
+  testing::AssertionResult print_marked_envelope(const std::string& destination) {
+    if (auto asked = ask_for_envelope(spooler(destination), "F"); !asked) return asked;
+    return session_->wait_for_text(23, 20, "PRESS ANY KEY");
+  }
+
+  static inline const Record kMueller = {"M\x9aLLER J\x9aRGEN",
+                                         "GRO\xE1"
+                                         "E BLEICHEN 5\xAB",
+                                         "20354 HAMBURG", "3/1/1960", "555-0100"};
+  static std::unique_ptr<testing_support::Scheduler> scheduler_;
+  static std::string why_not_;
+};
+
+std::unique_ptr<testing_support::Scheduler> SpooledEnvelopeTest::scheduler_;
+std::string SpooledEnvelopeTest::why_not_;
+
+TEST_F(SpooledEnvelopeTest, RawQueueGetsTheEnvelopesBytes) {
+  std::size_t before = scheduler_->captured();
+  ASSERT_TRUE(print_marked_envelope(""));
+  std::vector<std::string> jobs = scheduler_->jobs(before + 1);
+  ASSERT_EQ(jobs.size(), before + 1) << scheduler_->logs();
+  EXPECT_EQ(jobs.back(), marked_envelope(kMueller));
+}
+
+// The picture of docs/ and the README is this envelope as the printer got it.
+TEST_F(SpooledEnvelopeTest, QueueWithADriverGetsTheEnvelopeAsADLPage) {
+  std::size_t before = scheduler_->captured();
+  ASSERT_TRUE(print_marked_envelope("office"));
+  std::vector<std::string> jobs = scheduler_->jobs(before + 1);
+  ASSERT_EQ(jobs.size(), before + 1) << scheduler_->logs();
+  std::string pdf = testing_support::pdf_in(jobs.back());
+  testing_support::PrintedPage page = testing_support::read_printed_page(pdf);
+  ASSERT_TRUE(page.why_not.empty()) << page.why_not;
+  EXPECT_EQ(page.pages, 1);
+  EXPECT_NEAR(page.width, 311.8, 1);
+  EXPECT_NEAR(page.height, 623.6, 1);
+  EXPECT_EQ(page.lines, testing_support::expected_lines(marked_envelope(kMueller)));
+
+  // Turned a quarter back, as one holds an envelope to read it.
+  std::string picture = testing_support::png_of(pdf, 72, 1);
+  ASSERT_FALSE(picture.empty()) << "pdftoppm and qpdf (Debian poppler-utils, qpdf) cannot draw it";
+  if (const char* target = std::getenv("KINROLL_WRITE_SCREENSHOTS")) {
+    write_file(std::filesystem::path(target) / "envelope.png", picture);
+    return;
+  }
+  std::filesystem::path docs =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
+  EXPECT_TRUE(read_file(docs / "envelope.png") == picture)
+      << "docs/envelope.png differs from the printed page: make screenshots draws it again";
+}
+
+TEST_F(SpooledEnvelopeTest, StoppedQueueIsADeviceTimeoutAndTheSpoolerSaysWhy) {
+  ASSERT_TRUE(scheduler_->admin("cupsreject", {"envelopes"}));
+  ASSERT_TRUE(ask_for_envelope(spooler(), ""));
+  ASSERT_TRUE(session_->wait_for_text(25, 1, "Hit any key to return to system"));
+  ASSERT_TRUE(ends_after_failure());
+  EXPECT_TRUE(
+      shell_shows("Device timeout", "lp: Destination \"envelopes\" is not accepting jobs."));
+}
+
+TEST_F(SpooledEnvelopeTest, SchedulerNotRunningIsADeviceTimeoutAndLpstatSaysSo) {
+  ASSERT_TRUE(ask_for_envelope(spooler("", "127.0.0.1:1"), ""));
+  ASSERT_TRUE(session_->wait_for_text(25, 1, "Hit any key to return to system"));
+  ASSERT_TRUE(ends_after_failure());
+  EXPECT_TRUE(shell_shows("Device timeout", "lp: Error - No default destination."));
+  EXPECT_NE(screen_text(session_->picture()).find("lpstat -r: scheduler is not running"),
+            std::string::npos)
+      << screen_text(session_->picture());
 }
 
 }  // namespace

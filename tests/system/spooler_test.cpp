@@ -7,32 +7,31 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <list>
-#include <map>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/printer.h"
+#include "tests/support/printed_pdf.h"
+#include "tests/support/private_scheduler.h"
+#include "tests/support/scratch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using console::Failure;
 using console::Printer;
+using testing_support::contents;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
@@ -43,16 +42,6 @@ std::optional<Failure> failure_of(const std::function<void()>& operation) {
     return failure;
   }
   return std::nullopt;
-}
-
-std::string contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& text, fs::perms permissions) {
-  std::ofstream(path, std::ios::binary) << text;
-  fs::permissions(path, permissions);
 }
 
 // Sets (or with nullopt removes) an environment variable for one scope.
@@ -77,25 +66,6 @@ class ScopedVariable {
 
   std::string name_;
   std::optional<std::string> old_;
-};
-
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "spooler_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Code page 437 letters (0x9A is U-umlaut, 0x81 u-umlaut) must pass untouched.
@@ -158,7 +128,7 @@ class StandInSpooler : public ::testing::Test {
 
   fs::path file(const std::string& name) const { return directory_.path() / name; }
 
-  TemporaryDirectory directory_;
+  ScratchDirectory directory_;
   ScopedVariable path_{"PATH", (directory_.path() / "bin").string() + ":/usr/bin:/bin"};
 };
 
@@ -229,6 +199,8 @@ TEST_P(SpoolerRefusal, MapsLpsComplaint) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, GetParam().message);
   EXPECT_EQ(failure->location.line(), line);
+  // lp's own words follow the report in the user's shell.
+  EXPECT_EQ(failure->detail, *GetParam().complaint ? GetParam().complaint : "lp: exit status 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -263,6 +235,7 @@ TEST_F(StandInSpooler, LpAcceptingHalfAJobIsAnError) {
   auto failure = failure_of([&] { printer.end_document(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device I/O error");
+  EXPECT_EQ(failure->detail, "lp: left before it had read the whole job");
 }
 
 TEST_F(StandInSpooler, LpKilledIsAnError) {
@@ -272,6 +245,7 @@ TEST_F(StandInSpooler, LpKilledIsAnError) {
   auto failure = failure_of([&] { printer.end_document(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device I/O error");
+  EXPECT_EQ(failure->detail, "lp: killed by signal 9");
 }
 
 TEST(LpFailures, LpWithoutAnExecutableIsUnavailable) {
@@ -284,221 +258,188 @@ TEST(LpFailures, LpWithoutAnExecutableIsUnavailable) {
 }
 
 // ---------------------------------------------------------------------------
-// A private scheduler
+// The kind of destination, as a stand-in lpoptions tells it
 
-std::optional<fs::path> find_program(const std::string& name) {
-  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  path += ":/usr/sbin:/sbin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    fs::path candidate = fs::path(path.substr(start, end - start)) / name;
-    if (candidate.is_absolute() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-// Runs a program to its end with its output appended to log; its exit status.
-int run(const std::vector<std::string>& command, const fs::path& log) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    std::vector<char*> arguments;
-    for (const std::string& argument : command)
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    ::execv(arguments[0], arguments.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int free_loopback_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool accepts_connections(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
-// A cupsd of our own on 127.0.0.1 with its whole state in a temporary
-// directory, and one queue "capture" whose backend writes each job to
-// capture/job-<id>. Killed when this object goes, or with the test process.
-class Scheduler {
- public:
-  // Empty, with the reason in why_not, where cups cannot be used here.
-  static std::unique_ptr<Scheduler> start(std::string& why_not) {
-    if (::geteuid() != 0) {
-      why_not = "a private cupsd needs root";
-      return nullptr;
-    }
-    for (const char* tool : {"cupsd", "lpadmin", "cupsaccept", "cupsreject", "lp"}) {
-      if (!find_program(tool)) {
-        why_not = std::string(tool) + " is not installed (Debian cups-daemon, cups-client)";
-        return nullptr;
-      }
-    }
-    auto scheduler = std::unique_ptr<Scheduler>(new Scheduler);
-    scheduler->launch();
-    return scheduler;
+class StandInDestination : public StandInSpooler {
+ protected:
+  // An lpoptions beside lp that answers with listing and status.
+  void install_lpoptions(const std::string& listing, int status = 0) {
+    fs::create_directory(directory_.path() / "bin");
+    write_file(
+        directory_.path() / "bin" / "lpoptions",
+        "#!/bin/sh\ncat <<'END'\n" + listing + "\nEND\nexit " + std::to_string(status) + "\n",
+        fs::perms::owner_all);
   }
 
-  Scheduler(const Scheduler&) = delete;
-  Scheduler& operator=(const Scheduler&) = delete;
-  ~Scheduler() { stop(); }
-
-  bool running() const { return running_; }
-  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
-  fs::path capture() const { return root() / "capture"; }
-  fs::path client_root() const { return root() / "client"; }
-  const fs::path& root() const { return directory_.path(); }
-
-  // An administration command (lpadmin, cupsreject, ...) against this scheduler.
-  void admin(const std::string& tool, std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {find_program(tool)->string(), "-h", server()});
-    ASSERT_EQ(run(arguments, root() / "log" / "admin"), 0) << tool << "\n" << logs();
-  }
-
-  // The captured jobs, oldest first, once count of them have arrived.
-  std::vector<std::string> jobs(std::size_t count) const {
-    std::map<int, std::string> found;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      found.clear();
-      for (const auto& entry : fs::directory_iterator(capture())) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with("job-")) found[std::stoi(name.substr(4))] = contents(entry.path());
-      }
-    }
-    std::vector<std::string> result;
-    for (auto& [id, bytes] : found) result.push_back(std::move(bytes));
-    return result;
-  }
-
-  std::string logs() const {
-    return contents(root() / "log" / "admin") + contents(root() / "log" / "cupsd") +
-           contents(root() / "log" / "error_log");
-  }
-
- private:
-  Scheduler() = default;
-
-  void launch() {
-    port_ = free_loopback_port();
-    write_configuration();
-    fs::path cupsd = *find_program("cupsd");
-    fs::path configuration = root() / "etc" / "cupsd.conf";
-    fs::path files = root() / "etc" / "cups-files.conf";
-    fs::path log = root() / "log" / "cupsd";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-      ::execl(cupsd.c_str(), "cupsd", "-f", "-c", configuration.c_str(), "-s", files.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!accepts_connections(port_)) {
-      int status;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    running_ = true;
-  }
-
-  void write_configuration() const {
-    for (const char* sub : {"etc", "bin", "bin/backend", "spool", "spool/tmp", "cache", "run",
-                            "log", "capture", "client"}) {
-      fs::create_directory(root() / sub);
-      fs::permissions(root() / sub, fs::perms(0755));
-    }
-    // cupsd runs its helpers through ServerBin/daemon/cups-exec.
-    fs::create_directory_symlink("/usr/lib/cups/daemon", root() / "bin" / "daemon");
-    write_file(root() / "etc" / "cupsd.conf",
-               "Listen " + server() +
-                   "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                   "</Policy>\n",
-               fs::perms(0644));
-    const std::string r = root().string();
-    write_file(root() / "etc" / "cups-files.conf",
-               "ServerRoot " + r + "/etc\nServerBin " + r + "/bin\nRequestRoot " + r +
-                   "/spool\nTempDir " + r + "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
-                   "/run\nAccessLog " + r + "/log/access_log\nErrorLog " + r +
-                   "/log/error_log\nPageLog " + r + "/log/page_log\n",
-               fs::perms(0644));
-    // Mode 0700 makes cupsd run the backend as root, so it may write here.
-    write_file(root() / "bin" / "backend" / "capture",
-               "#!/bin/sh\n"
-               "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
-               "dir=\"${DEVICE_URI#capture:}\"\n"
-               "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$dir/.job-$1\" || exit 1\n"
-               "mv \"$dir/.job-$1\" \"$dir/job-$1\"\n",
-               fs::perms(0700));
-  }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-  }
-
- private:
-  TemporaryDirectory directory_;
-  int port_ = 0;
-  pid_t pid_ = -1;
-  bool running_ = false;
+  // The paper settings of a machine in the A4 world, whatever this one says.
+  ScopedVariable envelope_{"KINROLL_ENVELOPE", std::nullopt};
+  ScopedVariable paper_{"PAPERSIZE", "a4"};
+  ScopedVariable paper_file_{"PAPERCONF", std::nullopt};
 };
+
+const std::string kRawListing =
+    "copies=1 device-uri=socket://192.0.2.1 printer-info=envelopes "
+    "printer-make-and-model='Local Raw Printer' printer-type=131076";
+const std::string kDriverListing =
+    "copies=1 device-uri=ipp://printer.local/ipp/print printer-info='Office printer' "
+    "printer-make-and-model='Generic PDF Printer' printer-type=4124";
+const std::string kPageArguments =
+    "-s\n-t\nEnvelope\n-o\nmedia=iso_dl_110x220mm\n-o\ndocument-format=application/pdf\n";
+
+struct DestinationCase {
+  const char* name;
+  std::string listing;
+  int status;
+  bool raw;
+};
+
+void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
+
+class DestinationKind : public StandInDestination,
+                        public ::testing::WithParamInterface<DestinationCase> {};
+
+TEST_P(DestinationKind, RawQueuesGetTheBytesAndOthersAPage) {
+  install_lp("cat > job-$n\n");
+  install_lpoptions(GetParam().listing, GetParam().status);
+  Printer printer(console::open_system_printer());
+  print_envelope(printer, true);
+  if (GetParam().raw) {
+    EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n");
+    EXPECT_EQ(contents(file("job-0")), kMarkedEnvelope);
+  } else {
+    EXPECT_EQ(contents(file("args-0")), kPageArguments);
+    EXPECT_TRUE(contents(file("job-0")).starts_with("%PDF-1.4\n"));
+  }
+  EXPECT_FALSE(fs::exists(file("args-1"))) << "one job per envelope";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, DestinationKind,
+    ::testing::Values(
+        DestinationCase{"a queue without a driver", kRawListing, 0, true},
+        DestinationCase{"a queue with a PDF driver", kDriverListing, 0, false},
+        DestinationCase{"a driverless printer",
+                        "printer-make-and-model='HP LaserJet M110w, driverless, 2.0' "
+                        "printer-type=36892",
+                        0, false},
+        DestinationCase{"a quoted blank and quote in the model",
+                        "printer-make-and-model=Brother\\ HL\\'s\\ printer copies=1", 0, false},
+        DestinationCase{"the raw name inside another option",
+                        "printer-info='printer-make-and-model=Local Raw Printer' "
+                        "printer-make-and-model='Generic PDF Printer'",
+                        0, false},
+        DestinationCase{"no destination to ask about", "", 0, true},
+        DestinationCase{"lpoptions failing", "lpoptions: No default destination.", 1, true}),
+    [](const ::testing::TestParamInfo<DestinationCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
+
+TEST_F(StandInDestination, WithoutLpoptionsBesideLpTheJobIsRaw) {
+  install_lp("cat > job-$n\n");
+  Printer printer(console::open_system_printer());
+  print_envelope(printer, false);
+  EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n");
+  EXPECT_EQ(contents(file("job-0")), kPlainEnvelope);
+}
+
+struct MediumCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::optional<std::string>>> settings;
+  const char* medium;
+};
+
+void PrintTo(const MediumCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvelopeMedium : public StandInDestination,
+                       public ::testing::WithParamInterface<MediumCase> {};
+
+TEST_P(EnvelopeMedium, ComesFromTheEnvironmentAndThePaperFiles) {
+  install_lp("cat > job-$n\n");
+  install_lpoptions(kDriverListing);
+  write_file(file("papersize"), "# the paper of this machine\n\n  letter  \n", fs::perms(0644));
+  std::list<ScopedVariable> settings;
+  for (const auto& [name, value] : GetParam().settings) {
+    std::optional<std::string> text = value;
+    if (text && *text == "<papersize file>") text = file("papersize").string();
+    settings.emplace_back(name, text);
+  }
+  Printer printer(console::open_system_printer());
+  print_envelope(printer, false);
+  std::string arguments = contents(file("args-0"));
+  EXPECT_NE(arguments.find(std::string("\nmedia=") + GetParam().medium + "\n"), std::string::npos)
+      << arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EnvelopeMedium,
+    ::testing::Values(
+        MediumCase{"A4Paper", {}, "iso_dl_110x220mm"},
+        MediumCase{"LetterPaper", {{"PAPERSIZE", "Letter"}}, "na_number-10_4.125x9.5in"},
+        MediumCase{"PaperFile",
+                   {{"PAPERSIZE", std::nullopt}, {"PAPERCONF", "<papersize file>"}},
+                   "na_number-10_4.125x9.5in"},
+        MediumCase{"LocaleOfTheUnitedStates",
+                   {{"PAPERSIZE", std::nullopt}, {"LC_ALL", "en_US.UTF-8"}},
+                   "na_number-10_4.125x9.5in"},
+        MediumCase{"LocaleOfGermany",
+                   {{"PAPERSIZE", std::nullopt},
+                    {"LC_ALL", std::nullopt},
+                    {"LC_PAPER", "de_DE.UTF-8"},
+                    {"LANG", "en_US.UTF-8"}},
+                   "iso_dl_110x220mm"},
+        MediumCase{"NamedEnvelope", {{"KINROLL_ENVELOPE", "EnvC5"}}, "EnvC5"},
+        MediumCase{"NamedEnvelopeOverLetterPaper",
+                   {{"KINROLL_ENVELOPE", "iso_c6_114x162mm"}, {"PAPERSIZE", "letter"}},
+                   "iso_c6_114x162mm"}),
+    [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StandInDestination, AnUnknownEnvelopeNameIsRefusedBeforeAnyJob) {
+  install_lp("cat > job-$n\n");
+  install_lpoptions(kDriverListing);
+  ScopedVariable envelope("KINROLL_ENVELOPE", "Env99");
+  Printer printer(console::open_system_printer());
+  printer.printer_line("SMITH");
+  auto failure = failure_of([&] { printer.end_document(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Device I/O error");
+  EXPECT_EQ(failure->detail, "KINROLL_ENVELOPE names no envelope size known here: \"Env99\"");
+  EXPECT_FALSE(fs::exists(file("args-0")));
+}
+
+TEST_F(StandInDestination, ARefusedPageJobCarriesLpsWords) {
+  install_lp(
+      "cat > /dev/null\necho 'lp: Destination \"office\" is not accepting jobs.' >&2\n"
+      "exit 1\n");
+  install_lpoptions(kDriverListing);
+  Printer printer(console::open_system_printer());
+  auto failure = failure_of([&] { print_envelope(printer, false); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Device timeout");
+  EXPECT_EQ(failure->detail, "lp: Destination \"office\" is not accepting jobs.");
+}
+
+// ---------------------------------------------------------------------------
+// A private scheduler with two queues: "envelopes" passes jobs on raw and is
+// the default; "office" has the generic PDF driver. Both capture their jobs.
+
+using testing_support::Scheduler;
 
 class PrivateScheduler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scheduler_ = Scheduler::start(why_not_);
     if (!scheduler_ || !scheduler_->running()) return;
-    scheduler_->admin("lpadmin",
-                      {"-p", "capture", "-E", "-v", "capture:" + scheduler_->capture().string()});
-    scheduler_->admin("lpadmin", {"-d", "capture"});
+    if (!scheduler_->add_raw_queue("envelopes") ||
+        !scheduler_->admin("lpadmin", {"-d", "envelopes"})) {
+      why_not_ = "lpadmin failed\n" + scheduler_->logs();
+      scheduler_.reset();
+      return;
+    }
+    pdf_queue_ = scheduler_->add_pdf_queue("office", why_no_pdf_);
   }
   static void TearDownTestSuite() { scheduler_.reset(); }
 
@@ -511,25 +452,40 @@ class PrivateScheduler : public ::testing::Test {
     environment_.emplace_back("HOME", scheduler_->client_root().string());
     environment_.emplace_back("LPDEST", std::nullopt);
     environment_.emplace_back("PRINTER", std::nullopt);
-    environment_.emplace_back("PATH", find_program("lp")->parent_path().string());
-    scheduler_->admin("cupsaccept", {"capture"});
+    environment_.emplace_back("KINROLL_ENVELOPE", std::nullopt);
+    environment_.emplace_back("PAPERSIZE", "a4");
+    environment_.emplace_back("PATH", testing_support::find_program("lp")->parent_path().string());
+    ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   }
 
-  std::size_t captured() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(scheduler_->capture()), fs::directory_iterator()));
+  void require_pdf_queue() {
+    if (!pdf_queue_) GTEST_SKIP() << why_no_pdf_;
+  }
+
+  // The one job that printing an envelope adds, as the printer got it.
+  std::string job_of(const std::function<void(Printer&)>& print) {
+    std::size_t before = scheduler_->captured();
+    Printer printer(console::open_system_printer());
+    print(printer);
+    std::vector<std::string> jobs = scheduler_->jobs(before + 1);
+    EXPECT_EQ(jobs.size(), before + 1) << scheduler_->logs();
+    return jobs.size() == before + 1 ? jobs.back() : "";
   }
 
   static std::unique_ptr<Scheduler> scheduler_;
   static std::string why_not_;
+  static bool pdf_queue_;
+  static std::string why_no_pdf_;
   std::list<ScopedVariable> environment_;
 };
 
 std::unique_ptr<Scheduler> PrivateScheduler::scheduler_;
 std::string PrivateScheduler::why_not_;
+bool PrivateScheduler::pdf_queue_ = false;
+std::string PrivateScheduler::why_no_pdf_;
 
 TEST_F(PrivateScheduler, EnvelopesArriveByteForByteOneJobEach) {
-  std::size_t before = captured();
+  std::size_t before = scheduler_->captured();
   Printer printer(console::open_system_printer());
   print_envelope(printer, true);
   print_envelope(printer, false);
@@ -539,15 +495,77 @@ TEST_F(PrivateScheduler, EnvelopesArriveByteForByteOneJobEach) {
   EXPECT_EQ(jobs[before + 1], kPlainEnvelope);
 }
 
+struct ChoiceCase {
+  const char* name;
+  const char* variable;  // LPDEST or PRINTER, or none: the user's lpoptions default
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class DestinationChoice : public PrivateScheduler,
+                          public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(DestinationChoice, QueueWithADriverPrintsThePageOfTheEnvelope) {
+  require_pdf_queue();
+  std::optional<ScopedVariable> destination;
+  if (GetParam().variable != nullptr) {
+    destination.emplace(GetParam().variable, "office");
+  } else {
+    ASSERT_EQ(
+        testing_support::run({testing_support::find_program("lpoptions")->string(), "-d", "office"},
+                             scheduler_->root() / "log" / "admin"),
+        0);
+  }
+  std::string job = job_of([](Printer& printer) { print_envelope(printer, true); });
+  if (GetParam().variable == nullptr)
+    std::filesystem::remove_all(scheduler_->client_root() / ".cups");
+
+  testing_support::PrintedPage page =
+      testing_support::read_printed_page(testing_support::pdf_in(job));
+  ASSERT_TRUE(page.why_not.empty()) << page.why_not << scheduler_->logs();
+  EXPECT_EQ(page.pages, 1);
+  // DL, 110 x 220 mm, as the driver names it in whole points.
+  EXPECT_NEAR(page.width, 311.8, 1);
+  EXPECT_NEAR(page.height, 623.6, 1);
+  EXPECT_EQ(page.lines, testing_support::expected_lines(kMarkedEnvelope));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DestinationChoice,
+                         ::testing::Values(ChoiceCase{"Lpdest", "LPDEST"},
+                                           ChoiceCase{"Printer", "PRINTER"},
+                                           ChoiceCase{"LpoptionsDefault", nullptr}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Frames, shades and Greek letters of the code page print as their glyphs.
+TEST_F(PrivateScheduler, LetterPaperPrintsOnANumber10Envelope) {
+  require_pdf_queue();
+  ScopedVariable destination("LPDEST", "office");
+  ScopedVariable paper("PAPERSIZE", "letter");
+  std::string job = job_of([](Printer& printer) {
+    printer.printer_line("\xC9\xCD\xCD\xBB \xDB\xB2\xB1\xB0 \xE0\xE1\xE3\xE4");
+    printer.printer_line("\xC8\xCD\xCD\xBC \x01\x03\x0E \xAB\xF8\xFB");
+    printer.end_document();
+  });
+  testing_support::PrintedPage page =
+      testing_support::read_printed_page(testing_support::pdf_in(job));
+  ASSERT_TRUE(page.why_not.empty()) << page.why_not;
+  EXPECT_NEAR(page.width, 297, 1);
+  EXPECT_NEAR(page.height, 684, 1);
+  EXPECT_EQ(page.lines, (std::vector<std::string>{"╔══╗ █▓▒░ αßπΣ", "╚══╝ ☺♥♫ ½°√"}));
+}
+
 TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
-  scheduler_->admin("cupsreject", {"capture"});
-  std::size_t before = captured();
+  ASSERT_TRUE(scheduler_->admin("cupsreject", {"envelopes"}));
+  std::size_t before = scheduler_->captured();
   Printer printer(console::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
-  scheduler_->admin("cupsaccept", {"capture"});
+  ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_EQ(captured(), before);
+  EXPECT_EQ(failure->detail, "lp: Destination \"envelopes\" is not accepting jobs.");
+  EXPECT_EQ(scheduler_->captured(), before);
 }
 
 TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
@@ -556,6 +574,7 @@ TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
+  EXPECT_NE(failure->detail.find("does not exist"), std::string::npos) << failure->detail;
 }
 
 TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
@@ -573,6 +592,7 @@ TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
   ::close(fd);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
+  EXPECT_NE(failure->detail.find("lp: "), std::string::npos) << failure->detail;
 }
 
 }  // namespace

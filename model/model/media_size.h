@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// A medium as it is fed, in points (1/72 inch): the width is its short edge.
+struct MediumSize {
+  double width = 0;
+  double height = 0;
+};
+
+// The size of a spooler's media name: a self-describing one ("iso_dl_110x220mm",
+// "na_number-10_4.125x9.5in"), a custom one ("Custom.110x220mm"), or the
+// usual short name of an envelope or paper ("DL", "EnvDL", "Env10", "A4").
+std::optional<MediumSize> medium_size(std::string_view name);
+
+// Where the envelope's size comes from, in the order they are asked.
+struct PaperSettings {
+  std::string envelope;  // KINROLL_ENVELOPE: a media name, used as it is
+  std::string paper;     // PAPERSIZE, else the first word of the PAPERCONF file
+  std::string locale;    // LC_ALL, else LC_PAPER, else LANG
+  std::string system;    // the first word of /etc/papersize
+};
+
+// The media name of the envelope: the one KINROLL_ENVELOPE names, else US
+// No. 10 where the paper is letter, else DL.
+std::string envelope_medium(const PaperSettings& settings);
+
+}  // namespace console

@@ -1,0 +1,199 @@
+#include "system/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "system/posix.h"
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+// Our environment, with the child's messages in the untranslated form that
+// callers read back.
+std::vector<std::string> child_environment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    std::string_view name = variable.substr(0, variable.find('='));
+    if (name == "LC_ALL" || name == "LC_MESSAGES" || name == "LANG" || name == "LANGUAGE") {
+      continue;
+    }
+    variables.emplace_back(variable);
+  }
+  variables.emplace_back("LC_ALL=C");
+  return variables;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// SIGPIPE blocked while the input is written, so a child that exits before
+// reading it cannot end the program; a SIGPIPE that the write raised is taken back.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_mask_);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+  ~SigpipeBlocked() {
+    if (!was_pending_) {
+      timespec no_wait{};
+      while (sigtimedwait(&pipe_, nullptr, &no_wait) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_mask_;
+  bool was_pending_ = false;
+};
+
+// Writes all of the input; false when the reader has gone away.
+bool write_input(int fd, std::string_view input) {
+  SigpipeBlocked blocked;
+  return posix::write_all(fd, input).complete;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  posix::retry_interrupted([&] { return ::waitpid(pid, &status, 0); });
+  return status;
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (;;) {
+    ssize_t got = posix::retry_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+    if (got <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup(int input, int output, int errors) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, errors, STDERR_FILENO);
+    posix_spawnattr_init(&attributes_);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes_, &signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes_, &signals);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+bool is_executable_file(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool ChildResult::succeeded() const {
+  return spawn_error == 0 && input_taken && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ChildResult::ending() const {
+  if (spawn_error != 0) return std::strerror(spawn_error);
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  return input_taken ? "" : "left before it had read the whole job";
+}
+
+ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
+                      std::string_view input) {
+  ChildResult result;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    result.spawn_error = errno;
+    return result;
+  }
+  posix::FileDescriptor reading(ends[0]);
+  posix::FileDescriptor writing(ends[1]);
+  posix::FileDescriptor output(::memfd_create("child-output", MFD_CLOEXEC));
+  posix::FileDescriptor errors(::memfd_create("child-errors", MFD_CLOEXEC));
+  if (output.get() < 0 || errors.get() < 0) {
+    result.spawn_error = errno;
+    return result;
+  }
+
+  std::vector<std::string> argv = arguments;
+  std::vector<std::string> environment = child_environment();
+  SpawnSetup setup(reading.get(), output.get(), errors.get());
+  pid_t pid = 0;
+  result.spawn_error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
+                                   pointers_to(argv).data(), pointers_to(environment).data());
+  reading.reset();
+  if (result.spawn_error != 0) return result;
+
+  result.input_taken = write_input(writing.get(), input);
+  writing.reset();
+  result.status = wait_for(pid);
+  result.output = read_all(output.get());
+  result.errors = read_all(errors.get());
+  return result;
+}
+
+std::optional<std::string> find_on_path(std::string_view name) {
+  const char* variable = std::getenv("PATH");
+  std::string_view path = variable != nullptr ? variable : "/usr/bin:/bin";
+  while (!path.empty()) {
+    std::size_t colon = path.find(':');
+    std::string_view directory = path.substr(0, colon);
+    path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
+    if (directory.empty() || directory.front() != '/') continue;
+    std::string candidate(directory);
+    candidate += '/';
+    candidate += name;
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace console

@@ -1,0 +1,269 @@
+// Fonts made here, table by table, so every branch of the reader is reached;
+// the real fonts and the real PDF readers meet in the spooler's tests.
+#include "model/line_printer_page.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+namespace {
+
+using console::line_printer_pdf;
+using console::printed_lines;
+using console::TrueTypeFont;
+
+std::string u16(unsigned value) {
+  return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
+}
+std::string u32(unsigned value) { return u16(value >> 16) + u16(value & 0xFFFF); }
+
+struct Segment {
+  unsigned start, end, delta;
+  std::vector<unsigned> glyphs;  // through the glyph array when not empty
+};
+
+// A format 4 character map; the last segment must end at 0xFFFF.
+std::string character_map(const std::vector<Segment>& segments) {
+  std::size_t count = segments.size();
+  std::string ends, starts, deltas, offsets, array;
+  std::size_t array_entries = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    ends += u16(segments[i].end);
+    starts += u16(segments[i].start);
+    deltas += u16(segments[i].delta);
+    if (segments[i].glyphs.empty()) {
+      offsets += u16(0);
+    } else {
+      // From this offset entry to the segment's first entry of the glyph array.
+      offsets += u16(static_cast<unsigned>(2 * (count - i) + 2 * array_entries));
+      for (unsigned glyph : segments[i].glyphs) array += u16(glyph);
+      array_entries += segments[i].glyphs.size();
+    }
+  }
+  std::string body = u16(static_cast<unsigned>(2 * count)) + u16(0) + u16(0) + u16(0) + ends +
+                     u16(0) + starts + deltas + offsets + array;
+  std::string subtable = u16(4) + u16(static_cast<unsigned>(6 + body.size())) + u16(0) + body;
+  return u16(0) + u16(1) + u16(3) + u16(1) + u32(12) + subtable;
+}
+
+struct FontParts {
+  std::string version = u32(0x00010000);
+  std::map<std::string, std::string> tables;
+};
+
+std::string font_file(const FontParts& parts) {
+  std::string directory, data;
+  std::size_t offset = 12 + 16 * parts.tables.size();
+  for (const auto& [tag, bytes] : parts.tables) {
+    directory += tag + u32(0) + u32(static_cast<unsigned>(offset + data.size())) +
+                 u32(static_cast<unsigned>(bytes.size()));
+    data += bytes;
+  }
+  return parts.version + u16(static_cast<unsigned>(parts.tables.size())) + u16(0) + u16(0) +
+         u16(0) + directory + data;
+}
+
+// A fixed-pitch font of 2048 units: space is glyph 1, A-Z glyphs 2-27, and
+// U-umlaut (0xDC) and sharp s (0xDF) glyphs 30 and 31 through the glyph array.
+FontParts mono_parts() {
+  FontParts parts;
+  std::string head(54, '\0');
+  head.replace(18, 2, u16(2048));
+  head.replace(36, 8, u16(0xFF00) + u16(0xFE00) + u16(1300) + u16(1900));  // -256 -512 1300 1900
+  std::string hhea(36, '\0');
+  hhea.replace(4, 4, u16(1800) + u16(0x10000 - 500));
+  hhea.replace(34, 2, u16(2));
+  std::string post(32, '\0');
+  post.replace(12, 4, u32(1));
+  std::string os2(96, '\0');
+  std::string name = u16(0) + u16(1) + u16(18) + u16(3) + u16(1) + u16(0x409) + u16(6) + u16(22) +
+                     u16(0) + std::string("\0T\0e\0s\0t\0 \0M\0o\0n\0o\0!\0X", 22);
+  parts.tables = {
+      {"OS/2", os2},
+      {"cmap", character_map({{' ', ' ', 0x10000 - 31, {}},
+                              {'A', 'Z', 0x10000 - 63, {}},
+                              {0xDC, 0xDF, 0, {30, 0, 0, 31}},
+                              {0xFFFF, 0xFFFF, 1, {}}})},
+      {"glyf", std::string(4, '\0')},
+      {"head", head},
+      {"hhea", hhea},
+      {"hmtx", u16(1000) + u16(0) + u16(1233) + u16(0)},
+      {"name", name},
+      {"post", post},
+  };
+  return parts;
+}
+
+TEST(TrueTypeFont, GlyphsComeFromTheUnicodeMap) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->glyph(U' '), 1);
+  EXPECT_EQ(font->glyph(U'A'), 2);
+  EXPECT_EQ(font->glyph(U'Z'), 27);
+  EXPECT_EQ(font->glyph(U'Ü'), 30);
+  EXPECT_EQ(font->glyph(U'ß'), 31);
+  EXPECT_EQ(font->glyph(U'Ý'), 0) << "an empty entry of the glyph array";
+  EXPECT_EQ(font->glyph(U'a'), 0) << "between segments";
+  EXPECT_EQ(font->glyph(U'\U0001F600'), 0) << "beyond the map";
+}
+
+TEST(TrueTypeFont, MetricsInThousandthsAndTheNameAsAPdfName) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  EXPECT_TRUE(font->fixed_pitch());
+  EXPECT_EQ(font->advance(), 602) << "the space glyph's, 1233 of 2048";
+  EXPECT_EQ(font->ascender(), 879);
+  EXPECT_EQ(font->descender(), -244);
+  EXPECT_EQ(font->x_min(), -125);
+  EXPECT_EQ(font->y_min(), -250);
+  EXPECT_EQ(font->x_max(), 635);
+  EXPECT_EQ(font->y_max(), 928);
+  EXPECT_EQ(font->postscript_name(), "TestMonoX") << "blank and ! are no part of a PDF name";
+  EXPECT_EQ(font->bytes(), font_file(mono_parts()));
+}
+
+struct RefusedFont {
+  const char* name;
+  FontParts parts;
+};
+
+void PrintTo(const RefusedFont& c, std::ostream* os) { *os << c.name; }
+
+RefusedFont without(const char* name, const std::string& tag) {
+  FontParts parts = mono_parts();
+  parts.tables.erase(tag);
+  return {name, parts};
+}
+
+RefusedFont with_table(const char* name, const std::string& tag, std::string bytes) {
+  FontParts parts = mono_parts();
+  parts.tables[tag] = std::move(bytes);
+  return {name, parts};
+}
+
+class TrueTypeRefusal : public ::testing::TestWithParam<RefusedFont> {};
+
+TEST_P(TrueTypeRefusal, IsNoFontToEmbed) {
+  EXPECT_FALSE(TrueTypeFont::read(font_file(GetParam().parts)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, TrueTypeRefusal,
+    ::testing::Values(RefusedFont{"PostScriptOutlines",
+                                  {u32(0x4F54544F), mono_parts().tables}},  // 'OTTO'
+                      without("NoGlyphOutlines", "glyf"), without("NoCharacterMap", "cmap"),
+                      without("NoHeader", "head"), without("NoMetrics", "hmtx"),
+                      with_table("EmbeddingRestricted", "OS/2",
+                                 std::string(8, '\0') + u16(2) + std::string(86, '\0')),
+                      with_table("SymbolMapOnly", "cmap",
+                                 u16(0) + u16(1) + u16(3) + u16(0) + u32(12) +
+                                     character_map({{0xFFFF, 0xFFFF, 1, {}}}).substr(12)),
+                      with_table("ShortHeader", "head", std::string(20, '\0')),
+                      with_table("NoUnitsPerEm", "head", std::string(54, '\0'))),
+    [](const ::testing::TestParamInfo<RefusedFont>& info) { return std::string(info.param.name); });
+
+// The last table of the file is cut short by every cut: no read goes past the end.
+TEST(TrueTypeFont, EveryCutOfTheFileIsRefused) {
+  std::string whole = font_file(mono_parts());
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    EXPECT_FALSE(TrueTypeFont::read(whole.substr(0, length))) << length << " bytes";
+  }
+}
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::u32string> lines;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintedLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(PrintedLines, SplitAtLineEndsWithEachCodeAsItsGlyph) {
+  EXPECT_EQ(printed_lines(GetParam().bytes, console::code_page_437()), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PrintedLines,
+    ::testing::Values(
+        LinesCase{"Nothing", "", {}}, LinesCase{"EmptyLines", "\r\n\r\n", {U"", U""}},
+        LinesCase{"LastLineUnended", "AB\r\nC", {U"AB", U"C"}},
+        LinesCase{"CodePageLetters", "J\x9aRGEN M\x81LLER \xE1\r\n", {U"JÜRGEN MüLLER ß"}},
+        LinesCase{"FrameAndBlocks", "\xC9\xCD\xBB\xDB\xB0\r\n", {U"╔═╗█░"}},
+        LinesCase{"ControlCodesAsOnTheScreen", std::string("\x01\x08\t\n\x00", 5), {U"☺◘○◙ "}}),
+    [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST(PrintedLines, TakeTheirGlyphsFromTheCodePageInUse) {
+  const console::CodePage* nordic = console::code_page_named("865");
+  ASSERT_NE(nordic, nullptr);
+  EXPECT_EQ(printed_lines("S\x9BREN \x9D\r\n", *nordic), std::vector<std::u32string>{U"SøREN Ø"});
+}
+
+constexpr console::MediumSize kDL = {311.81, 623.62};
+
+// Every object the cross-reference table names starts where it says.
+void expect_sound_cross_references(const std::string& pdf) {
+  std::size_t table = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+  ASSERT_EQ(pdf.compare(table, 5, "xref\n"), 0);
+  std::size_t at = pdf.find('\n', pdf.find('\n', table + 5) + 1) + 1;  // past "0 N" and entry 0
+  for (int id = 1; pdf.compare(at, 7, "trailer") != 0; ++id, at += 20) {
+    std::size_t offset = std::stoul(pdf.substr(at, 10));
+    EXPECT_EQ(pdf.substr(offset, std::to_string(id).size() + 6), std::to_string(id) + " 0 obj")
+        << "object " << id;
+  }
+}
+
+TEST(LinePrinterPdf, OnePageTurnedAcrossTheEnvelopeWithTheWholeFont) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  std::string pdf = line_printer_pdf({U"AB", U"", U" ÜZa"}, *font, kDL);
+  EXPECT_TRUE(pdf.starts_with("%PDF-1.4\n"));
+  EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+  expect_sound_cross_references(pdf);
+  EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 311.81 623.62] /Rotate 90"), std::string::npos);
+  // The drawing turned a quarter, 10 characters per inch (12 point text at
+  // 600 thousandths an advance), 6 lines per inch, half an inch in from the
+  // top and centred across.
+  EXPECT_NE(pdf.find("q 0 1 -1 0 311.81 0 cm\nBT\n/F1 11.96 Tf\n12.00 TL\n23.81 266.81 Td\n"
+                     "<00020003> Tj T*\nT*\n<0001001E001B0000> Tj T*\nET\nQ"),
+            std::string::npos)
+      << "a character the font lacks shows as its missing-glyph box";
+  EXPECT_NE(pdf.find("/DW 602 /CIDToGIDMap /Identity"), std::string::npos);
+  EXPECT_NE(pdf.find("/FontName /TestMonoX /Flags 33 /FontBBox [-125 -250 635 928]"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("5 beginbfchar\n<0001> <0020>\n<0002> <0041>\n<0003> <0042>\n<001B> "
+                     "<005A>\n<001E> <00DC>\nendbfchar"),
+            std::string::npos)
+      << "each glyph shown but the box maps back to its character";
+  std::string embedded = "/Length1 " + std::to_string(font->bytes().size()) + " /Length " +
+                         std::to_string(font->bytes().size()) + " >>\nstream\n" + font->bytes() +
+                         "\nendstream";
+  EXPECT_NE(pdf.find(embedded), std::string::npos);
+}
+
+TEST(LinePrinterPdf, ANewPageWhereOneIsFull) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  // Half an inch off each long side of DL leaves 19 lines of a sixth of an inch.
+  std::vector<std::u32string> lines(39, U"A");
+  std::string pdf = line_printer_pdf(lines, *font, kDL);
+  expect_sound_cross_references(pdf);
+  EXPECT_NE(pdf.find("/Count 3 "), std::string::npos);
+  std::regex page("/Type /Page /Parent");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 3);
+}
+
+TEST(LinePrinterPdf, AnEmptyDocumentIsOneEmptyPage) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  std::string pdf = line_printer_pdf({}, *font, {297, 684});
+  expect_sound_cross_references(pdf);
+  EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 297.00 684.00] /Rotate 90"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "model/media_size.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace {
+
+using console::envelope_medium;
+using console::medium_size;
+using console::PaperSettings;
+
+struct SizeCase {
+  const char* name;
+  double width, height;  // points; 0 for a name that gives no size
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class MediumSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(MediumSize, OfTheSpoolersNames) {
+  auto size = medium_size(GetParam().name);
+  if (GetParam().width == 0) {
+    EXPECT_FALSE(size) << size->width << " x " << size->height;
+    return;
+  }
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(size->width, GetParam().width, 0.01);
+  EXPECT_NEAR(size->height, GetParam().height, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MediumSize,
+    ::testing::Values(
+        SizeCase{"iso_dl_110x220mm", 311.81, 623.62},
+        SizeCase{"na_number-10_4.125x9.5in", 297, 684},
+        SizeCase{"iso_c5_162x229mm", 459.21, 649.13},
+        SizeCase{"om_small-photo_100x150mm", 283.46, 425.20}, SizeCase{"DL", 311.81, 623.62},
+        SizeCase{"EnvDL", 311.81, 623.62}, SizeCase{"envdl.Fullbleed", 311.81, 623.62},
+        SizeCase{"Env10", 297, 684}, SizeCase{"EnvMonarch", 279, 540},
+        SizeCase{"A4", 595.28, 841.89}, SizeCase{"Letter", 612, 792},
+        // A custom size is given in points unless it names a unit;
+        // landscape dimensions are the same medium.
+        SizeCase{"Custom.297x684", 297, 684}, SizeCase{"Custom.9.5x4.125in", 297, 684},
+        SizeCase{"Custom.11x22cm", 311.81, 623.62}, SizeCase{"Env99", 0, 0}, SizeCase{"", 0, 0},
+        SizeCase{"iso_dl_110x220", 0, 0}, SizeCase{"iso_dl_0x220mm", 0, 0},
+        SizeCase{"iso_dl_-110x220mm", 0, 0}, SizeCase{"iso_dl_110x220xmm", 0, 0},
+        SizeCase{"Custom.", 0, 0}, SizeCase{"Custom.1e9x1e9", 0, 0}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.name)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return "Case" + std::to_string(info.index) + "_" + name;
+    });
+
+constexpr const char* kDL = "iso_dl_110x220mm";
+constexpr const char* kNumber10 = "na_number-10_4.125x9.5in";
+
+struct PaperCase {
+  const char* name;
+  PaperSettings settings;
+  const char* medium;
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvelopeMedium : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(EnvelopeMedium, FollowsTheNamedEnvelopeElseThePaper) {
+  EXPECT_EQ(envelope_medium(GetParam().settings), GetParam().medium);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EnvelopeMedium,
+    ::testing::Values(
+        PaperCase{"NothingKnownIsDL", {}, kDL},
+        PaperCase{"NamedEnvelopeAsItIs", {"EnvC5", "letter", "en_US.UTF-8", "letter"}, "EnvC5"},
+        PaperCase{"LetterPaper", {"", "letter", "", ""}, kNumber10},
+        PaperCase{"LegalPaperInCapitals", {"", "Legal", "", ""}, kNumber10},
+        PaperCase{"A4PaperOverALetterLocale", {"", "a4", "en_US.UTF-8", "letter"}, kDL},
+        PaperCase{"LetterLocale", {"", "", "en_US.UTF-8", "a4"}, kNumber10},
+        PaperCase{"CanadianFrench", {"", "", "fr_CA.UTF-8", ""}, kNumber10},
+        PaperCase{"LocaleWithModifier", {"", "", "es_MX@euro", ""}, kNumber10},
+        PaperCase{"A4LocaleOverALetterMachine", {"", "", "de_DE.UTF-8", "letter"}, kDL},
+        PaperCase{
+            "LocaleWithoutACountryLeavesItToTheMachine", {"", "", "C.UTF-8", "letter"}, kNumber10},
+        PaperCase{"A4Machine", {"", "", "POSIX", "a4"}, kDL}),
+    [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

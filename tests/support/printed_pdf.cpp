@@ -1,0 +1,116 @@
+#include "tests/support/printed_pdf.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "model/code_page.h"
+#include "model/line_printer_page.h"
+#include "model/utf8.h"
+#include "tests/support/private_scheduler.h"
+#include "tests/support/scratch_files.h"
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string without_trailing_blanks(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// pdfinfo's "Name:   value" lines.
+std::string info_field(const std::string& info, const std::string& name) {
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(name + ":")) {
+      return line.substr(line.find_first_not_of(' ', name.size() + 1));
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string pdf_in(std::string_view job) {
+  std::size_t start = job.find("%PDF-");
+  std::size_t end = job.rfind("%%EOF");
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start) return "";
+  return std::string(job.substr(start, end + 5 - start)) + "\n";
+}
+
+PrintedPage read_printed_page(const std::string& pdf) {
+  PrintedPage page;
+  auto pdfinfo = find_program("pdfinfo");
+  auto pdftotext = find_program("pdftotext");
+  if (!pdfinfo || !pdftotext) {
+    page.why_not = "pdfinfo and pdftotext are not installed (Debian poppler-utils)";
+    return page;
+  }
+  ScratchDirectory scratch;
+  write_file(scratch / "job.pdf", pdf);
+  if (run({pdfinfo->string(), (scratch / "job.pdf").string()}, scratch / "info") != 0) {
+    page.why_not = "pdfinfo cannot read the job:\n" + contents(scratch / "info");
+    return page;
+  }
+  std::string info = contents(scratch / "info");
+  page.pages = std::stoi("0" + info_field(info, "Pages"));
+  std::istringstream size(info_field(info, "Page size"));
+  std::string times;
+  size >> page.width >> times >> page.height;
+  page.rotation = std::stoi("0" + info_field(info, "Page rot"));
+
+  // -fixed: physical layout, one column per tenth of an inch.
+  if (run({pdftotext->string(), "-fixed", "7.2", "-f", "1", "-l", "1",
+           (scratch / "job.pdf").string(), (scratch / "job.txt").string()},
+          scratch / "log") != 0) {
+    page.why_not = "pdftotext cannot read the job:\n" + contents(scratch / "log");
+    return page;
+  }
+  std::istringstream text(contents(scratch / "job.txt"));
+  for (std::string line; std::getline(text, line, '\n');) {
+    std::erase(line, '\f');
+    page.lines.push_back(without_trailing_blanks(line));
+  }
+  while (!page.lines.empty() && page.lines.back().empty()) page.lines.pop_back();
+  std::size_t margin = std::string::npos;
+  for (const std::string& line : page.lines) {
+    if (!line.empty()) margin = std::min(margin, line.find_first_not_of(' '));
+  }
+  for (std::string& line : page.lines) line.erase(0, std::min(margin, line.size()));
+  return page;
+}
+
+std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns) {
+  auto pdftoppm = find_program("pdftoppm");
+  auto qpdf = find_program("qpdf");
+  if (!pdftoppm || (quarter_turns != 0 && !qpdf)) return "";
+  ScratchDirectory scratch;
+  write_file(scratch / "job.pdf", pdf);
+  if (quarter_turns != 0 && run({qpdf->string(), "--rotate=+" + std::to_string(90 * quarter_turns),
+                                 (scratch / "job.pdf").string(), "--replace-input"},
+                                scratch / "log") != 0) {
+    return "";
+  }
+  if (run({pdftoppm->string(), "-png", "-gray", "-singlefile", "-r", std::to_string(dots_per_inch),
+           (scratch / "job.pdf").string(), (scratch / "page").string()},
+          scratch / "log") != 0) {
+    return "";
+  }
+  return contents(scratch / "page.png");
+}
+
+std::vector<std::string> expected_lines(std::string_view printer_bytes,
+                                        const console::CodePage& page) {
+  std::vector<std::string> lines;
+  for (const std::u32string& glyphs : console::printed_lines(printer_bytes, page)) {
+    std::string line;
+    for (char32_t glyph : glyphs) console::append_utf8(line, glyph);
+    lines.push_back(without_trailing_blanks(line));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,38 @@
+#pragma once
+
+// What a PDF job shows, read back with the poppler tools (pdfinfo, pdftotext,
+// pdftoppm): its page size and its text laid out at 10 characters per inch.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/code_page.h"
+
+namespace testing_support {
+
+struct PrintedPage {
+  std::string why_not;  // empty when the tools could read the document
+  int pages = 0;
+  double width = 0, height = 0;  // of the first page, in points
+  int rotation = 0;
+  // The text a tenth of an inch a column, the page's margin taken off the
+  // left and the blanks off the right of each line.
+  std::vector<std::string> lines;
+};
+
+// The PDF in a captured job: a driver may put printer commands around it.
+std::string pdf_in(std::string_view job);
+
+PrintedPage read_printed_page(const std::string& pdf);
+
+// The first page as a grey PNG picture, dots_per_inch fine, turned clockwise
+// by quarter_turns quarters first (qpdf); empty if it cannot be drawn.
+std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns = 0);
+
+// The printer bytes' lines (CR LF ends) as UTF-8 glyphs, blanks taken off
+// the right: what the page must show.
+std::vector<std::string> expected_lines(std::string_view printer_bytes,
+                                        const console::CodePage& page = console::code_page_437());
+
+}  // namespace testing_support

@@ -1,0 +1,239 @@
+#include "tests/support/private_scheduler.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "tests/support/scratch_files.h"
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+int free_loopback_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool accepts_connections(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_program(const std::string& name) {
+  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  path += ":/usr/sbin:/sbin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    fs::path candidate = fs::path(path.substr(start, end - start)) / name;
+    if (candidate.is_absolute() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+int run(const std::vector<std::string>& command, const fs::path& log) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    ::execv(arguments[0], arguments.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::unique_ptr<Scheduler> Scheduler::start(std::string& why_not) {
+  if (::geteuid() != 0) {
+    why_not = "a private cupsd needs root";
+    return nullptr;
+  }
+  for (const char* tool : {"cupsd", "lpadmin", "cupsaccept", "cupsreject", "lp", "lpoptions"}) {
+    if (!find_program(tool)) {
+      why_not = std::string(tool) + " is not installed (Debian cups-daemon, cups-client)";
+      return nullptr;
+    }
+  }
+  auto scheduler = std::unique_ptr<Scheduler>(new Scheduler);
+  scheduler->launch();
+  return scheduler;
+}
+
+Scheduler::Scheduler() {
+  // The filters of a driver run as an unprivileged user, who must reach them here.
+  fs::permissions(root(), fs::perms(0755));
+}
+
+Scheduler::~Scheduler() { stop(); }
+
+bool Scheduler::add_raw_queue(const std::string& name) const {
+  return admin("lpadmin", {"-p", name, "-E", "-v", "capture:" + capture().string()});
+}
+
+bool Scheduler::add_pdf_queue(const std::string& name, std::string& why_not) const {
+  if (!fs::exists(kPdfDriver) || !fs::exists("/usr/lib/cups/filter/pdftopdf")) {
+    why_not = "the generic PDF driver is not installed (Debian cups-filters)";
+    return false;
+  }
+  if (admin("lpadmin",
+            {"-p", name, "-E", "-v", "capture:" + capture().string(), "-P", kPdfDriver})) {
+    return true;
+  }
+  why_not = "lpadmin refused the PDF queue\n" + logs();
+  return false;
+}
+
+bool Scheduler::admin(const std::string& tool, std::vector<std::string> arguments) const {
+  arguments.insert(arguments.begin(), {find_program(tool)->string(), "-h", server()});
+  return run(arguments, root() / "log" / "admin") == 0;
+}
+
+std::size_t Scheduler::captured() const {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(capture())) {
+    if (entry.path().filename().string().starts_with("job-")) ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> Scheduler::jobs(std::size_t count) const {
+  std::map<int, std::string> found;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    found.clear();
+    for (const auto& entry : fs::directory_iterator(capture())) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("job-")) found[std::stoi(name.substr(4))] = contents(entry.path());
+    }
+  }
+  std::vector<std::string> result;
+  for (auto& [id, bytes] : found) result.push_back(std::move(bytes));
+  return result;
+}
+
+std::string Scheduler::logs() const {
+  return contents(root() / "log" / "admin") + contents(root() / "log" / "cupsd") +
+         contents(root() / "log" / "error_log");
+}
+
+void Scheduler::launch() {
+  port_ = free_loopback_port();
+  write_configuration();
+  fs::path cupsd = *find_program("cupsd");
+  fs::path configuration = root() / "etc" / "cupsd.conf";
+  fs::path files = root() / "etc" / "cups-files.conf";
+  fs::path log = root() / "log" / "cupsd";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::execl(cupsd.c_str(), "cupsd", "-f", "-c", configuration.c_str(), "-s", files.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!accepts_connections(port_)) {
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  running_ = true;
+}
+
+void Scheduler::write_configuration() const {
+  for (const char* sub : {"etc", "bin", "bin/backend", "spool", "spool/tmp", "cache", "run", "log",
+                          "capture", "client"}) {
+    fs::create_directory(root() / sub);
+    fs::permissions(root() / sub, fs::perms(0755));
+  }
+  // cupsd runs its helpers through ServerBin/daemon/cups-exec, and a driver's
+  // conversions from ServerBin/filter.
+  fs::create_directory_symlink("/usr/lib/cups/daemon", root() / "bin" / "daemon");
+  fs::create_directory_symlink("/usr/lib/cups/filter", root() / "bin" / "filter");
+  write_file(root() / "etc" / "cupsd.conf",
+             "Listen " + server() +
+                 "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                 "</Policy>\n",
+             fs::perms(0644));
+  const std::string r = root().string();
+  write_file(root() / "etc" / "cups-files.conf",
+             "ServerRoot " + r + "/etc\nServerBin " + r + "/bin\nRequestRoot " + r +
+                 "/spool\nTempDir " + r + "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
+                 "/run\nAccessLog " + r + "/log/access_log\nErrorLog " + r +
+                 "/log/error_log\nPageLog " + r + "/log/page_log\n",
+             fs::perms(0644));
+  // Mode 0700 makes cupsd run the backend as root, so it may write here.
+  write_file(root() / "bin" / "backend" / "capture",
+             "#!/bin/sh\n"
+             "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
+             "dir=\"${DEVICE_URI#capture:}\"\n"
+             "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$dir/.job-$1\" || exit 1\n"
+             "mv \"$dir/.job-$1\" \"$dir/job-$1\"\n",
+             fs::perms(0700));
+}
+
+void Scheduler::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_ = -1;
+}
+
+}  // namespace testing_support

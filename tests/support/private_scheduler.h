@@ -1,0 +1,66 @@
+#pragma once
+
+// A cupsd of a test's own on 127.0.0.1, with its whole state in a temporary
+// directory and queues whose backend captures each job to a file.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_files.h"
+
+namespace testing_support {
+
+// The program of that name on PATH or in the system directories.
+std::optional<std::filesystem::path> find_program(const std::string& name);
+
+// Runs a program to its end with its output appended to log; its exit status.
+int run(const std::vector<std::string>& command, const std::filesystem::path& log);
+
+class Scheduler {
+ public:
+  // Empty, with the reason in why_not, where cups cannot be used here.
+  static std::unique_ptr<Scheduler> start(std::string& why_not);
+
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+  ~Scheduler();
+
+  bool running() const { return running_; }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+  // The capture backend's folder: job-<id> for each job, as the printer got it.
+  std::filesystem::path capture() const { return root() / "capture"; }
+  // For CUPS_SERVERROOT and HOME, so no user or system setting takes part.
+  std::filesystem::path client_root() const { return root() / "client"; }
+  const std::filesystem::path& root() const { return root_.path(); }
+
+  // A queue without a driver: jobs reach the backend as they were sent.
+  bool add_raw_queue(const std::string& name) const;
+  // A queue whose driver makes PDF (the generic PDF printer of the CUPS
+  // filters); false with the reason in why_not where the driver is missing.
+  bool add_pdf_queue(const std::string& name, std::string& why_not) const;
+  // An administration command (lpadmin, cupsreject, ...) against this scheduler.
+  bool admin(const std::string& tool, std::vector<std::string> arguments) const;
+
+  std::size_t captured() const;
+  // The captured jobs, oldest first, once count of them have arrived.
+  std::vector<std::string> jobs(std::size_t count) const;
+  std::string logs() const;
+
+ private:
+  Scheduler();
+  void launch();
+  void write_configuration() const;
+  void stop();
+
+  ScratchDirectory root_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+}  // namespace testing_support
