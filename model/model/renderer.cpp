@@ -24,10 +24,28 @@ std::string csi(int number, char final) {
   return "\x1b[" + std::to_string(number) + final;
 }
 
+// Each number is left out where it is 1, the default.
 std::string cursor_position(int row, int column) {
-  if (column == 1) return row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  std::string sequence = "\x1b[";
+  if (row != 1) sequence += std::to_string(row);
+  if (column != 1) {
+    sequence += ';';
+    sequence += std::to_string(column);
+  }
+  sequence += 'H';
+  return sequence;
 }
+
+int background_of(unsigned char attribute) { return (attribute >> 4) & 0x07; }
+
+// The colours a cell can be written in: its own, or for a cell without ink
+// any with its background.
+bool writable_in(const Cell& cell, unsigned char attribute) {
+  if (shows_ink(cell)) return cell.attribute == attribute;
+  return background_of(cell.attribute) == background_of(attribute);
+}
+
+constexpr std::size_t kNoWay = std::string::npos;
 
 // Writes one frame into a buffer while keeping track of what the terminal shows.
 class FrameWriter {
@@ -57,8 +75,9 @@ class FrameWriter {
   }
 
  private:
-  void move_to(int row, int column);
-  bool write_gap(int row, int column);
+  void reach(int row, int column, std::optional<unsigned char> colours);
+  std::size_t gap_bytes(int row, int column, unsigned char attribute) const;
+  void write_gap(int row, int column);
   std::string shortest_move(int row, int column) const;
   void set_attribute(unsigned char attribute);
   void put(int row, int column, const Cell& cell);
@@ -75,9 +94,14 @@ void FrameWriter::draw_changes(const Screen& screen) {
   for (int row = display_.first_row; row < display_.first_row + visible_rows_; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (cell == display_.cells[row - 1][column - 1]) continue;
-      move_to(row, column);
-      set_attribute(cell.attribute);
+      if (looks_alike(cell, display_.cells[row - 1][column - 1])) continue;
+      // A cell without ink needs only its background; the other colours stay.
+      unsigned char colours =
+          shows_ink(cell)
+              ? cell.attribute
+              : static_cast<unsigned char>((display_.attribute & ~0x70) | (cell.attribute & 0x70));
+      reach(row, column, colours);
+      set_attribute(colours);
       put(row, column, cell);
     }
   }
@@ -85,7 +109,7 @@ void FrameWriter::draw_changes(const Screen& screen) {
 
 void FrameWriter::place_cursor(const Screen& screen, CursorShape shape) {
   if (shape == CursorShape::hidden) return;
-  move_to(screen.row(), std::min(screen.column(), kColumns));
+  reach(screen.row(), std::min(screen.column(), kColumns), std::nullopt);
   int style = shape == CursorShape::underline ? 4 : 2;
   if (display_.cursor_style != style) {
     out_ += "\x1b[" + std::to_string(style) + " q";
@@ -93,60 +117,82 @@ void FrameWriter::place_cursor(const Screen& screen, CursorShape shape) {
   }
 }
 
-// Moves the terminal's cursor to a cell of the screen, by the fewest bytes.
-void FrameWriter::move_to(int row, int column) {
+// Brings the terminal's cursor to a cell of the screen by the fewest bytes:
+// a cursor move, or the cells up to it written again, in the colours in
+// effect or in the colours the cell needs next.
+void FrameWriter::reach(int row, int column, std::optional<unsigned char> colours) {
   int target_row = row + row_offset_;
   int target_column = column + column_offset_;
   if (display_.cursor_row == target_row && display_.cursor_column == target_column) return;
-  if (write_gap(row, column)) return;
-  out_ += shortest_move(target_row, target_column);
-  display_.cursor_row = target_row;
-  display_.cursor_column = target_column;
+  std::string move = shortest_move(target_row, target_column);
+  std::size_t as_they_are = gap_bytes(row, column, display_.attribute);
+  std::size_t recoloured =
+      colours && *colours != display_.attribute ? gap_bytes(row, column, *colours) : kNoWay;
+  if (recoloured < as_they_are && recoloured <= move.size()) {
+    set_attribute(*colours);
+    write_gap(row, column);
+  } else if (as_they_are <= move.size() && as_they_are != kNoWay) {
+    write_gap(row, column);
+  } else {
+    out_ += move;
+    display_.cursor_row = target_row;
+    display_.cursor_column = target_column;
+  }
 }
 
-// Rewrites the unchanged cells up to the target when that is shorter than a
-// cursor move and needs no change of colours.
-bool FrameWriter::write_gap(int row, int column) {
+// The bytes of the shown cells from the cursor up to the column, written in
+// these colours; kNoWay when the cursor is elsewhere or a cell needs others.
+std::size_t FrameWriter::gap_bytes(int row, int column, unsigned char attribute) const {
   int from = display_.cursor_column - column_offset_;
-  if (display_.cursor_row != row + row_offset_ || from < 1 || from >= column) return false;
+  if (display_.cursor_row != row + row_offset_ || from < 1 || from >= column) return kNoWay;
   std::size_t bytes = 0;
   for (int gap = from; gap < column; ++gap) {
     const Cell& cell = display_.cells[row - 1][gap - 1];
-    if (cell.attribute != display_.attribute) return false;
-    bytes += page_.utf8(cell.code).size();
+    if (!writable_in(cell, attribute)) return kNoWay;
+    bytes += shows_ink(cell) ? page_.utf8(cell.code).size() : 1;
   }
-  if (bytes > shortest_move(row + row_offset_, column + column_offset_).size()) return false;
-  for (int gap = from; gap < column; ++gap) put(row, gap, display_.cells[row - 1][gap - 1]);
-  return true;
+  return bytes;
 }
 
+void FrameWriter::write_gap(int row, int column) {
+  for (int gap = display_.cursor_column - column_offset_; gap < column; ++gap) {
+    put(row, gap, display_.cells[row - 1][gap - 1]);
+  }
+}
+
+// The shortest of the absolute position and the moves made of a column part
+// (carriage return, back spaces, column moves) and a row part (line feeds,
+// row moves), which add up: each row move keeps the column.
 std::string FrameWriter::shortest_move(int row, int column) const {
   std::string best = cursor_position(row, column);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
   int from_row = display_.cursor_row;
   int from_column = display_.cursor_column;
   if (from_row == 0) return best;
-  std::string across = "\r";
-  if (column != 1) across += csi(column - 1, 'C');
-  if (from_row == row) {
-    consider(across);
-    consider(csi(column, 'G'));
-    if (from_column != 0 && column > from_column) consider(csi(column - from_column, 'C'));
-    if (from_column != 0 && column < from_column) consider(csi(from_column - column, 'D'));
-    return best;
+  auto shorter = [](std::string& kept, std::string candidate) {
+    if (candidate.size() < kept.size()) kept = std::move(candidate);
+  };
+  std::string across;
+  if (from_column != column) {
+    across = "\r";
+    if (column != 1) across += csi(column - 1, 'C');
+    shorter(across, csi(column, 'G'));
+    if (from_column != 0 && column > from_column) shorter(across, csi(column - from_column, 'C'));
+    if (from_column > column) {
+      shorter(across, csi(from_column - column, 'D'));
+      shorter(across, std::string(from_column - column, '\b'));
+    }
   }
-  // A line feed never scrolls here: it only moves down from a row above the target.
-  if (row > from_row && row - from_row <= 4) {
-    std::string feeds(row - from_row, '\n');
-    consider("\r" + feeds + across.substr(1));
-    if (from_column == column) consider(feeds);
+  std::string down;
+  if (row > from_row) {
+    // A line feed never scrolls here: it only moves down from a row above the target.
+    down = std::string(row - from_row, '\n');
+    shorter(down, csi(row - from_row, 'B'));
+    shorter(down, csi(row, 'd'));
+  } else if (row < from_row) {
+    down = csi(from_row - row, 'A');
+    shorter(down, csi(row, 'd'));
   }
-  if (from_column == column) {
-    consider(row > from_row ? csi(row - from_row, 'B') : csi(from_row - row, 'A'));
-    consider(csi(row, 'd'));
-  }
+  shorter(best, across + down);
   return best;
 }
 
@@ -166,7 +212,11 @@ void FrameWriter::set_attribute(unsigned char attribute) {
 }
 
 void FrameWriter::put(int row, int column, const Cell& cell) {
-  out_ += page_.utf8(cell.code);
+  if (shows_ink(cell)) {
+    out_ += page_.utf8(cell.code);
+  } else {
+    out_ += ' ';
+  }
   display_.cells[row - 1][column - 1] = cell;
   // Without autowrap the cursor stays in the last column; terminals differ in
   // what they report there, so the next move is absolute.
@@ -220,6 +270,18 @@ bool row_25_in_use(const Screen& screen) {
 }
 
 }  // namespace
+
+bool shows_ink(const Cell& cell) {
+  if (cell.code == 0 || cell.code == kBlank || cell.code == 255) return false;
+  return (cell.attribute & 0x0f) != background_of(cell.attribute);
+}
+
+bool looks_alike(const Cell& a, const Cell& b) {
+  if (background_of(a.attribute) != background_of(b.attribute)) return false;
+  bool ink = shows_ink(a);
+  if (ink != shows_ink(b)) return false;
+  return !ink || a == b;
+}
 
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
                    int bells, TerminalSize size, const CodePage& page) {

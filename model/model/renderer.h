@@ -43,6 +43,14 @@ struct Frame {
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
                    int bells, TerminalSize size, const CodePage& page = code_page_437());
 
+// Whether a cell shows a glyph at all: a blank (codes 0, 32 and 255), and
+// any glyph in its background's colour, shows only the background.
+bool shows_ink(const Cell& cell);
+
+// Whether a terminal shows the two cells alike: then neither needs drawing
+// where the other is shown.
+bool looks_alike(const Cell& a, const Cell& b);
+
 // The smallest terminal the screen is drawn on.
 inline constexpr int kLeastRows = kRows - 1;
 inline bool shows_notice(TerminalSize size) {

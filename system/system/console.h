@@ -41,6 +41,8 @@ class Console {
   void discard_keys();
   // Shows the screen as it is now.
   void present(CursorShape cursor = CursorShape::hidden);
+  // The screen as the program ends, just before the terminal is given back.
+  void present_last() { terminal_.present_last(screen_, cursor_); }
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }

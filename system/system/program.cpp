@@ -39,7 +39,7 @@ int failure_ending(Console& console, std::string_view module_name, const Failure
   if (console.terminal().interactive()) screen.report_newline();
   hit_any_key(console);
   turn_off_function_key_line(screen);
-  console.present();
+  console.present_last();
   // The screen keeps the report alone; the shell also gets what the device said.
   console.terminal().finish(failure.detail.empty() ? report : report + "\n" + failure.detail);
   return exit_status::failure;
@@ -50,14 +50,14 @@ int break_ending(Console& console) {
   screen.report_newline();
   hit_any_key(console);
   turn_off_function_key_line(screen);
-  console.present();
+  console.present_last();
   console.terminal().finish("*Break*");
   return exit_status::break_ending;
 }
 
 int quiet_ending(Console& console, int status) {
   turn_off_function_key_line(console.screen());
-  console.present();
+  console.present_last();
   console.terminal().finish("");
   return status;
 }

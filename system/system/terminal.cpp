@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -206,6 +207,12 @@ std::terminate_handler earlier_terminate = nullptr;
   std::abort();
 }
 
+bool keeps_last_screen() {
+  const char* name = std::getenv("TERM");
+  std::string_view term = name ? name : "";
+  return term == "linux" || term.starts_with("vt");
+}
+
 TerminalSize query_size() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -231,6 +238,13 @@ class TtyTerminal final : public Terminal {
     last_screen_ = screen;
     last_cursor_ = cursor;
     draw(bells);
+  }
+
+  // Leaving the alternate screen hides the last screen at once; where the
+  // terminal has none (the Linux console, the VT terminals) it stays in view.
+  void present_last(const Screen& screen, CursorShape cursor) override {
+    if (!keeps_last_screen()) return;
+    present(screen, cursor, 0);
   }
 
   Input read_input(int timeout_ms) override {

@@ -36,6 +36,13 @@ class Terminal {
   // number of times, in one write.
   virtual void present(const Screen& screen, CursorShape cursor, int bells) = 0;
 
+  // The program's last screen, just before finish. A terminal that leaves its
+  // alternate screen at finish shows it to no one and sends nothing; by
+  // default it is presented like any other.
+  virtual void present_last(const Screen& screen, CursorShape cursor) {
+    present(screen, cursor, 0);
+  }
+
   // Waits up to timeout_ms (negative: without limit) for input.
   virtual Input read_input(int timeout_ms) = 0;
 

@@ -81,6 +81,24 @@ TEST_F(SorterTest, ShowsEveryPhaseBeepsFourTimesAndEndsOnACleanScreen) {
   EXPECT_EQ(records_file(), record_file({person("A", "1/2/1960"), person("B", "5/1/1950")}));
 }
 
+// The cleared screen of the end would be drawn just before the alternate
+// screen goes, where no one sees it; a terminal without one keeps it in view.
+TEST_F(SorterTest, TheClearedLastScreenIsDrawnOnlyWhereItStaysInView) {
+  for (std::string term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    write_file(records_path(), record_file({person("A", "1/2/1960")}));
+    start(KINRANK_BINARY, {"TERM=" + term});
+    ASSERT_TRUE(at_screen(start_screen()));
+    session_->send(" ");
+    ASSERT_TRUE(at_screen(finished_screen()));
+    session_->send(" ");
+    ASSERT_TRUE(ends_cleanly());
+    std::string last = testing_support::text_rows(last_drawn_screen(session_->raw_output()));
+    EXPECT_EQ(last, testing_support::text_rows(term == "linux" ? ExpectedScreen().picture()
+                                                               : finished_screen().picture()));
+  }
+}
+
 TEST_F(SorterTest, KeysTypedAheadAnswerBothWaits) {
   write_file(records_path(), record_file({person("B", "5/1/1950"), person("A", "1/2/1960")}));
   PtySession& session = start_sorter();

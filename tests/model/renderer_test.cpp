@@ -15,7 +15,18 @@ using testing_support::Picture;
 using testing_support::picture_of;
 using testing_support::VirtualTerminal;
 
-// Differences between what the emulator shows and the model, cell by cell.
+// Whether a person sees any glyph in the cell: a blank, or a glyph in the
+// colour of its background, shows the background alone.
+bool has_ink(const testing_support::PictureCell& cell) {
+  return cell.glyph != U' ' && cell.glyph != U'\u00A0' && cell.foreground != cell.background;
+}
+
+bool look_alike(const testing_support::PictureCell& a, const testing_support::PictureCell& b) {
+  if (a.background != b.background || has_ink(a) != has_ink(b)) return false;
+  return !has_ink(a) || (a.glyph == b.glyph && a.foreground == b.foreground && a.blink == b.blink);
+}
+
+// Differences a person would see between the emulator and the model, cell by cell.
 std::string differences(const Picture& shown, const Picture& model) {
   std::ostringstream out;
   int reported = 0;
@@ -23,10 +34,7 @@ std::string differences(const Picture& shown, const Picture& model) {
     for (int column = 0; column < kColumns; ++column) {
       const auto& a = shown.cells[row][column];
       const auto& b = model.cells[row][column];
-      if (a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
-          a.blink == b.blink) {
-        continue;
-      }
+      if (look_alike(a, b)) continue;
       if (++reported > 5) return out.str() + "...\n";
       out << "(" << row + 1 << "," << column + 1 << "): shown U+" << std::hex
           << static_cast<int>(a.glyph) << std::dec << " " << a.foreground << "/" << a.background
@@ -261,8 +269,9 @@ void expect_rows_shown(const VirtualTerminal& terminal, const Screen& screen, in
     for (int column = 1; column <= kColumns; ++column) {
       const auto& shown = terminal.cell(row, column);
       const auto& expected = model.cells[row + first_row - 2][column - 1];
-      ASSERT_EQ(shown.glyph, expected.glyph) << "terminal row " << row << ", column " << column;
-      ASSERT_EQ(shown.foreground, expected.foreground) << row << "," << column;
+      ASSERT_TRUE(look_alike(shown, expected))
+          << "terminal row " << row << ", column " << column << ": U+" << std::hex
+          << static_cast<int>(shown.glyph) << " against U+" << static_cast<int>(expected.glyph);
     }
   }
 }
@@ -373,6 +382,60 @@ TEST(Renderer, GoldenFrames) {
   screen.print_text("\xdb");
   EXPECT_EQ(render_frame(coloured.shown, screen, CursorShape::hidden, 0, {}).bytes,
             "\r\n\x1b[37;40m\xe2\x96\x88");
+}
+
+// What no one can see costs nothing: a blank shows only its background, and
+// so does a glyph in its background's colour.
+TEST(Renderer, ChangesNoOneCanSeeSendNothing) {
+  Screen screen = cleared_screen();
+  Frame first = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  screen.set_color(2, 0);
+  screen.clear();
+  Frame recoloured = render_frame(first.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(recoloured.bytes, "") << "blanks in another foreground look the same";
+
+  screen.set_color(0, 0);
+  screen.locate(5, 1);
+  screen.print_text("\xdb\xdb");
+  EXPECT_EQ(render_frame(recoloured.shown, screen, CursorShape::hidden, 0, {}).bytes, "")
+      << "blocks in black on black are blanks";
+
+  screen.set_color(4, 4);
+  screen.locate(5, 1);
+  screen.print_text("\xdb");
+  Frame red = render_frame(recoloured.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(red.bytes, "\x1b[5H\x1b[41m ") << "a glyph without ink goes as one blank";
+  Emulated emulated;
+  emulated.present(screen);
+  emulated.expect_shows(screen);
+}
+
+TEST(Renderer, ShortestMovesBetweenRuns) {
+  Screen screen = cleared_screen();
+  Frame first = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  screen.locate(1, 30);
+  screen.print_text("a");
+  Frame top = render_frame(first.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(top.bytes, "\x1b[;30Ha") << "row 1 is the default";
+  screen.locate(1, 29);
+  screen.print_text("b");
+  Frame back = render_frame(top.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(back.bytes, "\b\bb") << "two back spaces beat a column move";
+  screen.locate(2, 1);
+  screen.print_text("p");
+  screen.set_color(15, 0);
+  screen.print_text("xy");
+  screen.set_color(7, 0);
+  screen.print_text("q");
+  Frame line = render_frame(back.shown, screen, CursorShape::hidden, 0, {});
+  screen.locate(2, 1);
+  screen.print_text("P");
+  screen.set_color(15, 0);
+  screen.locate(2, 4);
+  screen.print_text("Q");
+  Frame gap = render_frame(line.shown, screen, CursorShape::hidden, 0, {});
+  EXPECT_EQ(gap.bytes, "\rP\x1b[97mxyQ")
+      << "the x and y up to the Q are written again in its colour, not jumped over";
 }
 
 TEST(Renderer, ChangedRunCostsLittleMoreThanItsGlyphs) {

@@ -10,15 +10,6 @@ namespace {
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 
-bool is_blank(const testing_support::Picture& picture) {
-  for (const auto& row : picture.cells) {
-    for (const testing_support::PictureCell& cell : row) {
-      if (cell.glyph != U' ') return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 ExpectedScreen frame() {
@@ -36,9 +27,10 @@ testing_support::Picture last_drawn_screen(const std::string& raw_output) {
   return terminal.picture();
 }
 
-PtySession& ProgramTest::start(std::string program) {
+PtySession& ProgramTest::start(std::string program, std::vector<std::string> environment) {
   Launch launch;
   launch.program = std::move(program);
+  launch.environment = std::move(environment);
   launch.directory = directory_.path();
   session_ = std::make_unique<PtySession>(launch);
   return *session_;
@@ -59,11 +51,6 @@ testing::AssertionResult ProgramTest::ends_cleanly() {
   if (describe(session_->current_termios()) != describe(session_->initial_termios())) {
     return testing::AssertionFailure() << "terminal settings not restored:\n"
                                        << describe(session_->current_termios());
-  }
-  testing_support::Picture last = last_drawn_screen(session_->raw_output());
-  if (!is_blank(last)) {
-    return testing::AssertionFailure() << "last screen not cleared:\n"
-                                       << testing_support::text_rows(last);
   }
   return testing::AssertionSuccess();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/e2e/harness/expected_screen.h"
 #include "tests/e2e/harness/files.h"
@@ -24,9 +25,9 @@ testing_support::Picture last_drawn_screen(const std::string& raw_output);
 
 class ProgramTest : public testing::Test {
  protected:
-  PtySession& start(std::string program);
+  PtySession& start(std::string program, std::vector<std::string> environment = {});
   testing::AssertionResult at_screen(const ExpectedScreen& expected);
-  // Exit status 0, the terminal as it was found, and a cleared last screen.
+  // Exit status 0 and the terminal as it was found.
   testing::AssertionResult ends_cleanly();
   // The failure report at (row, 1) and the key request two rows below; the
   // report's message must be message (any message when it is empty).
