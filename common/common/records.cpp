@@ -8,11 +8,13 @@
 
 namespace console {
 
-void RecordTable::append(ContactRecord record) {
+ContactRecord& RecordTable::append() {
   // Callers check full() first; past the last row this would write beyond the table.
   if (full()) throw std::logic_error("append to a full record table");
-  rows_[++count_] = std::move(record);
+  return rows_[++count_];
 }
+
+void RecordTable::append(ContactRecord record) { append() = std::move(record); }
 
 void RecordTable::remove(int number) {
   if (number < 1 || number > count_) throw std::logic_error("remove of a row not in the table");
@@ -35,15 +37,14 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   std::optional<double> count = file.read_count_item(location);
   if (count && *count > kCapacity) fail("Too many records", location);
   if (!count || *count < 0 || *count != std::floor(*count)) fail("Bad record count", location);
-  std::vector<ContactRecord> records(static_cast<std::size_t>(*count));
-  for (ContactRecord& record : records) {
-    for (std::string& field : record) field = file.read_text_item(location);
+  // Each field is read straight into its row: a text is built once and never moved.
+  RecordTable table;
+  for (int record = 0; record < *count; ++record) {
+    for (std::string& field : table.append()) file.read_text_item(field, location);
   }
   // A record added by hand without raising the count would be lost at the next save.
   if (!file.only_padding_left()) fail("Bad record count", location);
   file.close_file(location);
-  RecordTable table;
-  table.assign(std::move(records));
   return table;
 }
 

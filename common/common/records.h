@@ -29,6 +29,8 @@ class RecordTable {
 
   // Puts a record into the row after the last one. The table must not be full.
   void append(ContactRecord record);
+  // The empty row after the last one, now counted, for the caller to fill.
+  ContactRecord& append();
   // Removes a row; the rows after it move up and the former last row is emptied.
   void remove(int number);
   // Loads rows 1..count, replacing what the table held.

@@ -73,38 +73,45 @@ void ItemReader::append_without_nuls(std::string& item, const char* from, const 
 }
 
 std::optional<std::string> ItemReader::text_item(std::source_location location) {
-  skip_blanks();
-  if (position_ == end_) return std::nullopt;
-  if (*position_ == '"') {
-    ++position_;
-    return quoted_item(location);
-  }
-  return unquoted_item(location);
+  std::string item;
+  if (!text_item(item, location)) return std::nullopt;
+  return item;
 }
 
-std::string ItemReader::quoted_item(std::source_location location) {
+bool ItemReader::text_item(std::string& item, std::source_location location) {
+  skip_blanks();
+  if (position_ == end_) return false;
+  if (*position_ == '"') {
+    ++position_;
+    quoted_item(item, location);
+  } else {
+    unquoted_item(item, location);
+  }
+  return true;
+}
+
+void ItemReader::quoted_item(std::string& item, std::source_location location) {
   const void* quote = std::memchr(position_, '"', static_cast<std::size_t>(end_ - position_));
   const char* close = quote ? static_cast<const char*>(quote) : end_;
   spend(static_cast<std::size_t>(close - position_), location);
-  std::string item;
+  item.clear();
   item.reserve(static_cast<std::size_t>(close - position_));
   append_without_nuls(item, position_, close);
   position_ = close;
   if (position_ != end_) ++position_;
   skip_blanks();
   end_field();
-  return item;
 }
 
 // The item runs to the first comma or CR. A bare LF does not end it: the LF
 // goes, with the LFs and the one CR after it, and so does every NUL. Only an
 // item broken up that way is assembled piece by piece; any other is built
 // once, from its trimmed bytes.
-std::string ItemReader::unquoted_item(std::source_location location) {
+void ItemReader::unquoted_item(std::string& item, std::source_location location) {
   const char* start = position_;
   std::size_t spent = 0;
-  std::string item;
   bool in_pieces = false;
+  item.clear();
   for (;;) {
     const char* stop =
         std::min({next_comma_.at_or_after(position_, end_), next_cr_.at_or_after(position_, end_),
@@ -115,7 +122,8 @@ std::string ItemReader::unquoted_item(std::source_location location) {
     if (!line_feed && !in_pieces && next_nul_.at_or_after(position_, end_) >= stop) {
       position_ = stop;
       end_field();
-      return std::string(trim_unquoted(std::string_view(start, stop)));
+      item.assign(trim_unquoted(std::string_view(start, stop)));
+      return;
     }
     append_without_nuls(item, position_, stop);
     in_pieces = true;
@@ -134,7 +142,6 @@ std::string ItemReader::unquoted_item(std::source_location location) {
   std::size_t length = kept.size();
   item.erase(offset + length);
   item.erase(0, offset);
-  return item;
 }
 
 std::optional<double> ItemReader::number_item(std::source_location location) {

@@ -27,6 +27,9 @@ class ItemReader {
   // a number beyond single precision fails with "Overflow".
   std::optional<std::string> text_item(
       std::source_location location = std::source_location::current());
+  // The same item put into `item`, reusing its storage; false at the end of file.
+  bool text_item(std::string& item,
+                 std::source_location location = std::source_location::current());
   std::optional<double> number_item(
       std::source_location location = std::source_location::current());
   // The bytes a number item is made of, before their conversion.
@@ -57,8 +60,8 @@ class ItemReader {
   void end_field();
   // [from, to) with the NUL bytes dropped, appended to the item.
   void append_without_nuls(std::string& item, const char* from, const char* to);
-  std::string quoted_item(std::source_location location);
-  std::string unquoted_item(std::source_location location);
+  void quoted_item(std::string& item, std::source_location location);
+  void unquoted_item(std::string& item, std::source_location location);
 
   const char* position_;
   const char* end_;  // the end of file: the first Ctrl-Z, or the physical end

@@ -48,10 +48,14 @@ void DataFile::write_count_line(double count, std::source_location location) {
 }
 
 std::string DataFile::read_text_item(std::source_location location) {
+  std::string item;
+  read_text_item(item, location);
+  return item;
+}
+
+void DataFile::read_text_item(std::string& item, std::source_location location) {
   assert(state_ && state_->reader);
-  std::optional<std::string> item = state_->reader->text_item(location);
-  if (!item) fail("Input past end of file", location);
-  return std::move(*item);
+  if (!state_->reader->text_item(item, location)) fail("Input past end of file", location);
 }
 
 double DataFile::read_number_item(std::source_location location) {

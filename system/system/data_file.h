@@ -31,6 +31,9 @@ class DataFile {
   void write_count_line(double count,
                         std::source_location location = std::source_location::current());
   std::string read_text_item(std::source_location location = std::source_location::current());
+  // The same item put into `item`, reusing its storage.
+  void read_text_item(std::string& item,
+                      std::source_location location = std::source_location::current());
   double read_number_item(std::source_location location = std::source_location::current());
   // A number item that must be a number: nullopt when its text does not
   // begin with one (a byte-order mark, an empty line, a word).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/failure.h"
 #include "system/folder_lock.h"
@@ -133,21 +134,30 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
   }
   folder_lock::note_seen(name, fd.get());
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  // One byte more than the size, so that a regular file is read to its end in one call.
-  std::size_t block = S_ISREG(status.st_mode) && status.st_size > 0
-                          ? std::min(static_cast<std::size_t>(status.st_size) + 1, kFileLimit + 1)
-                          : kReadBlock;
+  // One byte more than the size, so that a regular file is read to its end
+  // in one call, and its end met by the next; the buffer grows only when a
+  // file goes on beyond it.
+  reserve(S_ISREG(status.st_mode) && status.st_size > 0
+              ? std::min(static_cast<std::size_t>(status.st_size) + 1, kFileLimit + 1)
+              : kReadBlock);
   for (;;) {
-    std::size_t size = bytes_.size();
-    if (size > kFileLimit) fail("Out of string space", location);
-    bytes_.resize(size + block);
-    ssize_t length =
-        posix::retry_interrupted([&] { return read(fd.get(), bytes_.data() + size, block); });
+    if (size_ > kFileLimit) fail("Out of string space", location);
+    if (size_ == capacity_) reserve(size_ + kReadBlock);
+    ssize_t length = posix::retry_interrupted(
+        [&] { return read(fd.get(), bytes_.get() + size_, capacity_ - size_); });
     if (length < 0) fail_with(errno, Action::read, location);
-    bytes_.resize(size + static_cast<std::size_t>(length));
     if (length == 0) break;
-    block = kReadBlock;
+    size_ += static_cast<std::size_t>(length);
   }
+}
+
+void FileInput::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  capacity = std::max(capacity, capacity_ * 2);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+  bytes_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 FileReplacement::FileReplacement(const std::string& name, std::source_location location,

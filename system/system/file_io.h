@@ -3,6 +3,7 @@
 // The operating-system side of the data files: reading through a buffer, and
 // replacing a file through a temporary file beside it.
 
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ class FileInput {
   // than kFileLimit fails with "Out of string space".
   FileInput(const std::string& name, std::source_location location);
 
-  std::string_view bytes() const { return bytes_; }
+  std::string_view bytes() const { return {bytes_.get(), size_}; }
 
   // Far above any record file the programs write (1111 records of five
   // typed fields are under 1.5 MB), and a bound for a device or FIFO that
@@ -36,7 +37,13 @@ class FileInput {
   static constexpr std::size_t kFileLimit = 64 * 1024 * 1024;
 
  private:
-  std::string bytes_;
+  // Grows the buffer to hold at least `capacity` bytes, keeping what it holds.
+  void reserve(std::size_t capacity);
+
+  // Not a std::string: that would clear every byte before the read fills it.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // A new content for a file: written to a temporary file in the directory of
