@@ -1,5 +1,6 @@
 #include "bench/contacts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -30,6 +31,25 @@ std::vector<console::ContactRecord> reverse_birthday_contacts() {
       contacts.push_back({name, street, kCities[n % 4], birth, phone});
     }
   }
+  return contacts;
+}
+
+std::vector<console::ContactRecord> long_field_contacts() {
+  std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
+  for (console::ContactRecord& contact : contacts) {
+    for (int field : {console::field::name, console::field::street_address,
+                      console::field::city_state_zip, console::field::phone_number}) {
+      std::string& text = contact[field];
+      while (text.size() < kLongField) text += " " + text;
+      text.resize(kLongField);
+    }
+  }
+  return contacts;
+}
+
+std::vector<console::ContactRecord> in_birthday_order(
+    std::vector<console::ContactRecord> contacts) {
+  std::reverse(contacts.begin(), contacts.end());
   return contacts;
 }
 

@@ -8,11 +8,19 @@
 namespace bench {
 
 inline constexpr int kContacts = 1111;
+inline constexpr std::size_t kLongField = 255;
 
 // 1111 contacts whose birthday keys fall strictly from the first to the last,
 // so sorting them takes n(n-1)/2 exchanges. A year's days give only 366 keys,
 // so the days run to 99: the sorter only reads month and day as numbers.
 std::vector<console::ContactRecord> reverse_birthday_contacts();
+
+// The same birthdays, every other field 255 characters long: a record file of
+// 1.15 MB.
+std::vector<console::ContactRecord> long_field_contacts();
+
+// The reverse-order contacts turned round: in birthday order, as the sorter leaves them.
+std::vector<console::ContactRecord> in_birthday_order(std::vector<console::ContactRecord> contacts);
 
 // The record file of the contacts: " N ", then five lines each, CR LF.
 std::string record_file_bytes(const std::vector<console::ContactRecord>& contacts);

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process works in a private directory holding the 1111-record file.
+// The process works in a private directory holding the 1111-record file and
+// the 1.15 MB one of long fields.
 class Directory {
  public:
   Directory() {
@@ -26,6 +27,7 @@ class Directory {
     previous_ = fs::current_path();
     fs::current_path(path_);
     write_bytes("kinroll.fls", record_file_bytes(reverse_birthday_contacts()));
+    write_bytes("long.fls", record_file_bytes(long_field_contacts()));
   }
   ~Directory() {
     fs::current_path(previous_);
@@ -49,12 +51,26 @@ void BM_LoadRecordFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRecordFile)->Unit(benchmark::kMicrosecond);
 
+void BM_LoadLongFieldFile(benchmark::State& state) {
+  Directory directory;
+  for (auto _ : state) benchmark::DoNotOptimize(console::read_record_file("long.fls"));
+}
+BENCHMARK(BM_LoadLongFieldFile)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveRecordFile(benchmark::State& state) {
   Directory directory;
   console::RecordTable table = full_table();
   for (auto _ : state) console::write_records(table, "kinroll.fls");
 }
 BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveLongFieldFile(benchmark::State& state) {
+  Directory directory;
+  console::RecordTable table;
+  table.assign(long_field_contacts());
+  for (auto _ : state) console::write_records(table, "long.fls");
+}
+BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeKeys(benchmark::State& state) {
   std::string bytes;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -76,6 +77,16 @@ std::optional<Clock::time_point> PtyProgram::read_until(const Done& done, int ti
 Clock::time_point PtyProgram::wait_for_text(std::string_view text) {
   auto arrived = read_until([&] { return row_contains(text); }, kPatienceMs);
   if (!arrived) throw std::runtime_error("gave up waiting for " + std::string(text));
+  return *arrived;
+}
+
+Clock::time_point PtyProgram::wait_for_all(const std::vector<std::string>& texts) {
+  auto all_shown = [&] {
+    return std::all_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return row_contains(text); });
+  };
+  auto arrived = read_until(all_shown, kPatienceMs);
+  if (!arrived) throw std::runtime_error("gave up waiting for " + texts.back());
   return *arrived;
 }
 

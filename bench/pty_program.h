@@ -35,6 +35,8 @@ class PtyProgram {
   // Reads until some row shows the text; the arrival of the bytes that showed it.
   // Throws on a timeout or an exit before.
   Clock::time_point wait_for_text(std::string_view text);
+  // Reads until every one of the texts shows on some row.
+  Clock::time_point wait_for_all(const std::vector<std::string>& texts);
   // Reads until the row, counted from 1, shows the text.
   Clock::time_point wait_for_row(int row, std::string_view text);
   // The same as wait_for_text within timeout_ms; false when the text did not show.

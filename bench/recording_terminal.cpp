@@ -1,37 +1,141 @@
 #include "bench/recording_terminal.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "model/code_page.h"
 
 namespace bench {
 namespace {
 
-std::size_t glyph_bytes(unsigned char code) { return console::code_page_437().utf8(code).size(); }
+using console::Cell;
+using console::kColumns;
+using console::kRows;
 
-// ESC [ H, ESC [ r H or ESC [ r ; c H.
-std::size_t cup_bytes(int row, int column) {
-  if (row == 1 && column == 1) return 3;
-  std::size_t bytes = 3 + std::to_string(row).size();
-  if (column != 1) bytes += 1 + std::to_string(column).size();
-  return bytes;
+constexpr std::size_t kImpossible = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kEraseBytes = 9;        // ESC [ 4 0 m  ESC [ 2 J: a known background
+constexpr std::size_t kVisibilityBytes = 6;   // ESC [ ? 2 5 h, or l
+constexpr std::size_t kCursorStyleBytes = 5;  // ESC [ 4 SP q
+
+std::size_t digits(int number) { return std::to_string(number).size(); }
+
+// ESC [ n final, where n is left out when it is 1.
+std::size_t csi_bytes(int number) { return 3 + (number == 1 ? 0 : digits(number)); }
+
+// ESC [ r ; c H, each number left out when it is 1.
+std::size_t position_bytes(int row, int column) {
+  return 3 + (row == 1 ? 0 : digits(row)) + (column == 1 ? 0 : 1 + digits(column));
+}
+
+int foreground(unsigned char attribute) { return attribute & 0x0f; }
+int background(unsigned char attribute) { return (attribute >> 4) & 0x07; }
+bool blinking(unsigned char attribute) { return attribute & 0x80; }
+
+// Whether a cell shown as it is can be written in these colours.
+bool writable_in(const Cell& cell, unsigned char attribute) {
+  if (console::shows_ink(cell)) return cell.attribute == attribute;
+  return background(cell.attribute) == background(attribute);
+}
+
+std::size_t cell_bytes(const Cell& cell) {
+  return console::shows_ink(cell) ? console::code_page_437().utf8(cell.code).size() : 1;
 }
 
 }  // namespace
 
-std::size_t lower_bound_bytes(const console::Screen::Grid& before,
-                              const console::Screen::Grid& after) {
-  std::size_t bytes = 0;
-  for (int row = 0; row < console::kRows; ++row) {
-    bool in_run = false;
-    for (int column = 0; column < console::kColumns; ++column) {
-      const console::Cell& cell = after[row][column];
-      if (cell == before[row][column]) {
-        in_run = false;
-        continue;
-      }
-      if (!in_run) bytes += cup_bytes(row + 1, column + 1);
-      in_run = true;
-      bytes += glyph_bytes(cell.code);
+std::size_t LowerBound::move_bytes(Position to) const {
+  std::size_t best = position_bytes(to.row, to.column);
+  if (cursor_.row == 0) return best;
+  std::size_t rows = 0;
+  if (to.row > cursor_.row) {
+    int down = to.row - cursor_.row;
+    rows = std::min({static_cast<std::size_t>(down), csi_bytes(down), csi_bytes(to.row)});
+  } else if (to.row < cursor_.row) {
+    rows = std::min(csi_bytes(cursor_.row - to.row), csi_bytes(to.row));
+  }
+  std::size_t columns = 0;
+  if (cursor_.column != to.column) {
+    columns = std::min(to.column == 1 ? 1 : 1 + csi_bytes(to.column - 1), csi_bytes(to.column));
+    if (cursor_.column > to.column) {
+      int left = cursor_.column - to.column;
+      columns = std::min({columns, csi_bytes(left), static_cast<std::size_t>(left)});
+    } else if (cursor_.column != 0) {
+      columns = std::min(columns, csi_bytes(to.column - cursor_.column));
     }
+  }
+  return std::min(best, rows + columns);
+}
+
+std::size_t LowerBound::gap_bytes(int row, int to_column, unsigned char attribute) const {
+  if (cursor_.row != row || cursor_.column == 0 || cursor_.column >= to_column) return kImpossible;
+  std::size_t bytes = 0;
+  for (int column = cursor_.column; column < to_column; ++column) {
+    const Cell& cell = shown_[row - 1][column - 1];
+    if (!writable_in(cell, attribute)) return kImpossible;
+    bytes += cell_bytes(cell);
+  }
+  return bytes;
+}
+
+std::size_t LowerBound::colour_bytes(unsigned char to, bool ink) const {
+  std::size_t parameters = 0;
+  std::size_t bytes = 0;
+  auto add = [&](std::size_t parameter_bytes) {
+    bytes += parameter_bytes;
+    ++parameters;
+  };
+  if (ink && foreground(to) != foreground(attribute_)) add(2);
+  if (background(to) != background(attribute_)) add(2);
+  if (ink && blinking(to) != blinking(attribute_)) add(blinking(to) ? 1 : 2);
+  return parameters == 0 ? 0 : 3 + bytes + parameters - 1;
+}
+
+void LowerBound::wrote(int column) { cursor_.column = column == kColumns ? 0 : column + 1; }
+
+std::size_t LowerBound::frame(const console::Screen& screen, console::CursorShape cursor,
+                              int bells) {
+  bool hidden = cursor == console::CursorShape::hidden;
+  std::size_t bytes = static_cast<std::size_t>(std::max(bells, 0));
+  if (first_) {
+    first_ = false;
+    bytes += kEraseBytes + (hidden ? kVisibilityBytes : 0);
+    for (auto& row : shown_) row.fill(Cell{console::kBlank, console::kStartAttribute});
+  } else if (hidden && cursor_visible_) {
+    bytes += kVisibilityBytes;
+  }
+  if (hidden) cursor_visible_ = false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      if (console::looks_alike(cell, shown_[row - 1][column - 1])) continue;
+      bool ink = console::shows_ink(cell);
+      unsigned char colours =
+          ink ? cell.attribute
+              : static_cast<unsigned char>((attribute_ & ~0x70) | (cell.attribute & 0x70));
+      std::size_t recolour = colour_bytes(colours, ink);
+      if (cursor_.row != row || cursor_.column != column) {
+        std::size_t reach = std::min(move_bytes({row, column}), gap_bytes(row, column, attribute_));
+        if (recolour > 0) reach = std::min(reach, gap_bytes(row, column, colours));
+        bytes += reach;
+      }
+      bytes += recolour + cell_bytes(cell);
+      attribute_ = colours;
+      shown_[row - 1][column - 1] = cell;
+      cursor_.row = row;
+      wrote(column);
+    }
+  }
+  if (!hidden) {
+    Position to{screen.row(), std::min(screen.column(), kColumns)};
+    if (cursor_.row != to.row || cursor_.column != to.column) {
+      bytes += std::min(move_bytes(to), gap_bytes(to.row, to.column, attribute_));
+      cursor_ = to;
+    }
+    int style = cursor == console::CursorShape::underline ? 4 : 2;
+    if (cursor_style_ != style) bytes += kCursorStyleBytes;
+    cursor_style_ = style;
+    if (!cursor_visible_) bytes += kVisibilityBytes;
+    cursor_visible_ = true;
   }
   return bytes;
 }
@@ -40,11 +144,10 @@ void RecordingTerminal::present(const console::Screen& screen, console::CursorSh
                                 int bells) {
   console::Frame frame = console::render_frame(shown_, screen, cursor, bells, {});
   shown_ = std::move(frame.shown);
+  current_.lower_bound += bound_.frame(screen, cursor, bells);
   if (frame.bytes.empty()) return;
   current_.bytes += frame.bytes.size();
   ++current_.writes;
-  current_.lower_bound += lower_bound_bytes(shown_cells_, screen.cells());
-  shown_cells_ = screen.cells();
 }
 
 console::Input RecordingTerminal::read_input(int timeout_ms) {
@@ -53,11 +156,12 @@ console::Input RecordingTerminal::read_input(int timeout_ms) {
   if (script_.empty()) return {console::Input::Status::closed, {}, 0};
   console::Input input{console::Input::Status::bytes, std::move(script_.front()), 0};
   script_.pop_front();
+  current_.keys_read = ++keys_read_;
   return input;
 }
 
 void RecordingTerminal::close_frame() {
-  if (current_.writes > 0) frames_.push_back(current_);
+  if (current_.writes > 0 || current_.lower_bound > 0) frames_.push_back(current_);
   current_ = {};
 }
 

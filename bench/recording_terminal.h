@@ -11,26 +11,55 @@
 
 namespace bench {
 
+// The fewest bytes any renderer that writes glyphs could send for each frame,
+// whatever its cleverness: only the cells that look different count (a blank
+// shows only its background), each as its glyph's bytes, or one blank where
+// it shows no ink; between two runs of them the cheapest way there (any
+// cursor sequence that terminals share, or rewriting the cells in between
+// when they can be written in the colours at hand); one colour change
+// wherever the next cell cannot be shown in the colours in effect, carrying
+// only what differs; the cursor's place, shape and visibility; the bells.
+// Where a terminal cannot tell where its cursor is (after the last column)
+// the bound knows no more than a renderer does.
+class LowerBound {
+ public:
+  std::size_t frame(const console::Screen& screen, console::CursorShape cursor, int bells);
+
+ private:
+  struct Position {
+    int row = 0;     // 0: not known
+    int column = 0;  // 0: not known
+  };
+  std::size_t move_bytes(Position to) const;
+  std::size_t gap_bytes(int row, int to_column, unsigned char attribute) const;
+  std::size_t colour_bytes(unsigned char to, bool ink) const;
+  void wrote(int column);
+
+  bool first_ = true;
+  console::Screen::Grid shown_{};
+  Position cursor_;
+  unsigned char attribute_ = console::kStartAttribute;
+  bool cursor_visible_ = false;
+  int cursor_style_ = 0;
+};
+
 // What went to the terminal between two waits for input.
 struct FrameRecord {
   std::size_t bytes = 0;
   int writes = 0;
-  // Glyph bytes of the changed cells plus one cursor move per run of them.
   std::size_t lower_bound = 0;
+  int keys_read = 0;  // how many keys the program had read before the frame
 };
 
-// The glyph bytes of the changed cells of `after`, plus the shortest cursor
-// position sequence for the first cell of every run of changed cells in a row.
-std::size_t lower_bound_bytes(const console::Screen::Grid& before,
-                              const console::Screen::Grid& after);
-
 // A terminal that renders every frame as the tty does (one write per present
-// that has bytes to send) and counts, while its keys come from a script.
+// that has bytes to send, nothing for the last screen, which the tty leaves
+// with its alternate screen) and counts, while its keys come from a script.
 class RecordingTerminal final : public console::Terminal {
  public:
   void type(std::string bytes) { script_.push_back(std::move(bytes)); }
 
   void present(const console::Screen& screen, console::CursorShape cursor, int bells) override;
+  void present_last(const console::Screen&, console::CursorShape) override {}
   console::Input read_input(int timeout_ms) override;
   bool interactive() const override { return true; }
   void finish(std::string_view) override { close_frame(); }
@@ -42,8 +71,9 @@ class RecordingTerminal final : public console::Terminal {
 
   std::deque<std::string> script_;
   std::optional<console::Display> shown_;
-  console::Screen::Grid shown_cells_{};  // what the terminal shows; blank at first
+  LowerBound bound_;
   FrameRecord current_;
+  int keys_read_ = 0;
   std::vector<FrameRecord> frames_;
 };
 

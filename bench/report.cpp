@@ -1,30 +1,46 @@
 // The side-by-side report of `make bench`: start-up against the peer address
-// book, the sorter's worst case, terminal bytes per frame against their lower
-// bound, echo latency and peak memory, each beside its target.
+// book, the sorter's worst case against its best, terminal bytes against
+// their lower bound, the echo of a key, the save of a large file and peak
+// memory, each with its target and ratio, then all of them as one table.
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addressbook/address_book.h"
 #include "bench/contacts.h"
 #include "bench/pty_program.h"
 #include "bench/recording_terminal.h"
+#include "common/records.h"
 #include "sorter/birthday.h"
 #include "system/printer.h"
 #include "system/program.h"
+
+// Every write() of the linked code comes here first (the report is linked
+// with --wrap=write), so that a save's write calls can be counted.
+namespace {
+long write_calls = 0;
+}
+extern "C" ssize_t __real_write(int fd, const void* bytes, std::size_t size);
+extern "C" ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {
+  ++write_calls;
+  return __real_write(fd, bytes, size);
+}
 
 namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStartRuns = 50;
-constexpr int kSortRuns = 10;
+constexpr int kStartRuns = 200;
+constexpr int kSortRuns = 20;
 constexpr int kEchoes = 400;
+constexpr int kSaves = 50;
 const std::vector<std::string> kEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
@@ -42,6 +58,30 @@ double max_rss_mib(const Exit& exit) { return static_cast<double>(exit.usage.ru_
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+template <typename... Arguments>
+std::string format(const char* pattern, Arguments... arguments) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, arguments...);
+  return text;
+}
+
+// One line of the closing table: a figure, its target, the ratio the target is stated in.
+struct Figure {
+  std::string name;
+  std::string measured;
+  std::string target;
+  double ratio;
+  bool met;
+};
+
+std::vector<Figure> figures;
+
+void add_figure(Figure figure) {
+  std::printf("  target: %s; ratio %.3f: %s\n\n", figure.target.c_str(), figure.ratio,
+              verdict(figure.met));
+  figures.push_back(std::move(figure));
+}
+
 class Workspace {
  public:
   Workspace() {
@@ -57,50 +97,107 @@ class Workspace {
   fs::path path_;
 };
 
-std::vector<std::string> peer_command(const Workspace& peer) {
-  return {"abook", "--config", peer.file("abookrc"), "--datafile", peer.file("addressbook")};
-}
+// The peer address book with the same contacts in its own file format.
+class Peer {
+ public:
+  explicit Peer(const std::vector<console::ContactRecord>& contacts)
+      : first_name_(contacts.front()[console::field::name].substr(0, 20)) {
+    write_bytes(home_.file("addressbook"), peer_file_bytes(contacts));
+    write_bytes(home_.file("abookrc"), "");
+  }
 
-std::vector<std::string> peer_environment(const Workspace& peer) {
-  std::vector<std::string> environment = kEnvironment;
-  environment.push_back("HOME=" + peer.path());
-  return environment;
-}
+  // Exec to the complete first screen: the header of the list, which the
+  // peer draws last, below the title and after the contacts' rows.
+  double start_up_ms() const {
+    PtyProgram abook(command(), home_.path(), environment());
+    return milliseconds_between(abook.started(), abook.wait_for_all({first_name_, "Home Phone"}));
+  }
+
+  Exit run() const {
+    PtyProgram abook(command(), home_.path(), environment());
+    abook.wait_for_all({first_name_, "Home Phone"});
+    abook.send("q");
+    return abook.wait_for_exit();
+  }
+
+ private:
+  std::vector<std::string> command() const {
+    return {"abook", "--config", home_.file("abookrc"), "--datafile", home_.file("addressbook")};
+  }
+  std::vector<std::string> environment() const {
+    std::vector<std::string> environment = kEnvironment;
+    environment.push_back("HOME=" + home_.path());
+    return environment;
+  }
+
+  Workspace home_;
+  std::string first_name_;
+};
 
 double time_to_text(const std::vector<std::string>& command, const std::string& directory,
-                    const std::vector<std::string>& environment, std::string_view text) {
-  PtyProgram program(command, directory, environment);
+                    std::string_view text) {
+  PtyProgram program(command, directory, kEnvironment);
   return milliseconds_between(program.started(), program.wait_for_text(text));
 }
 
-// Exec to "Press Any Key", and the peer's exec to its first screen with the
-// first contact; beside them what a fork, an exec and one line cost here, and
-// the address book with no records.
-void start_up(const Workspace& work, const Workspace& peer, const std::string& first_name) {
-  Workspace empty;
-  write_bytes(empty.file("kinroll.fls"), " 0 \r\n");
-  std::vector<double> ours;
-  std::vector<double> theirs;
-  std::vector<double> floor;
-  std::vector<double> no_records;
+// Each program from exec to its complete first screen, net of a bare C
+// program that writes one line in the same pty; the runs interleaved, so
+// that the machine's moods fall on all alike.
+void start_up(const std::vector<console::ContactRecord>& contacts) {
+  std::vector<console::ContactRecord> long_fields = long_field_contacts();
+  Workspace work;
+  Workspace long_work;
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  write_bytes(long_work.file("kinroll.fls"), record_file_bytes(long_fields));
+  Peer peer(contacts);
+  Peer long_peer(long_fields);
+  std::vector<double> bare, ours, theirs, ours_long, theirs_long, kinrank, ownlabel;
   for (int run = 0; run < kStartRuns; ++run) {
-    ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), kEnvironment, "Press Any Key"));
-    theirs.push_back(
-        time_to_text(peer_command(peer), peer.path(), peer_environment(peer), first_name));
-    floor.push_back(
-        time_to_text({"/bin/echo", "Press Any Key"}, work.path(), kEnvironment, "Press Any Key"));
-    no_records.push_back(
-        time_to_text({KINROLL_BINARY}, empty.path(), kEnvironment, "Press Any Key"));
+    bare.push_back(time_to_text({BARE_PROGRAM}, work.path(), "Press Any Key"));
+    ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), "Press Any Key"));
+    theirs.push_back(peer.start_up_ms());
+    ours_long.push_back(time_to_text({KINROLL_BINARY}, long_work.path(), "Press Any Key"));
+    theirs_long.push_back(long_peer.start_up_ms());
+    kinrank.push_back(
+        time_to_text({KINRANK_BINARY}, work.path(), "Press Any Key to Start the Sorting"));
+    ownlabel.push_back(time_to_text({OWNLABEL_BINARY}, work.path(), "Enter Your Name"));
   }
-  double ours_ms = median(ours);
-  double theirs_ms = median(theirs);
-  std::printf("start-up, 1111 records, exec to first screen (median of %d)\n", kStartRuns);
-  std::printf("  kinroll %8.3f ms   abook %8.3f ms   ratio kinroll/abook %.3f\n", ours_ms,
-              theirs_ms, ours_ms / theirs_ms);
-  std::printf("  (the same pty: /bin/echo %.3f ms; kinroll with no records %.3f ms)\n",
-              median(floor), median(no_records));
-  std::printf("  target: under 5 ms and faster than abook: %s\n\n",
-              verdict(ours_ms < 5.0 && ours_ms < theirs_ms));
+  double floor = median(bare);
+  auto net = [floor](const std::vector<double>& runs) { return median(runs) - floor; };
+  std::printf("start-up, exec to the complete first screen (medians of %d interleaved runs)\n",
+              kStartRuns);
+  std::printf("  bare dynamically linked C program in the same pty: %.3f ms\n", floor);
+  std::printf("  1111 contacts:  kinroll %.3f ms, net %.3f   abook %.3f ms, net %.3f\n",
+              median(ours), net(ours), median(theirs), net(theirs));
+  double ratio = net(ours) / net(theirs);
+  add_figure({"start-up net, 1111 contacts",
+              format("kinroll %.2f ms, abook %.2f ms", net(ours), net(theirs)),
+              "at most 0.35x abook", ratio, ratio <= 0.35});
+  std::size_t long_size = record_file_bytes(long_fields).size();
+  std::printf(
+      "  %.2f MB of 255-character fields:  kinroll %.3f ms, net %.3f   abook %.3f ms, "
+      "net %.3f\n",
+      static_cast<double>(long_size) / 1e6, median(ours_long), net(ours_long), median(theirs_long),
+      net(theirs_long));
+  double long_ratio = net(ours_long) / net(theirs_long);
+  add_figure({format("start-up net, %.2f MB of long fields", static_cast<double>(long_size) / 1e6),
+              format("kinroll %.2f ms, abook %.2f ms", net(ours_long), net(theirs_long)),
+              "faster than abook", long_ratio, long_ratio < 1.0});
+  std::printf(
+      "  the other programs to their first screen: kinrank net %.3f ms, ownlabel net %.3f "
+      "ms\n\n",
+      net(kinrank), net(ownlabel));
+}
+
+Exit sort_once(const Workspace& work, const std::string& records, double& elapsed_ms) {
+  write_bytes(work.file("kinroll.fls"), records);
+  PtyProgram kinrank({KINRANK_BINARY}, work.path(), kEnvironment);
+  kinrank.wait_for_text("Press Any Key to Start the Sorting");
+  kinrank.send(" ");
+  Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
+  elapsed_ms = milliseconds_between(kinrank.started(), done);
+  kinrank.send(" ");
+  return kinrank.wait_for_exit();
 }
 
 long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
@@ -115,82 +212,112 @@ long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
   return inversions;
 }
 
-Exit sort_once(const Workspace& work, const std::string& records, double& elapsed_ms) {
-  write_bytes(work.file("kinroll.fls"), records);
-  PtyProgram kinrank({KINRANK_BINARY}, work.path(), kEnvironment);
-  kinrank.wait_for_text("Press Any Key to Start the Sorting");
-  kinrank.send(" ");
-  Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
-  elapsed_ms = milliseconds_between(kinrank.started(), done);
-  kinrank.send(" ");
-  return kinrank.wait_for_exit();
-}
-
-Exit sorter(const Workspace& work, const std::vector<console::ContactRecord>& contacts) {
-  std::string records = record_file_bytes(contacts);
-  std::vector<double> runs;
+// The whole run, exec to the last "Press Any Key", on the worst file and on
+// the same records already in order.
+Exit sorter(const std::vector<console::ContactRecord>& contacts) {
+  Workspace work;
+  std::string reverse = record_file_bytes(contacts);
+  std::string sorted = record_file_bytes(in_birthday_order(contacts));
+  std::vector<double> worst, best;
   Exit exit;
   for (int run = 0; run < kSortRuns; ++run) {
     double elapsed = 0;
-    exit = sort_once(work, records, elapsed);
-    runs.push_back(elapsed);
+    exit = sort_once(work, reverse, elapsed);
+    worst.push_back(elapsed);
+    sort_once(work, sorted, elapsed);
+    best.push_back(elapsed);
   }
-  std::printf("kinrank, 1111 records in reverse birthday order (%ld exchanges)\n",
-              exchanges_to_sort(contacts));
-  std::printf("  exec to the final \"Press Any Key\": median %.3f ms of %d runs\n\n", median(runs),
+  std::printf("kinrank, 1111 records, exec to the final \"Press Any Key\" (medians of %d)\n",
               kSortRuns);
+  std::printf("  reverse birthday order (%ld exchanges) %.3f ms; already sorted %.3f ms\n",
+              exchanges_to_sort(contacts), median(worst), median(best));
+  double ratio = median(worst) / median(best);
+  add_figure({"kinrank, reverse order against sorted",
+              format("%.2f ms against %.2f ms", median(worst), median(best)),
+              "at most 1.5x the sorted run", ratio, ratio <= 1.5});
   return exit;
 }
 
-std::vector<std::string> typed(std::string_view text) {
-  std::vector<std::string> keys;
-  for (char byte : text) keys.emplace_back(1, byte);
-  return keys;
-}
+struct ScriptPart {
+  const char* keys;
+  bool answer;  // typed into the line editor: each printable key is echoed
+};
 
 // Start-up, a reminder, the menu, a recall, a new record and the exit, in
 // process, each key as a read of its own.
-std::vector<FrameRecord> scripted_session(const Workspace& work,
-                                          const std::vector<console::ContactRecord>& contacts) {
+struct Session {
+  std::vector<FrameRecord> frames;
+  std::vector<bool> echo_after_key;  // by the number of keys read
+};
+
+Session scripted_session(const std::vector<console::ContactRecord>& contacts) {
+  Workspace work;
   std::vector<console::ContactRecord> table(contacts.begin(), contacts.end() - 1);
   write_bytes(work.file("kinroll.fls"), record_file_bytes(table));
   RecordingTerminal terminal;
-  std::vector<std::string> keys = {" ", " "};  // title screen, the one birthday of the day
-  for (const char* part :
-       {"1\r", "Ada Albers\r", "        ", "3\r", "Nora Quist\r", "12 Elm Street\r",
-        "Salem OR 97301\r", "5/17/1961\r", "555-0199\r", "\r", "9\r"}) {
-    for (std::string& key : typed(part)) keys.push_back(std::move(key));
+  Session session;
+  session.echo_after_key.push_back(false);
+  auto type = [&](std::string key, bool echoed) {
+    session.echo_after_key.push_back(echoed);
+    terminal.type(std::move(key));
+  };
+  type(" ", false);  // the title screen
+  type(" ", false);  // the one birthday of the day
+  for (ScriptPart part : {ScriptPart{"1\r", true},
+                          {"Ada Albers\r", true},
+                          {"        ", false},
+                          {"3\r", true},
+                          {"Nora Quist\r", true},
+                          {"12 Elm Street\r", true},
+                          {"Salem OR 97301\r", true},
+                          {"5/17/1961\r", true},
+                          {"555-0199\r", true},
+                          {"\r", true},
+                          {"9\r", true}}) {
+    for (std::string_view keys = part.keys; !keys.empty(); keys.remove_prefix(1)) {
+      type(std::string(1, keys[0]), part.answer && keys[0] != '\r');
+    }
   }
-  for (std::string& key : keys) terminal.type(std::move(key));
   fs::path here = fs::current_path();
   fs::current_path(work.path());
   console::run_program(terminal, "KINROLL ", [](console::Console& console) {
     addressbook::AddressBook(console, "05-17-2026", std::make_unique<console::MemoryPort>()).run();
   });
   fs::current_path(here);
-  return terminal.frames();
+  session.frames = terminal.frames();
+  return session;
 }
 
-void terminal_bytes(const Workspace& work, const std::vector<console::ContactRecord>& contacts) {
-  std::vector<FrameRecord> frames = scripted_session(work, contacts);
-  std::size_t bytes = 0;
-  std::size_t bound = 0;
-  int writes = 0;
-  int most_writes = 0;
-  for (const FrameRecord& frame : frames) {
+void terminal_bytes(const std::vector<console::ContactRecord>& contacts) {
+  Session session = scripted_session(contacts);
+  std::size_t bytes = 0, bound = 0, echo_bytes = 0;
+  int writes = 0, most_writes = 0, echoes = 0, echo_writes = 0;
+  for (const FrameRecord& frame : session.frames) {
     bytes += frame.bytes;
     bound += frame.lower_bound;
     writes += frame.writes;
     most_writes = std::max(most_writes, frame.writes);
+    if (session.echo_after_key.at(frame.keys_read)) {
+      ++echoes;
+      echo_bytes = std::max(echo_bytes, frame.bytes);
+      echo_writes = std::max(echo_writes, frame.writes);
+    }
   }
   double ratio = static_cast<double>(bytes) / static_cast<double>(bound);
-  std::printf("terminal output, scripted session of %zu frames\n", frames.size());
-  std::printf("  first frame %zu bytes (bound %zu); all frames %zu bytes, bound %zu, ratio %.3f\n",
-              frames.front().bytes, frames.front().lower_bound, bytes, bound, ratio);
-  std::printf("  write() calls: %d in %zu frames, %.2f per frame, at most %d in one frame\n",
-              writes, frames.size(), static_cast<double>(writes) / frames.size(), most_writes);
-  std::printf("  target: within 1.15x of the bound, one write per frame: %s, %s\n\n",
-              verdict(ratio <= 1.15), verdict(most_writes == 1));
+  std::printf("terminal output, scripted session of %zu frames\n", session.frames.size());
+  std::printf("  first frame %zu bytes (bound %zu); all frames %zu bytes, lower bound %zu\n",
+              session.frames.front().bytes, session.frames.front().lower_bound, bytes, bound);
+  std::printf("  write() calls: %d in %zu frames, at most %d in one frame\n", writes,
+              session.frames.size(), most_writes);
+  add_figure({"terminal bytes, scripted session", format("%zu bytes, bound %zu", bytes, bound),
+              "at most 1.10x the lower bound, one write a frame", ratio,
+              ratio <= 1.10 && most_writes == 1});
+  std::printf("  echo of a typed character: %d echoes, at most %zu bytes and %d writes each\n",
+              echoes, echo_bytes, echo_writes);
+  add_figure({"echo of one typed character",
+              format("at most %zu byte(s), %d write(s)", echo_bytes, echo_writes),
+              "1 byte, 1 write (the bound)", static_cast<double>(echo_bytes),
+              echo_bytes == 1 && echo_writes == 1});
 }
 
 // Starts the address book and answers the title screen and any birthdays of today.
@@ -201,7 +328,9 @@ void reach_menu(PtyProgram& kinroll) {
   } while (!kinroll.shows_within("ENTER THE MODE NUMBER NEEDED", 300));
 }
 
-Exit echo_latency(const Workspace& work) {
+Exit echo_latency(const std::vector<console::ContactRecord>& contacts) {
+  Workspace work;
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
   PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
   reach_menu(kinroll);
   kinroll.send("\x1b");  // the blanks that answered the reminder go
@@ -220,11 +349,39 @@ Exit echo_latency(const Workspace& work) {
   double median_ms = median(samples);
   std::printf("keystroke echo in the line editor (%d keys: a letter, then Backspace)\n", kEchoes);
   std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms, percentile(samples, 0.99));
-  std::printf("  target: median under 1 ms: %s\n\n", verdict(median_ms < 1.0));
+  add_figure({"echo latency, median", format("%.3f ms", median_ms), "under 1 ms", median_ms,
+              median_ms < 1.0});
   return exit;
 }
 
-Exit return_address(const Workspace& work) {
+// The 1.15 MB file saved in process as the address book saves it, over the
+// file before it.
+void save() {
+  Workspace work;
+  console::RecordTable table;
+  table.assign(long_field_contacts());
+  std::string path = work.file("kinroll.fls");
+  console::write_records(table, path);
+  std::vector<double> runs;
+  long writes = 0;
+  for (int run = 0; run < kSaves; ++run) {
+    write_calls = 0;
+    Clock::time_point start = Clock::now();
+    console::write_records(table, path);
+    runs.push_back(milliseconds_between(start, Clock::now()));
+    writes = std::max(writes, write_calls);
+  }
+  double size = static_cast<double>(fs::file_size(path)) / 1e6;
+  std::printf("save of the %.2f MB record file of long fields (median of %d)\n", size, kSaves);
+  std::printf("  %.3f ms with fsync and rename; %ld write() calls\n", median(runs), writes);
+  add_figure({format("save of the %.2f MB file", size),
+              format("%.2f ms, %ld write call(s)", median(runs), writes),
+              "as few write calls as the file system allows: 1", static_cast<double>(writes),
+              writes == 1});
+}
+
+Exit return_address() {
+  Workspace work;
   PtyProgram ownlabel({OWNLABEL_BINARY}, work.path(), kEnvironment);
   ownlabel.wait_for_text("Enter Your Name");
   ownlabel.send("Nora Quist\r");
@@ -244,31 +401,28 @@ void peak_memory(const Exit& kinroll, const Exit& kinrank, const Exit& ownlabel,
   std::printf("  kinroll %.2f MiB   kinrank %.2f MiB   ownlabel %.2f MiB   (abook %.2f MiB)\n",
               max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel),
               max_rss_mib(abook));
-  std::printf("  target: under 4 MiB each: %s\n", verdict(worst < 4.0));
+  add_figure({"peak memory, worst of the three", format("%.2f MiB", worst), "under 4 MiB",
+              worst / 4.0, worst < 4.0});
 }
 
-Exit peer_run(const Workspace& peer, const std::string& first_name) {
-  PtyProgram abook(peer_command(peer), peer.path(), peer_environment(peer));
-  abook.wait_for_text(first_name);
-  abook.send("q");
-  return abook.wait_for_exit();
+void table() {
+  std::printf("| figure | measured | target | ratio | |\n|---|---|---|---|---|\n");
+  for (const Figure& figure : figures) {
+    std::printf("| %s | %s | %s | %.3f | %s |\n", figure.name.c_str(), figure.measured.c_str(),
+                figure.target.c_str(), figure.ratio, verdict(figure.met));
+  }
 }
 
 int report() {
+  std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
-  Workspace work;
-  Workspace peer;
-  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
-  write_bytes(peer.file("addressbook"), peer_file_bytes(contacts));
-  write_bytes(peer.file("abookrc"), "");
-  const std::string& first_name = contacts.front()[console::field::name];
-
-  start_up(work, peer, first_name);
-  Exit kinrank = sorter(work, contacts);
-  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
-  Exit kinroll = echo_latency(work);
-  terminal_bytes(work, contacts);
-  peak_memory(kinroll, kinrank, return_address(work), peer_run(peer, first_name));
+  start_up(contacts);
+  Exit kinrank = sorter(contacts);
+  Exit kinroll = echo_latency(contacts);
+  terminal_bytes(contacts);
+  save();
+  peak_memory(kinroll, kinrank, return_address(), Peer(contacts).run());
+  table();
   return 0;
 }
 
