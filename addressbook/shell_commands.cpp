@@ -43,7 +43,7 @@ void write_out(const std::optional<std::string>& file, std::string_view text) {
   }
   console::file_io::FileReplacement replacement(*file, location,
                                                 console::file_io::FileReplacement::Guard::none);
-  replacement.write(text, location);
+  replacement.write(text);
   replacement.commit(location);
 }
 

@@ -33,18 +33,21 @@ DataFile DataFile::open_for_output(const std::string& name, std::source_location
   return DataFile(std::move(state));
 }
 
-void DataFile::write_text_line(std::string_view text, std::source_location location) {
+// Lines are only gathered here: a failure to write them is met, and
+// reported, at close_file.
+void DataFile::write_text_line(std::string_view text, std::source_location) {
   assert(state_ && state_->output);
-  state_->output->write(field_line(text) + "\r\n", location);
+  state_->output->write(field_line(text));
+  state_->output->write("\r\n");
 }
 
-void DataFile::write_count_line(double count, std::source_location location) {
+void DataFile::write_count_line(double count, std::source_location) {
   assert(state_ && state_->output);
   double whole = std::round(count);
   std::string line = whole < 0 ? "-" : " ";
   line += std::to_string(static_cast<long long>(std::fabs(whole)));
   line += " \r\n";
-  state_->output->write(line, location);
+  state_->output->write(line);
 }
 
 std::string DataFile::read_text_item(std::source_location location) {

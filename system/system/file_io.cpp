@@ -255,14 +255,7 @@ void FileReplacement::create_temporary(std::source_location location) {
   }
 }
 
-void FileReplacement::write(std::string_view bytes, std::source_location location) {
-  buffer_ += bytes;
-  if (in_place_) return;
-  std::size_t whole_blocks = buffer_.size() / kBlockSize * kBlockSize;
-  if (whole_blocks == 0) return;
-  write_all(std::string_view(buffer_).substr(0, whole_blocks), location);
-  buffer_.erase(0, whole_blocks);
-}
+void FileReplacement::write(std::string_view bytes) { buffer_ += bytes; }
 
 // A write that takes nothing has met a full disk.
 void FileReplacement::write_all(std::string_view bytes, std::source_location location) {

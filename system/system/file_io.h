@@ -72,11 +72,11 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  void write(std::string_view bytes, std::source_location location);
-  // Writes the rest, syncs, and renames the temporary file over the target.
+  // Adds to the content, which is held whole until commit: a record file is
+  // at most 1.4 MB, and one write call then takes all of it.
+  void write(std::string_view bytes);
+  // Writes the content, syncs, and renames the temporary file over the target.
   void commit(std::source_location location);
-
-  static constexpr std::size_t kBlockSize = 512;
 
  private:
   void check_link_allowed(std::source_location location) const;
@@ -97,7 +97,7 @@ class FileReplacement {
   std::string directory_;
   std::string temporary_;  // empty once renamed or removed
   posix::FileDescriptor fd_;
-  std::string buffer_;  // shorter than one block, except in place: the whole content
+  std::string buffer_;  // the whole content, until commit
   bool in_place_ = false;
   bool existed_ = false;
   unsigned old_mode_ = 0;
