@@ -28,14 +28,13 @@ const console::ProgramInfo& program_info() {
 std::vector<console::Command> commands() {
   return {
       {"--upcoming", console::Command::Argument::optional, "DAYS",
-       "list the birthdays of the next DAYS days (0-366, 14 without DAYS)", run_upcoming},
+       "the birthdays of the next DAYS days (0-366, default 14)", run_upcoming},
       {"--calendar", console::Command::Argument::optional, "FILE",
-       "write every birthday as an iCalendar file to FILE (standard output without one)",
-       run_calendar},
+       "write the birthdays as an iCalendar file (FILE or stdout)", run_calendar},
       {"--export", console::Command::Argument::optional, "FILE",
-       "write every record as a vCard 3.0 to FILE (standard output without one)", run_export},
+       "write the records as vCards 3.0 (FILE or stdout)", run_export},
       {"--import", console::Command::Argument::required, "FILE",
-       "add the people of the vCard file FILE (- for standard input) to kinroll.fls", run_import},
+       "add the people of a vCard file (- for stdin)", run_import},
   };
 }
 

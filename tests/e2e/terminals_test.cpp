@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
 
@@ -263,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"}));
+                    "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | "
+                    "--import FILE]"}));
 
 struct ProgramCase {
   const char* binary;
@@ -303,6 +306,16 @@ TEST_P(HelpTest, HelpNamesTheFilesTheEnvironmentAndTheManualPage) {
   EXPECT_THAT(text, testing::HasSubstr("See man " + name + " for more."));
 }
 
+TEST_P(HelpTest, EveryHelpLineFitsAnEightyColumnTerminal) {
+  auto [text, status] = run({"--help"});
+  EXPECT_EQ(status, 0);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
 TEST_P(HelpTest, VersionIsOneLine) {
   auto [text, status] = run({"--version"});
   EXPECT_EQ(status, 0);
@@ -317,14 +330,14 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
             name + ": unknown argument '-x'; usage: " + name + " " + GetParam().options);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, HelpTest,
-                         testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
-                                                     "[--help | --version | --upcoming [DAYS] | "
-                                                     "--calendar [FILE] | --export [FILE] | --import FILE]"},
-                                         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls",
-                                                     "[--help | --version]"},
-                                         ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
-                                                     "[--help | --version]"}));
+INSTANTIATE_TEST_SUITE_P(
+    Programs, HelpTest,
+    testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
+                                "[--help | --version | --upcoming [DAYS] | "
+                                "--calendar [FILE] | --export [FILE] | --import FILE]"},
+                    ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
+                    ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
+                                "[--help | --version]"}));
 
 }  // namespace
 }  // namespace e2e::kinroll
