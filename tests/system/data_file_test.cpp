@@ -19,6 +19,7 @@
 #include "model/failure.h"
 #include "system/file_io.h"
 #include "tests/support/byte_reader.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/readable_text.h"
 
 namespace console {
@@ -174,12 +175,9 @@ TEST(NumberItems, EndOfFileBeforeTheItemIsNone) {
 }
 
 void expect_failure(const std::function<void()>& action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure, expected " << message;
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.message, message);
-  }
+  std::optional<Failure> failure = testing_support::failure_of(action);
+  ASSERT_TRUE(failure) << "no failure, expected " << message;
+  EXPECT_EQ(failure->message, message);
 }
 
 TEST(NumberItems, BeyondSinglePrecisionOverflows) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "model/failure.h"
+#include "tests/support/failure_of.h"
 
 namespace console {
 namespace {
@@ -56,12 +57,8 @@ class FolderLock : public testing::Test {
     other_ = -1;
   }
   static std::string refusal(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const Failure& failure) {
-      return failure.message;
-    }
-    return "";
+    std::optional<Failure> failure = testing_support::failure_of(action);
+    return failure ? failure->message : "";
   }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;

@@ -13,6 +13,7 @@
 
 #include "addressbook/envelope_lines.h"
 #include "model/failure.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ struct MemoryPrinter {
   std::unique_ptr<Printer> printer;
 };
 
-std::optional<Failure> failure_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
+using testing_support::failure_of;
 
 // ---------------------------------------------------------------------------
 // The printer column

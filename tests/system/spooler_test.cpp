@@ -20,6 +20,7 @@
 #include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/printer.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 #include "tests/support/scratch_files.h"
@@ -35,14 +36,7 @@ using testing_support::write_file;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-std::optional<Failure> failure_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
+using testing_support::failure_of;
 
 // Sets (or with nullopt removes) an environment variable for one scope.
 class ScopedVariable {

@@ -7,22 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_files.h"
+
 namespace e2e {
 
 // A fresh empty directory, removed with everything in it at the end.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDirectory = testing_support::ScratchDirectory;
 
 // name, street address, city-state-zip, birth date, phone number
 using Record = std::array<std::string, 5>;
