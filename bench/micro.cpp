@@ -10,6 +10,7 @@
 #include "model/keys.h"
 #include "model/renderer.h"
 #include "sorter/birthday.h"
+#include "system/folder_lock.h"
 
 namespace bench {
 namespace {
@@ -26,6 +27,8 @@ class Directory {
     path_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(path_);
+    // Each benchmark is a program of its own: it finds no lock or file seen before.
+    console::folder_lock::release_all();
     write_bytes("kinroll.fls", record_file_bytes(reverse_birthday_contacts()));
     write_bytes("long.fls", record_file_bytes(long_field_contacts()));
   }

@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 struct Exit {
   int status = -1;
   rusage usage{};
+  double peak_mib = 0;  // the program's own peak, taken while it still ran
 };
 
 // A program in an 80x25 pseudo-terminal, its output read back by libvterm, for timing.
@@ -45,6 +46,10 @@ class PtyProgram {
   Clock::time_point wait_for_cell(int row, int column, char32_t character);
 
   void send(std::string_view bytes);
+  // The peak resident memory of the running program (VmHWM), in MiB. Unlike
+  // the rusage of its end, it leaves out the pages of the harness that the
+  // child had before its exec.
+  double peak_memory_mib() const;
   // Reads the rest of the output and reaps the program.
   Exit wait_for_exit();
 

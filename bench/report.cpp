@@ -54,7 +54,16 @@ double percentile(std::vector<double> samples, double fraction) {
 }
 double median(const std::vector<double>& samples) { return percentile(samples, 0.5); }
 
-double max_rss_mib(const Exit& exit) { return static_cast<double>(exit.usage.ru_maxrss) / 1024.0; }
+double max_rss_mib(const Exit& exit) { return exit.peak_mib; }
+
+// The last key of a program's run, its peak memory taken just before it.
+Exit last_key(PtyProgram& program, std::string_view key) {
+  double peak = program.peak_memory_mib();
+  program.send(key);
+  Exit exit = program.wait_for_exit();
+  exit.peak_mib = peak;
+  return exit;
+}
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
@@ -116,8 +125,7 @@ class Peer {
   Exit run() const {
     PtyProgram abook(command(), home_.path(), environment());
     abook.wait_for_all({first_name_, "Home Phone"});
-    abook.send("q");
-    return abook.wait_for_exit();
+    return last_key(abook, "q");
   }
 
  private:
@@ -196,8 +204,7 @@ Exit sort_once(const Workspace& work, const std::string& records, double& elapse
   kinrank.send(" ");
   Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
   elapsed_ms = milliseconds_between(kinrank.started(), done);
-  kinrank.send(" ");
-  return kinrank.wait_for_exit();
+  return last_key(kinrank, " ");
 }
 
 long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
@@ -344,8 +351,7 @@ Exit echo_latency(const std::vector<console::ContactRecord>& contacts) {
     samples.push_back(
         milliseconds_between(sent, kinroll.wait_for_cell(8, 52, typing ? U'x' : U' ')));
   }
-  kinroll.send("9\r");
-  Exit exit = kinroll.wait_for_exit();
+  Exit exit = last_key(kinroll, "9\r");
   double median_ms = median(samples);
   std::printf("keystroke echo in the line editor (%d keys: a letter, then Backspace)\n", kEchoes);
   std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms, percentile(samples, 0.99));
@@ -390,14 +396,13 @@ Exit return_address() {
   ownlabel.wait_for_text("Enter City State Zip");
   ownlabel.send("Salem OR 97301\r");
   ownlabel.wait_for_text("Press Any Key");
-  ownlabel.send(" ");
-  return ownlabel.wait_for_exit();
+  return last_key(ownlabel, " ");
 }
 
 void peak_memory(const Exit& kinroll, const Exit& kinrank, const Exit& ownlabel,
                  const Exit& abook) {
   double worst = std::max({max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel)});
-  std::printf("peak memory (max RSS from wait4)\n");
+  std::printf("peak memory (VmHWM just before the last key)\n");
   std::printf("  kinroll %.2f MiB   kinrank %.2f MiB   ownlabel %.2f MiB   (abook %.2f MiB)\n",
               max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel),
               max_rss_mib(abook));

@@ -8,10 +8,23 @@
 
 namespace console {
 
+ContactRecord& RecordTable::row(int number) {
+  if (number < 0 || number > kCapacity) throw std::out_of_range("no such row");
+  if (static_cast<std::size_t>(number) >= rows_.size()) rows_.resize(number + 1);
+  return rows_[number];
+}
+
+const ContactRecord& RecordTable::row(int number) const {
+  static const ContactRecord empty;
+  if (number < 0 || number > kCapacity) throw std::out_of_range("no such row");
+  if (static_cast<std::size_t>(number) >= rows_.size()) return empty;
+  return rows_[number];
+}
+
 ContactRecord& RecordTable::append() {
   // Callers check full() first; past the last row this would write beyond the table.
   if (full()) throw std::logic_error("append to a full record table");
-  return rows_[++count_];
+  return row(++count_);
 }
 
 void RecordTable::append(ContactRecord record) { append() = std::move(record); }
@@ -29,7 +42,7 @@ void RecordTable::assign(std::vector<ContactRecord> records) {
   }
   for (int row = 1; row <= count_; ++row) rows_[row] = ContactRecord{};
   count_ = 0;
-  for (ContactRecord& record : records) rows_[++count_] = std::move(record);
+  for (ContactRecord& record : records) row(++count_) = std::move(record);
 }
 
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {

@@ -20,12 +20,23 @@ using ContactRecord = std::array<std::string, kFieldCount>;
 // Rows 0-1111; row 0 and every row after the count are always empty.
 class RecordTable {
  public:
-  RecordTable() : rows_(kCapacity + 1) {}
+  RecordTable() { make_room(); }
+  RecordTable(const RecordTable& other) : count_(other.count_) {
+    make_room();
+    rows_ = other.rows_;
+  }
+  RecordTable& operator=(const RecordTable& other) {
+    RecordTable copy(other);
+    return *this = std::move(copy);
+  }
+  RecordTable(RecordTable&&) noexcept = default;
+  RecordTable& operator=(RecordTable&&) noexcept = default;
 
   int count() const { return count_; }
   bool full() const { return count_ == kCapacity; }
-  ContactRecord& row(int number) { return rows_.at(number); }
-  const ContactRecord& row(int number) const { return rows_.at(number); }
+  // Rows 0-1111; out of that range throws std::out_of_range.
+  ContactRecord& row(int number);
+  const ContactRecord& row(int number) const;
 
   // Puts a record into the row after the last one. The table must not be full.
   void append(ContactRecord record);
@@ -37,6 +48,14 @@ class RecordTable {
   void assign(std::vector<ContactRecord> records);
 
  private:
+  // Room for every row, so that a row never moves; only the rows up to the
+  // highest one used are made (and touch memory): a start with few records
+  // costs no more than those.
+  void make_room() {
+    rows_.reserve(kCapacity + 1);
+    rows_.resize(1);
+  }
+
   std::vector<ContactRecord> rows_;
   int count_ = 0;
 };
