@@ -17,14 +17,25 @@ float birthday_key(std::string_view birth_date) {
 
 // The exchanges move each row's key and number, never its texts; the records
 // then move once each, to the places the numbers ended in, cycle by cycle.
+// The row on its way down is held aside while the rows it passes move up a
+// place each: the same exchanges, without writing it back at every step.
 void sort_by_birthday(console::RecordTable& table, std::vector<float>& keys, int count) {
-  std::vector<int> rows(static_cast<std::size_t>(count) + 1);
-  for (int row = 1; row <= count; ++row) rows[row] = row;
+  struct Entry {
+    float key;
+    int row;
+  };
+  std::vector<Entry> entries(static_cast<std::size_t>(count) + 1);
+  for (int row = 1; row <= count; ++row) entries[row] = {keys[row], row};
   for (int p = 2; p <= count; ++p) {
-    for (int q = p; q != 1 && keys[q] < keys[q - 1]; --q) {
-      std::swap(keys[q - 1], keys[q]);
-      std::swap(rows[q - 1], rows[q]);
-    }
+    Entry moving = entries[p];
+    int q = p;
+    for (; q != 1 && moving.key < entries[q - 1].key; --q) entries[q] = entries[q - 1];
+    entries[q] = moving;
+  }
+  std::vector<int> rows(static_cast<std::size_t>(count) + 1);
+  for (int row = 1; row <= count; ++row) {
+    keys[row] = entries[row].key;
+    rows[row] = entries[row].row;
   }
   for (int start = 1; start <= count; ++start) {
     if (rows[start] == start) continue;
