@@ -12,8 +12,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "model/utf8.h"
-
 namespace bench {
 namespace {
 
@@ -149,17 +147,19 @@ char32_t PtyProgram::cell(int row, int column) const {
   return cell.chars[0] == 0 ? U' ' : cell.chars[0];
 }
 
-std::string PtyProgram::row_text(int row) const {
-  std::string line;
-  for (int column = 1; column <= kColumns; ++column) console::append_utf8(line, cell(row, column));
-  return line;
+// The text of rows, in one call into the terminal: the checks run after every
+// read, and a slow one would hold up the reads of the bytes after it.
+std::string PtyProgram::rows_text(int first_row, int last_row) const {
+  std::string text(static_cast<std::size_t>((last_row - first_row + 1) * (kColumns * 4 + 1)), '\0');
+  VTermRect rect{first_row - 1, last_row, 0, kColumns};
+  text.resize(vterm_screen_get_text(vterm_obtain_screen(vterm_), text.data(), text.size(), rect));
+  return text;
 }
 
+std::string PtyProgram::row_text(int row) const { return rows_text(row, row); }
+
 bool PtyProgram::row_contains(std::string_view text) const {
-  for (int row = 1; row <= kRows; ++row) {
-    if (row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
+  return rows_text(1, kRows).find(text) != std::string::npos;
 }
 
 }  // namespace bench

@@ -59,6 +59,7 @@ class PtyProgram {
   template <typename Done>
   std::optional<Clock::time_point> read_until(const Done& done, int timeout_ms);
   bool row_contains(std::string_view text) const;
+  std::string rows_text(int first_row, int last_row) const;
   std::string row_text(int row) const;
   char32_t cell(int row, int column) const;
 
