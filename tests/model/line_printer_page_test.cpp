@@ -160,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  u16(0) + u16(1) + u16(3) + u16(0) + u32(12) +
                                      character_map({{0xFFFF, 0xFFFF, 1, {}}}).substr(12)),
                       with_table("ShortHeader", "head", std::string(20, '\0')),
-                      with_table("NoUnitsPerEm", "head", std::string(54, '\0'))),
-    [](const ::testing::TestParamInfo<RefusedFont>& info) { return std::string(info.param.name); });
+                      with_table("NoUnitsPerEm", "head", std::string(54, '\0'))));
 
 // The last table of the file is cut short by every cut: no read goes past the end.
 TEST(TrueTypeFont, EveryCutOfTheFileIsRefused) {
@@ -192,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LastLineUnended", "AB\r\nC", {U"AB", U"C"}},
         LinesCase{"CodePageLetters", "J\x9aRGEN M\x81LLER \xE1\r\n", {U"JÜRGEN MüLLER ß"}},
         LinesCase{"FrameAndBlocks", "\xC9\xCD\xBB\xDB\xB0\r\n", {U"╔═╗█░"}},
-        LinesCase{"ControlCodesAsOnTheScreen", std::string("\x01\x08\t\n\x00", 5), {U"☺◘○◙ "}}),
-    [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+        LinesCase{"ControlCodesAsOnTheScreen", std::string("\x01\x08\t\n\x00", 5), {U"☺◘○◙ "}}));
 
 TEST(PrintedLines, TakeTheirGlyphsFromTheCodePageInUse) {
   const console::CodePage* nordic = console::code_page_named("865");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 namespace {
 
 using console::envelope_medium;
@@ -15,7 +13,7 @@ struct SizeCase {
   double width, height;  // points; 0 for a name that gives no size
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class MediumSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -46,14 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"Custom.11x22cm", 311.81, 623.62}, SizeCase{"Env99", 0, 0}, SizeCase{"", 0, 0},
         SizeCase{"iso_dl_110x220", 0, 0}, SizeCase{"iso_dl_0x220mm", 0, 0},
         SizeCase{"iso_dl_-110x220mm", 0, 0}, SizeCase{"iso_dl_110x220xmm", 0, 0},
-        SizeCase{"Custom.", 0, 0}, SizeCase{"Custom.1e9x1e9", 0, 0}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) {
-      std::string name;
-      for (char c : std::string(info.param.name)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      }
-      return "Case" + std::to_string(info.index) + "_" + name;
-    });
+        SizeCase{"Custom.", 0, 0}, SizeCase{"Custom.1e9x1e9", 0, 0}));
 
 constexpr const char* kDL = "iso_dl_110x220mm";
 constexpr const char* kNumber10 = "na_number-10_4.125x9.5in";
@@ -86,7 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         PaperCase{"A4LocaleOverALetterMachine", {"", "", "de_DE.UTF-8", "letter"}, kDL},
         PaperCase{
             "LocaleWithoutACountryLeavesItToTheMachine", {"", "", "C.UTF-8", "letter"}, kNumber10},
-        PaperCase{"A4Machine", {"", "", "POSIX", "a4"}, kDL}),
-    [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
+        PaperCase{"A4Machine", {"", "", "POSIX", "a4"}, kDL}));
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -323,14 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "printer-make-and-model='Generic PDF Printer'",
                         0, false},
         DestinationCase{"no destination to ask about", "", 0, true},
-        DestinationCase{"lpoptions failing", "lpoptions: No default destination.", 1, true}),
-    [](const ::testing::TestParamInfo<DestinationCase>& info) {
-      std::string name;
-      for (char c : std::string(info.param.name)) {
-        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-      }
-      return name;
-    });
+        DestinationCase{"lpoptions failing", "lpoptions: No default destination.", 1, true}));
 
 TEST_F(StandInDestination, WithoutLpoptionsBesideLpTheJobIsRaw) {
   install_lp("cat > job-$n\n");
@@ -388,8 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         MediumCase{"NamedEnvelope", {{"KINROLL_ENVELOPE", "EnvC5"}}, "EnvC5"},
         MediumCase{"NamedEnvelopeOverLetterPaper",
                    {{"KINROLL_ENVELOPE", "iso_c6_114x162mm"}, {"PAPERSIZE", "letter"}},
-                   "iso_c6_114x162mm"}),
-    [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
+                   "iso_c6_114x162mm"}));
 
 TEST_F(StandInDestination, AnUnknownEnvelopeNameIsRefusedBeforeAnyJob) {
   install_lp("cat > job-$n\n");
@@ -527,10 +518,7 @@ TEST_P(DestinationChoice, QueueWithADriverPrintsThePageOfTheEnvelope) {
 INSTANTIATE_TEST_SUITE_P(Ways, DestinationChoice,
                          ::testing::Values(ChoiceCase{"Lpdest", "LPDEST"},
                                            ChoiceCase{"Printer", "PRINTER"},
-                                           ChoiceCase{"LpoptionsDefault", nullptr}),
-                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                                           ChoiceCase{"LpoptionsDefault", nullptr}));
 
 // Frames, shades and Greek letters of the code page print as their glyphs.
 TEST_F(PrivateScheduler, LetterPaperPrintsOnANumber10Envelope) {
