@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <new>
 
 #include "addressbook/options.h"
@@ -55,9 +54,16 @@ std::optional<std::string_view> data_file_at(const std::string& name) {
   return {};
 }
 
+// A line for the shell. Not through std::cerr: <iostream> would set up the
+// standard streams and their locale at every start of the program, some
+// tenths of a millisecond before its first screen.
+void write_to_stderr(const std::string& line) {
+  console::posix::write_all(STDERR_FILENO, line + "\n");
+}
+
 int usage_error(std::string_view problem) {
-  std::cerr << program_info().name << ": " << problem << "; "
-            << console::usage_line(program_info(), commands()) << std::endl;
+  write_to_stderr(std::string(program_info().name) + ": " + std::string(problem) + "; " +
+                  console::usage_line(program_info(), commands()));
   return console::exit_status::unusable;
 }
 
@@ -70,9 +76,8 @@ int reporting_failures(const std::function<int()>& work) {
   } catch (const std::bad_alloc&) {
     failure = console::Failure{"Out of string space", std::source_location::current()};
   }
-  std::cerr << console::failure_report(failure->message, program_info().module_name,
-                                       failure->location)
-            << std::endl;
+  write_to_stderr(
+      console::failure_report(failure->message, program_info().module_name, failure->location));
   return console::exit_status::failure;
 }
 
