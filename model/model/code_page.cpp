@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <utility>
+#include <vector>
 
 #include "model/code_page_tables.h"
 #include "model/utf8.h"
@@ -76,24 +77,51 @@ std::optional<unsigned char> CodePage::from_unicode(char32_t character) const {
   return std::nullopt;
 }
 
-std::span<const CodePage> code_pages() {
-  static const std::array<CodePage, 6> pages{{
-      {437, kUpperHalf437.data()},
-      {850, kUpperHalf850.data()},
-      {852, kUpperHalf852.data()},
-      {858, kUpperHalf858.data()},
-      {865, kUpperHalf865.data()},
-      {866, kUpperHalf866.data()},
-  }};
+namespace {
+
+struct PageSource {
+  int number;
+  const char32_t* upper_half;
+};
+
+constexpr std::array<PageSource, 6> kPageSources{{
+    {437, kUpperHalf437.data()},
+    {850, kUpperHalf850.data()},
+    {852, kUpperHalf852.data()},
+    {858, kUpperHalf858.data()},
+    {865, kUpperHalf865.data()},
+    {866, kUpperHalf866.data()},
+}};
+
+// Each page is built the first time it is asked for: a program's start
+// builds the one page it shows, not all six.
+template <std::size_t Index>
+const CodePage& built_page() {
+  static const CodePage page(kPageSources[Index].number, kPageSources[Index].upper_half);
+  return page;
+}
+
+template <std::size_t... Indexes>
+constexpr auto page_builders(std::index_sequence<Indexes...>) {
+  return std::array<const CodePage& (*)(), sizeof...(Indexes)>{built_page<Indexes>...};
+}
+
+constexpr auto kBuildPage = page_builders(std::make_index_sequence<kPageSources.size()>());
+
+}  // namespace
+
+std::vector<std::reference_wrapper<const CodePage>> code_pages() {
+  std::vector<std::reference_wrapper<const CodePage>> pages;
+  for (auto build : kBuildPage) pages.push_back(build());
   return pages;
 }
 
-const CodePage& code_page_437() { return code_pages().front(); }
+const CodePage& code_page_437() { return kBuildPage[0](); }
 
 const CodePage* code_page_named(std::string_view value) {
   if (value.empty()) return &code_page_437();
-  for (const CodePage& page : code_pages()) {
-    if (value == std::to_string(page.number())) return &page;
+  for (std::size_t index = 0; index < kPageSources.size(); ++index) {
+    if (value == std::to_string(kPageSources[index].number)) return &kBuildPage[index]();
   }
   return nullptr;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace console {
 
@@ -43,8 +44,8 @@ class CodePage {
   std::size_t inverse_size_ = 0;
 };
 
-// The code pages there are, 437 first.
-std::span<const CodePage> code_pages();
+// The code pages there are, 437 first, each built on first use.
+std::vector<std::reference_wrapper<const CodePage>> code_pages();
 
 // The default: code page 437, the PC character set the files were made in.
 const CodePage& code_page_437();

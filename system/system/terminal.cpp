@@ -225,8 +225,6 @@ class TtyTerminal final : public Terminal {
  public:
   explicit TtyTerminal(const CodePage& page)
       : page_(page), raw_mode_(STDIN_FILENO), size_(query_size()) {
-    // Autowrap off keeps a character in the bottom right corner from scrolling.
-    write_all(STDOUT_FILENO, kTakeScreen);
     terminal_in_use = this;
     earlier_terminate = std::set_terminate(give_back_and_terminate);
   }
@@ -273,7 +271,9 @@ class TtyTerminal final : public Terminal {
  private:
   // The terminal as it was found: modes, main screen, autowrap, cursor.
   void give_back() {
-    std::string bytes = "\x1b[0m\x1b[?1049l\x1b[?7h";
+    std::string bytes = "\x1b[0m";
+    if (screen_taken_) bytes += "\x1b[?1049l\x1b[?7h";
+    screen_taken_ = false;
     if (cursor_shaped_) bytes += "\x1b[0 q";
     bytes += "\x1b[?25h";
     write_all(STDOUT_FILENO, bytes);
@@ -298,7 +298,7 @@ class TtyTerminal final : public Terminal {
       raw_mode_.again();
       retake = true;
     }
-    if (retake) write_all(STDOUT_FILENO, kTakeScreen);
+    if (retake) screen_taken_ = false;  // taken again with the redrawn screen
     bool redraw = signals_->take_resized() || retake;
     if (redraw) {
       size_ = query_size();
@@ -310,6 +310,13 @@ class TtyTerminal final : public Terminal {
   void draw(int bells) {
     if (!last_screen_) return;
     Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_);
+    if (!screen_taken_) {
+      // The alternate screen, autowrap off (so that a character in the bottom
+      // right corner never scrolls) and no cursor, in the same write as the
+      // first frame: the screen appears in one piece.
+      frame.bytes.insert(0, kTakeScreen);
+      screen_taken_ = true;
+    }
     if (!frame.bytes.empty()) write_all(STDOUT_FILENO, frame.bytes);
     shown_ = std::move(frame.shown);
     if (shown_->cursor_style != 0) cursor_shaped_ = true;
@@ -322,6 +329,7 @@ class TtyTerminal final : public Terminal {
   std::optional<Display> shown_;  // none: the next frame draws everything
   std::optional<Screen> last_screen_;
   CursorShape last_cursor_ = CursorShape::hidden;
+  bool screen_taken_ = false;   // the alternate screen is in use; it goes with the first frame
   bool cursor_shaped_ = false;  // a cursor shape was sent and must be reset
   bool finished_ = false;
 };
