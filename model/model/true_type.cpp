@@ -125,7 +125,9 @@ std::optional<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
   std::uint16_t space = result.glyph(U' ');
   Bytes kept(result.bytes_);
   result.advance_ = kept.u16(hmtx->offset + 4u * std::min<std::uint16_t>(space, metrics - 1));
-  if (result.advance_ == 0) return std::nullopt;
+  // An advance that rounds to nothing in thousandths of the em would size the page's font to
+  // infinity.
+  if (result.advance() <= 0) return std::nullopt;
   return result;
 }
 

@@ -150,17 +150,18 @@ TEST_P(TrueTypeRefusal, IsNoFontToEmbed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, TrueTypeRefusal,
-    ::testing::Values(RefusedFont{"PostScriptOutlines",
-                                  {u32(0x4F54544F), mono_parts().tables}},  // 'OTTO'
-                      without("NoGlyphOutlines", "glyf"), without("NoCharacterMap", "cmap"),
-                      without("NoHeader", "head"), without("NoMetrics", "hmtx"),
-                      with_table("EmbeddingRestricted", "OS/2",
-                                 std::string(8, '\0') + u16(2) + std::string(86, '\0')),
-                      with_table("SymbolMapOnly", "cmap",
-                                 u16(0) + u16(1) + u16(3) + u16(0) + u32(12) +
-                                     character_map({{0xFFFF, 0xFFFF, 1, {}}}).substr(12)),
-                      with_table("ShortHeader", "head", std::string(20, '\0')),
-                      with_table("NoUnitsPerEm", "head", std::string(54, '\0'))));
+    ::testing::Values(
+        RefusedFont{"PostScriptOutlines", {u32(0x4F54544F), mono_parts().tables}},  // 'OTTO'
+        without("NoGlyphOutlines", "glyf"), without("NoCharacterMap", "cmap"),
+        without("NoHeader", "head"), without("NoMetrics", "hmtx"),
+        with_table("EmbeddingRestricted", "OS/2",
+                   std::string(8, '\0') + u16(2) + std::string(86, '\0')),
+        with_table("SymbolMapOnly", "cmap",
+                   u16(0) + u16(1) + u16(3) + u16(0) + u32(12) +
+                       character_map({{0xFFFF, 0xFFFF, 1, {}}}).substr(12)),
+        with_table("ShortHeader", "head", std::string(20, '\0')),
+        with_table("NoUnitsPerEm", "head", std::string(54, '\0')),
+        with_table("AdvanceRoundingToNothing", "hmtx", u16(1) + u16(0) + u16(1) + u16(0))));
 
 // The last table of the file is cut short by every cut: no read goes past the end.
 TEST(TrueTypeFont, EveryCutOfTheFileIsRefused) {
