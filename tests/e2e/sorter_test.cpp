@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/e2e/harness/keys.h"
@@ -268,8 +267,8 @@ TEST_F(SorterTest, FullTableInReverseBirthdayOrderIsSortedStably) {
   for (int i = 0; i < 1111; ++i) {
     int date = 371 - i / 3;  // three records a day, 12/31 down to 1/1
     int month = date / 31 + 1, day = date % 31 + 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "PERSON %04d", i);
+    std::string number = std::to_string(i);
+    std::string name = "PERSON " + std::string(4 - number.size(), '0') + number;
     std::string birth_date =
         std::to_string(month) + "/" + std::to_string(day) + "/19" + std::to_string(10 + i % 90);
     dated.push_back({person(name, birth_date), month * 100 + day});
