@@ -17,8 +17,9 @@ constexpr std::string_view kTerminalNeeded =
     "this program needs a terminal that can position the cursor, such as xterm, tmux or the Linux "
     "console";
 
-// Types whose terminfo entry may be missing on this machine (a terminal from
-// another system, reached over ssh) that are known to position the cursor.
+// Types known to position the cursor: they need no look into the terminfo
+// database (a dozen file system calls at every start), and their entry may be
+// missing on this machine (a terminal from another system, reached over ssh).
 constexpr std::array<std::string_view, 20> kKnownFamilies = {
     "xterm",   "tmux",  "screen", "linux",   "rxvt",      "vt100",   "vt102",
     "vt220",   "vt320", "vt420",  "vt520",   "alacritty", "foot",    "kitty",
@@ -55,15 +56,14 @@ bool terminal_can_show_screen(std::string& problem) {
     problem += " (TERM is not set)";
     return false;
   }
+  if (known_family(type)) return true;
   int error = 0;
   bool addressable = false;
-  // A type the database lacks or calls generic (dumb) gives error 0; no database at all, -1.
+  // A type the database lacks or calls generic (dumb) gives an error.
   if (setupterm(type, STDOUT_FILENO, &error) == OK) {
     char* cup = tigetstr("cup");
     addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
-  } else if (error <= 0) {
-    addressable = known_family(type);
   }
   if (!addressable) {
     problem = kTerminalNeeded;
