@@ -5,6 +5,7 @@
 
 #include "model/failure.h"
 #include "system/data_file.h"
+#include "system/posix.h"
 
 namespace console {
 
@@ -36,6 +37,15 @@ void RecordTable::remove(int number) {
   --count_;
 }
 
+void RecordTable::make_rows(int rows) {
+  if (rows < 0 || rows > kCapacity) throw std::out_of_range("no such row");
+  auto wanted = static_cast<std::size_t>(rows) + 1;
+  if (wanted <= rows_.size()) return;
+  posix::populate_for_writing(rows_.data() + rows_.size(),
+                              (wanted - rows_.size()) * sizeof(ContactRecord));
+  rows_.resize(wanted);
+}
+
 void RecordTable::assign(std::vector<ContactRecord> records) {
   if (records.size() > static_cast<std::size_t>(kCapacity)) {
     throw std::logic_error("more records than the table holds");
@@ -52,6 +62,7 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   if (!count || *count < 0 || *count != std::floor(*count)) fail("Bad record count", location);
   // Each field is read straight into its row: a text is built once and never moved.
   RecordTable table;
+  table.make_rows(static_cast<int>(*count));
   for (int record = 0; record < *count; ++record) {
     for (std::string& field : table.append()) file.read_text_item(field, location);
   }

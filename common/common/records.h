@@ -46,6 +46,9 @@ class RecordTable {
   void remove(int number);
   // Loads rows 1..count, replacing what the table held.
   void assign(std::vector<ContactRecord> records);
+  // Makes the empty rows up to `rows` in one go, for a caller about to fill
+  // that many (a file whose count is known).
+  void make_rows(int rows);
 
  private:
   // Room for every row, so that a row never moves; only the rows up to the

@@ -1,6 +1,7 @@
 #include "model/item_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,15 @@ namespace console {
 namespace {
 
 constexpr char kCtrlZ = 26;
+// The length up to which an unquoted item is looked at byte by byte.
+constexpr std::ptrdiff_t kShortItem = 32;
+
+// The bytes that end an unquoted item (comma, CR) or break it up (LF, NUL).
+constexpr std::array<bool, 256> kEndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char byte : {',', '\r', '\n', '\0'}) ends[byte] = true;
+  return ends;
+}();
 
 // No item, not even a run of dropped NUL bytes, can go on without bound.
 void spend(std::size_t spent, std::source_location location) {
@@ -18,16 +28,20 @@ void spend(std::size_t spent, std::source_location location) {
 }
 
 // Step 4 of the reading rule, for an item that was not quoted from its start.
+// Plain loops: every field of a file goes through here, and find_first_not_of
+// with a set of two bytes calls memchr for each byte it passes.
 std::string_view trim_unquoted(std::string_view item) {
-  std::size_t start = item.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return item.substr(item.size());
+  std::size_t start = 0;
+  while (start != item.size() && (item[start] == ' ' || item[start] == '\t')) ++start;
+  if (start == item.size()) return item.substr(item.size());
   if (item[start] == '"') {
     std::size_t close = item.find('"', start + 1);
     std::size_t end = close == std::string_view::npos ? item.size() : close;
     return item.substr(start + 1, end - start - 1);
   }
-  std::size_t end = item.find_last_not_of(' ');
-  return item.substr(start, end - start + 1);
+  std::size_t end = item.size();
+  while (item[end - 1] == ' ') --end;
+  return item.substr(start, end - start);
 }
 
 }  // namespace
@@ -109,6 +123,20 @@ void ItemReader::quoted_item(std::string& item, std::source_location location) {
 // once, from its trimmed bytes.
 void ItemReader::unquoted_item(std::string& item, std::source_location location) {
   const char* start = position_;
+  // Most fields are a few plain bytes up to their CR: looked at byte by byte
+  // they cost less than the searches for comma, CR, LF and NUL. A longer one, or one with a LF or a
+  // NUL in it, is left to the searches below.
+  const char* short_end = end_ - start > kShortItem ? start + kShortItem : end_;
+  const char* plain_end = start;
+  while (plain_end != short_end && !kEndsPlainRun[static_cast<unsigned char>(*plain_end)]) {
+    ++plain_end;
+  }
+  if (plain_end == end_ || *plain_end == ',' || *plain_end == '\r') {
+    position_ = plain_end;
+    end_field();
+    item.assign(trim_unquoted(std::string_view(start, plain_end)));
+    return;
+  }
   std::size_t spent = 0;
   bool in_pieces = false;
   item.clear();
