@@ -268,6 +268,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | "
                     "--import FILE]"}));
 
+// A type the programs know by name starts without its terminfo entry (a
+// terminal of another machine, reached over ssh); any other type starts when
+// its entry has cursor addressing.
+class AcceptedTerminalTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(AcceptedTerminalTest, StartsAtTheTitleScreen) {
+  TempDirectory directory;
+  write_file(directory / "kinroll.fls", " 0 \r\n");
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.directory = directory.path();
+  launch.environment = {"TERM=" + GetParam()};
+  PtySession session(launch);
+  EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
+  EXPECT_TRUE(session.alternate_screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AcceptedTerminalTest,
+                         testing::Values("kitty-of-another-machine", "ansi"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param == "ansi" ? std::string("FromTerminfo")
+                                                       : std::string("KnownFamily");
+                         });
+
 struct ProgramCase {
   const char* binary;
   const char* name;
