@@ -271,7 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
 // its entry has cursor addressing.
-class AcceptedTerminalTest : public testing::TestWithParam<std::string> {};
+struct AcceptedCase {
+  const char* name;
+  const char* type;
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+class AcceptedTerminalTest : public testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(AcceptedTerminalTest, StartsAtTheTitleScreen) {
   TempDirectory directory;
@@ -279,18 +286,15 @@ TEST_P(AcceptedTerminalTest, StartsAtTheTitleScreen) {
   Launch launch;
   launch.program = KINROLL_BINARY;
   launch.directory = directory.path();
-  launch.environment = {"TERM=" + GetParam()};
+  launch.environment = {std::string("TERM=") + GetParam().type};
   PtySession session(launch);
   EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
   EXPECT_TRUE(session.alternate_screen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, AcceptedTerminalTest,
-                         testing::Values("kitty-of-another-machine", "ansi"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param == "ansi" ? std::string("FromTerminfo")
-                                                       : std::string("KnownFamily");
-                         });
+                         testing::Values(AcceptedCase{"KnownFamily", "kitty-of-another-machine"},
+                                         AcceptedCase{"FromTerminfo", "ansi"}));
 
 struct ProgramCase {
   const char* binary;
