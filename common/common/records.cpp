@@ -5,13 +5,11 @@
 
 #include "model/failure.h"
 #include "system/data_file.h"
-#include "system/posix.h"
 
 namespace console {
 
 ContactRecord& RecordTable::row(int number) {
-  if (number < 0 || number > kCapacity) throw std::out_of_range("no such row");
-  if (static_cast<std::size_t>(number) >= rows_.size()) rows_.resize(number + 1);
+  make_rows(number);
   return rows_[number];
 }
 
@@ -40,10 +38,7 @@ void RecordTable::remove(int number) {
 void RecordTable::make_rows(int rows) {
   if (rows < 0 || rows > kCapacity) throw std::out_of_range("no such row");
   auto wanted = static_cast<std::size_t>(rows) + 1;
-  if (wanted <= rows_.size()) return;
-  posix::populate_for_writing(rows_.data() + rows_.size(),
-                              (wanted - rows_.size()) * sizeof(ContactRecord));
-  rows_.resize(wanted);
+  if (wanted > rows_.size()) rows_.resize(wanted);
 }
 
 void RecordTable::assign(std::vector<ContactRecord> records) {

@@ -46,8 +46,9 @@ class RecordTable {
   void remove(int number);
   // Loads rows 1..count, replacing what the table held.
   void assign(std::vector<ContactRecord> records);
-  // Makes the empty rows up to `rows` in one go, for a caller about to fill
-  // that many (a file whose count is known).
+  // Makes the empty rows up to `rows` in one go (a file whose count is known
+  // is loaded without growing the table row by row); past 1111 throws
+  // std::out_of_range.
   void make_rows(int rows);
 
  private:

@@ -155,7 +155,6 @@ void FileInput::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = std::max(capacity, capacity_ * 2);
   std::unique_ptr<char[]> grown(new char[capacity]);
-  posix::populate_for_writing(grown.get(), capacity);
   if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
   bytes_ = std::move(grown);
   capacity_ = capacity;

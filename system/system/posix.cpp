@@ -1,9 +1,7 @@
 #include "system/posix.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <utility>
 
 namespace console::posix {
@@ -41,18 +39,6 @@ WriteResult write_all(int fd, std::string_view bytes) noexcept {
   }
   result.complete = true;
   return result;
-}
-
-void populate_for_writing(void* start, std::size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
-  auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto first = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
-  auto end = reinterpret_cast<std::uintptr_t>(start) + bytes;
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  (void)start;
-  (void)bytes;
-#endif
 }
 
 }  // namespace console::posix

@@ -46,12 +46,6 @@ struct WriteResult {
 // one; stops at the first write that fails or takes nothing.
 WriteResult write_all(int fd, std::string_view bytes) noexcept;
 
-// Makes the memory pages under [start, start + bytes) present at once, so
-// that filling them does not stop at a page fault for each page (a few
-// microseconds each in a virtual machine). A kernel without
-// MADV_POPULATE_WRITE leaves them to fault in as they are touched.
-void populate_for_writing(void* start, std::size_t bytes) noexcept;
-
 // Calls call until a signal no longer interrupts it (-1 with EINTR).
 template <typename Call>
 auto retry_interrupted(Call call) {
