@@ -38,13 +38,7 @@ int run_upcoming(const console::Invocation& invocation) {
 
 int run_calendar(const console::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
-  bool to_stdout = !file || *file == "-";
-  if (!to_stdout) {
-    if (file->empty()) return usage_error("FILE is empty");
-    if (std::optional<std::string_view> data_file = data_file_at(*file)) {
-      return usage_error("the calendar would replace " + std::string(*data_file));
-    }
-  }
+  if (std::optional<int> refused = refuse_output_file(file, "the calendar")) return *refused;
   return reporting_failures([&] {
     console::RecordTable table = console::read_record_file(kRecordFile);
     Now moment = now();

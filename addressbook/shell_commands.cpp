@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <new>
 
 #include "addressbook/options.h"
 #include "model/failure.h"
@@ -13,6 +12,34 @@
 #include "system/program.h"
 
 namespace addressbook {
+
+namespace {
+
+// Which file of the address book in this folder, if any, the name leads to,
+// through its links and whether or not the file exists yet.
+std::optional<std::string_view> data_file_at(const std::string& name) {
+  namespace fs = std::filesystem;
+  // Where a write through the name would land, through its links: the data
+  // file it names may not exist yet (a return address not written so far).
+  fs::path target;
+  try {
+    target = console::file_io::resolve_links(name, std::source_location::current());
+  } catch (const console::Failure&) {
+    return {};  // the write itself fails with the same message
+  }
+  std::error_code error;
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  bool in_this_folder = fs::equivalent(folder, ".", error);
+  for (const console::HelpEntry& file : program_info().files) {
+    if (fs::equivalent(target, file.name, error) ||
+        (in_this_folder && target.filename() == file.name)) {
+      return file.name;
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 Now now() {
   std::time_t seconds = std::time(nullptr);
@@ -46,39 +73,34 @@ void write_out(const std::optional<std::string>& file, std::string_view text) {
   replacement.commit(location);
 }
 
-std::optional<std::string_view> data_file_at(const std::string& name) {
-  for (std::string_view data_file : {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}) {
-    std::error_code error;
-    if (std::filesystem::equivalent(name, data_file, error)) return data_file;
+std::optional<int> refuse_output_file(const std::optional<std::string>& file,
+                                      std::string_view writer) {
+  if (!file || *file == "-") return {};
+  if (file->empty()) return usage_error("FILE is empty");
+  if (std::optional<std::string_view> data_file = data_file_at(*file)) {
+    return usage_error(std::string(writer) + " would replace " + std::string(*data_file));
   }
   return {};
 }
 
-// A line for the shell. Not through std::cerr: <iostream> would set up the
-// standard streams and their locale at every start of the program, some
-// tenths of a millisecond before its first screen.
-void write_to_stderr(const std::string& line) {
-  console::posix::write_all(STDERR_FILENO, line + "\n");
-}
-
 int usage_error(std::string_view problem) {
-  write_to_stderr(std::string(program_info().name) + ": " + std::string(problem) + "; " +
-                  console::usage_line(program_info(), commands()));
-  return console::exit_status::unusable;
+  return console::usage_error(program_info(), commands(), problem);
 }
 
 int reporting_failures(const std::function<int()>& work) {
-  std::optional<console::Failure> failure;
   try {
     return work();
-  } catch (const console::Failure& caught) {
-    failure = caught;
-  } catch (const std::bad_alloc&) {
-    failure = console::Failure{"Out of string space", std::source_location::current()};
+  } catch (...) {
+    console::Failure failure = console::failure_of_current_exception();
+    // Not through std::cerr: <iostream> would set up the standard streams and
+    // their locale at every start of the program, some tenths of a
+    // millisecond before its first screen.
+    console::posix::write_all(
+        STDERR_FILENO,
+        console::failure_report(failure.message, program_info().module_name, failure.location) +
+            "\n");
+    return console::exit_status::failure;
   }
-  write_to_stderr(
-      console::failure_report(failure->message, program_info().module_name, failure->location));
-  return console::exit_status::failure;
 }
 
 }  // namespace addressbook

@@ -23,8 +23,11 @@ Now now();
 void write_to_stdout(std::string_view text,
                      std::source_location location = std::source_location::current());
 
-// Which file of the address book, if any, the name leads to.
-std::optional<std::string_view> data_file_at(const std::string& name);
+// The exit status of a usage error for a FILE to write (empty, or a file of
+// the address book: "the export would replace kinroll.fls"), or nothing for a
+// FILE that may be written, or standard output (none, or "-").
+std::optional<int> refuse_output_file(const std::optional<std::string>& file,
+                                      std::string_view writer);
 
 // The text into the file, replaced whole, or onto standard output without one
 // (or with "-"). The file is none of the address book's, so it is written

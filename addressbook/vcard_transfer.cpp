@@ -138,12 +138,7 @@ std::string vcards_of(const console::RecordTable& table, const console::CodePage
 
 int run_export(const console::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
-  if (file && *file != "-") {
-    if (file->empty()) return usage_error("FILE is empty");
-    if (std::optional<std::string_view> data_file = data_file_at(*file)) {
-      return usage_error("the export would replace " + std::string(*data_file));
-    }
-  }
+  if (std::optional<int> refused = refuse_output_file(file, "the export")) return *refused;
   return reporting_failures([&] {
     console::RecordTable table = console::read_record_file(kRecordFile);
     write_out(file, vcards_of(table, invocation.code_page, now().today));

@@ -50,11 +50,6 @@ int refuse(const ProgramInfo& info, std::string_view problem) {
   return exit_status::unusable;
 }
 
-int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
-                std::string_view problem) {
-  return refuse(info, std::string(problem) + "; " + usage_line(info, commands));
-}
-
 struct Parsed {
   const Command* command = nullptr;
   std::optional<std::string> argument;
@@ -94,6 +89,11 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
 }
 
 }  // namespace
+
+int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
+                std::string_view problem) {
+  return refuse(info, std::string(problem) + "; " + usage_line(info, commands));
+}
 
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands) {
   std::string line = "usage: " + std::string(info.name) + " [--help | --version";

@@ -57,6 +57,11 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
 int run_command_line(const ProgramInfo& info, int argc, char** argv,
                      const std::vector<Command>& commands, const ProgramBody& interactive);
 
+// A bad argument or value: the program's name, the problem and the usage line
+// on stderr; returns exit status 2.
+int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
+                std::string_view problem);
+
 // The --help text and the one-line usage, as run_command_line prints them.
 std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands);
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands);

@@ -57,8 +57,8 @@ std::string read_link(const std::string& path, std::size_t size_hint) {
   }
 }
 
-// The file a write through this name replaces: the end of its chain of
-// symbolic links, which may not exist yet.
+}  // namespace
+
 std::string resolve_links(std::string path, std::source_location location) {
   for (int hop = 0; hop < kLinkHops; ++hop) {
     struct stat status;
@@ -72,8 +72,6 @@ std::string resolve_links(std::string path, std::source_location location) {
   }
   fail_with(ELOOP, Action::create, location);
 }
-
-}  // namespace
 
 std::string_view message_for(int error, Action action) {
   switch (error) {

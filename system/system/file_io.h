@@ -21,6 +21,11 @@ enum class Action { open_input, create, write, read, replace };
 // The failure message for an errno value.
 std::string_view message_for(int error, Action action);
 
+// The file a write through this name replaces: the end of its chain of
+// symbolic links, which may not exist yet. A link that cannot be read or a
+// loop fails as the write would.
+std::string resolve_links(std::string path, std::source_location location);
+
 // The whole content of a file, read at once: the reading rule then scans it
 // in memory.
 class FileInput {

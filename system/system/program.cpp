@@ -62,23 +62,11 @@ int quiet_ending(Console& console, int status) {
   return status;
 }
 
-// A failure that no operation raised: it is reported at the top of the program.
-Failure top_level(const char* message,
-                  std::source_location location = std::source_location::current()) {
-  return Failure{message, location};
-}
-
 int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
              const CodePage& page) {
   Console console(terminal, page);
   try {
     body(console);
-  } catch (const Failure& failure) {
-    return failure_ending(console, module_name, failure);
-  } catch (const std::bad_alloc&) {
-    return failure_ending(console, module_name, top_level("Out of string space"));
-  } catch (const std::length_error&) {
-    return failure_ending(console, module_name, top_level("Out of string space"));
   } catch (const Break&) {
     return break_ending(console);
   } catch (const EndOfInput&) {
@@ -86,13 +74,28 @@ int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody
   } catch (const Terminated& terminated) {
     return quiet_ending(console, exit_status::signalled(terminated.signal_number));
   } catch (...) {
-    // A broken invariant of the program itself: still a report, never a raw terminal.
-    return failure_ending(console, module_name, top_level("Illegal function call"));
+    return failure_ending(console, module_name, failure_of_current_exception());
   }
   return quiet_ending(console, exit_status::normal);
 }
 
 }  // namespace
+
+Failure failure_of_current_exception() {
+  auto at_top = std::source_location::current();
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure{"Out of string space", at_top};
+  } catch (const std::length_error&) {
+    return Failure{"Out of string space", at_top};
+  } catch (...) {
+    // A broken invariant of the program itself: still a report, never a raw terminal.
+    return Failure{"Illegal function call", at_top};
+  }
+}
 
 int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
                 const CodePage& page) {

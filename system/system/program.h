@@ -3,6 +3,7 @@
 #include <functional>
 #include <string_view>
 
+#include "model/failure.h"
 #include "system/console.h"
 #include "system/terminal.h"
 
@@ -21,6 +22,12 @@ inline constexpr int break_ending = 130;
 // Ended by a signal: 128 plus its number, as a shell reports a killed program.
 constexpr int signalled(int signal_number) { return 128 + signal_number; }
 }  // namespace exit_status
+
+// The failure that the exception being handled stands for at the top of a
+// program: its own failure as raised, memory running out as "Out of string
+// space", anything else (a broken invariant) as "Illegal function call".
+// Call it only inside a catch block.
+Failure failure_of_current_exception();
 
 // Runs the body on the given terminal and performs whichever ending it reaches.
 // module_name is the 8-character field of the report; keys are read in the

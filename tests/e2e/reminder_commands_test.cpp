@@ -326,6 +326,23 @@ TEST_F(Reminders, CalendarNeverReplacesAFileOfTheAddressBook) {
   expect_folder_untouched({"kinroll.fl2"});
 }
 
+// A data file not written yet is still the address book's: a calendar there
+// would be read as the return address or the copy of the records. So is one
+// reached through a link, or through the folder's name.
+TEST_F(Reminders, CalendarNeverTakesTheNameOfADataFileNotWrittenYet) {
+  fs::create_symlink("kinroll.buf", folder_ / "copy");
+  std::string through_folder = "../" + folder_.path().filename().string() + "/kinroll.fl2";
+  for (const std::string& name : {std::string("kinroll.fl2"), std::string("kinroll.buf"),
+                                  std::string("copy"), through_folder}) {
+    CommandResult result = kinroll({"--calendar", name});
+    EXPECT_EQ(result.exit_status, 2) << name;
+    EXPECT_NE(result.err.find("the calendar would replace kinroll."), std::string::npos)
+        << result.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "kinroll.fl2"));
+  EXPECT_FALSE(fs::exists(folder_ / "kinroll.buf"));
+}
+
 TEST_F(Reminders, CalendarIsWrittenWhileTheAddressBookIsOpenInTheFolder) {
   // The lock an address book running in this folder holds.
   int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -213,6 +213,14 @@ TEST_F(VcardTransfer, ExportRefusesToOverwriteADataFile) {
   EXPECT_EQ(read_file(from_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
 }
 
+TEST_F(VcardTransfer, ExportRefusesTheNameOfADataFileNotWrittenYet) {
+  write_file(from_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
+  Ended run = kinroll(from_.path(), {"--export", "kinroll.fl2"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, StartsWith("kinroll: the export would replace kinroll.fl2; usage: "));
+  EXPECT_FALSE(fs::exists(from_ / "kinroll.fl2"));
+}
+
 TEST_F(VcardTransfer, ExportsOfOtherProgramsAreAddedWithEveryChangeListed) {
   const std::vector<Record> on_file = {person("JOHN DOE", "5/7/1960")};
   write_file(to_ / "kinroll.fls", stored(on_file));
