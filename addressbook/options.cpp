@@ -20,6 +20,7 @@ const console::ProgramInfo& program_info() {
           {"PATH", "where lp, the print spooler's command, is found"},
           {"PRINTER, LPDEST", "the print queue lp sends the envelopes to"},
           {"CUPS_SERVER", "the print server lp sends them to"},
+          {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
       },
   };
   return info;

@@ -2,17 +2,13 @@
 
 #include <string_view>
 
-#include "addressbook/options.h"
 #include "addressbook/reminders.h"
 #include "addressbook/shell_commands.h"
 #include "common/records.h"
-#include "system/file_io.h"
 #include "system/program.h"
 
 namespace addressbook {
 namespace {
-
-constexpr const char* kRecordFile = "kinroll.fls";
 
 std::optional<int> days_from(std::string_view text) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos) {

@@ -12,6 +12,9 @@
 // the data files they must not write over, and their two ways of failing.
 namespace addressbook {
 
+// The records the commands read, in the current folder.
+inline constexpr const char* kRecordFile = "kinroll.fls";
+
 // One reading of the clock: today's date here, and the moment in UTC.
 struct Now {
   console::CalendarDate today;

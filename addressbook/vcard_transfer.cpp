@@ -15,22 +15,20 @@
 namespace addressbook {
 namespace {
 
-constexpr const char* kRecordFile = "kinroll.fls";
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-// A name as the summary shows it: a control character could steer the
-// terminal the summary is read on, so it shows as "?".
-std::string shown_name(const console::vcard::Card& card) {
-  if (card.name.empty()) return "(no name)";
+// A summary line as it is shown: the card's name and the words about it come
+// from the card, and a control character there could steer the terminal the
+// summary is read on, so it shows as "?".
+std::string shown(std::string_view text) {
   std::string shown;
-  for (std::size_t at = 0; at < card.name.size();) {
-    console::Utf8Step step = console::read_utf8(card.name, at);
-    char32_t c = step.character;
-    bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
-    if (step.status != console::Utf8Step::Status::character || control) {
+  for (std::size_t at = 0; at < text.size();) {
+    console::Utf8Step step = console::read_utf8(text, at);
+    if (step.status != console::Utf8Step::Status::character ||
+        console::is_control_character(step.character)) {
       shown += '?';
     } else {
-      shown.append(card.name, at, step.length);
+      shown.append(text, at, step.length);
     }
     at += step.length;
   }
@@ -38,7 +36,8 @@ std::string shown_name(const console::vcard::Card& card) {
 }
 
 std::string card_line(const console::vcard::Card& card, std::string_view what) {
-  return shown_name(card) + " (line " + std::to_string(card.line) + "): " + std::string(what);
+  std::string name = card.name.empty() ? "(no name)" : card.name;
+  return shown(name + " (line " + std::to_string(card.line) + "): " + std::string(what));
 }
 
 void say(const std::string& line) {

@@ -25,4 +25,10 @@ struct Utf8Step {
 // Reads the character that starts at bytes[at], which must exist.
 Utf8Step read_utf8(std::string_view bytes, std::size_t at);
 
+// A C0 or C1 control character, or DEL: one that steers a terminal instead of
+// showing.
+inline bool is_control_character(char32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
 }  // namespace console

@@ -286,7 +286,6 @@ std::string to_ascii(std::u32string_view text) {
   return result;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
 bool is_combining_mark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
 // True when the record file gives the field back as it is written.
@@ -314,7 +313,7 @@ std::string to_code_page(std::u32string_view text, const CodePage& code_page, in
       note(c, " ");
       continue;
     }
-    if (is_control(c)) {
+    if (is_control_character(c)) {
       note(c, "");
       continue;
     }
@@ -345,7 +344,7 @@ std::string to_code_page(std::u32string_view text, const CodePage& code_page, in
       listing += "tab -> blank";
       continue;
     }
-    if (is_control(c)) {
+    if (is_control_character(c)) {
       listing += "a control character left out";
       continue;
     }
