@@ -1,6 +1,5 @@
 #include "addressbook/vcard_transfer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <set>
@@ -50,12 +49,10 @@ std::string read_source(const std::string& source, console::vcard::Reader& reade
   console::posix::FileDescriptor own;
   int fd = STDIN_FILENO;
   if (source != "-") {
-    own.reset(console::posix::retry_interrupted(
-        [&] { return open(source.c_str(), O_RDONLY | O_CLOEXEC); }));
-    if (!own.valid()) {
-      if (errno == ENOENT) return "File not found";
-      return std::string(
-          console::file_io::message_for(errno, console::file_io::Action::open_input));
+    try {
+      own = std::move(console::file_io::open_input(source, std::source_location::current()).fd);
+    } catch (const console::Failure& failure) {
+      return failure.message;
     }
     fd = own.get();
   }

@@ -119,7 +119,7 @@ std::string_view message_for(int error, Action action) {
   }
 }
 
-FileInput::FileInput(const std::string& name, std::source_location location) {
+InputFile open_input(const std::string& name, std::source_location location) {
   // Non-blocking only for the open itself, so a FIFO without a writer cannot hang it.
   posix::FileDescriptor fd(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
@@ -130,8 +130,13 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
   if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     fail_with(EISDIR, Action::open_input, location);
   }
-  folder_lock::note_seen(name, fd.get());
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return {std::move(fd), status};
+}
+
+FileInput::FileInput(const std::string& name, std::source_location location) {
+  auto [fd, status] = open_input(name, location);
+  folder_lock::note_seen(name, fd.get());
   // One byte more than the size, so that a regular file is read to its end
   // in one call, and its end met by the next; the buffer grows only when a
   // file goes on beyond it.

@@ -3,6 +3,8 @@
 // The operating-system side of the data files: reading through a buffer, and
 // replacing a file through a temporary file beside it.
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <source_location>
 #include <string>
@@ -20,6 +22,15 @@ enum class Action { open_input, create, write, read, replace };
 
 // The failure message for an errno value.
 std::string_view message_for(int error, Action action);
+
+// A file opened for reading, with its status, or the failure of its open:
+// "File not found" or "Path not found" for a missing one, an access error for
+// a folder.
+struct InputFile {
+  posix::FileDescriptor fd;
+  struct stat status;
+};
+InputFile open_input(const std::string& name, std::source_location location);
 
 // The file a write through this name replaces: the end of its chain of
 // symbolic links, which may not exist yet. A link that cannot be read or a

@@ -335,6 +335,9 @@ TEST_F(VcardTransfer, AMissingSourceOrRecordFileIsOneLine) {
   Ended missing_source = kinroll(to_.path(), {"--import", "nowhere.vcf"});
   EXPECT_EQ(missing_source.status, 1);
   EXPECT_EQ(missing_source.err, "kinroll: nowhere.vcf: File not found; nothing was added\n");
+  Ended missing_folder = kinroll(to_.path(), {"--import", "nowhere/a.vcf"});
+  EXPECT_EQ(missing_folder.status, 1);
+  EXPECT_EQ(missing_folder.err, "kinroll: nowhere/a.vcf: Path not found; nothing was added\n");
   fs::remove(to_ / "kinroll.fls");
   write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
   Ended no_records = kinroll(to_.path(), {"--import", "a.vcf"});
