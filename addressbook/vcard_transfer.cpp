@@ -10,6 +10,7 @@
 #include "system/file_io.h"
 #include "system/folder_lock.h"
 #include "system/posix.h"
+#include "system/program.h"
 
 namespace addressbook {
 namespace {
@@ -75,9 +76,9 @@ std::string read_source(const std::string& source, console::vcard::Reader& reade
 }  // namespace
 
 int ImportOutcome::exit_status() const {
-  if (added == 0) return 1;
-  if (added == read && changed == 0) return 0;
-  return 3;
+  if (added == 0) return console::exit_status::failure;
+  if (added == read && changed == 0) return console::exit_status::normal;
+  return kSomeCardsListed;
 }
 
 ImportOutcome add_cards(console::RecordTable& table,

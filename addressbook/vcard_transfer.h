@@ -15,6 +15,10 @@
 // programs, and the people of their vCard files added to the records.
 namespace addressbook {
 
+// The exit status of an import that added some cards and listed others
+// (skipped, or added with a change to their text).
+inline constexpr int kSomeCardsListed = 3;
+
 // What an import made of the cards it read.
 struct ImportOutcome {
   std::size_t read = 0;
@@ -24,7 +28,8 @@ struct ImportOutcome {
   // One line for each card skipped and for each change to an added card's text.
   std::vector<std::string> lines;
 
-  // 0 when every card was added unchanged, 1 when none was added, 3 otherwise.
+  // Normal when every card was added unchanged, a failure when none was
+  // added, kSomeCardsListed otherwise.
   int exit_status() const;
 };
 
