@@ -11,8 +11,8 @@
 
 namespace bench {
 
-// The fewest bytes any renderer that writes glyphs could send for each frame,
-// whatever its cleverness: only the cells that look different count (a blank
+// The fewest bytes a renderer that draws each frame's changes in reading order
+// could send for it: only the cells that look different count (a blank
 // shows only its background), each as its glyph's bytes, or one blank where
 // it shows no ink; between two runs of them the cheapest way there (any
 // cursor sequence that terminals share, or rewriting the cells in between
@@ -20,7 +20,8 @@ namespace bench {
 // wherever the next cell cannot be shown in the colours in effect, carrying
 // only what differs; the cursor's place, shape and visibility; the bells.
 // Where a terminal cannot tell where its cursor is (after the last column)
-// the bound knows no more than a renderer does.
+// the bound knows no more than a renderer does. A renderer free to draw the
+// runs in another order (all of one colour first) could go below it.
 class LowerBound {
  public:
   std::size_t frame(const console::Screen& screen, console::CursorShape cursor, int bells);
