@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <vector>
+#include <optional>
+#include <string_view>
 
 #include "model/failure.h"
 #include "system/child_process.h"
