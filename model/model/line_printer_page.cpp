@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "model/code_page.h"
 
@@ -31,7 +32,10 @@ class PdfWriter {
  public:
   PdfWriter() { out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"; }
 
-  int reserve() { return static_cast<int>(++objects_); }
+  int reserve() {
+    offsets_.push_back(0);
+    return static_cast<int>(++objects_);
+  }
 
   void object(int id, const std::string& body) {
     begin(id);
@@ -69,7 +73,8 @@ class PdfWriter {
 
   std::string out_;
   std::size_t objects_ = 0;
-  std::map<std::size_t, std::size_t> offsets_;
+  // By object id; the entry of id 0, the head of the free list, stays unused.
+  std::vector<std::size_t> offsets_ = {0};
 };
 
 // Maps each glyph shown back to its character, so the text can be searched and copied.
