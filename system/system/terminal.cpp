@@ -211,8 +211,8 @@ std::terminate_handler earlier_terminate = nullptr;
 
 // The terminals without an alternate screen: the Linux console and the VT
 // terminals, named whole, so that vte-256color (which has one) is no VT.
-constexpr std::array<std::string_view, 7> kLastScreenFamilies = {
-    "linux", "vt100", "vt102", "vt220", "vt320", "vt420", "vt520",
+constexpr std::array<std::string_view, 8> kLastScreenFamilies = {
+    "linux", "vt52", "vt100", "vt102", "vt220", "vt320", "vt420", "vt520",
 };
 
 bool term_keeps_last_screen() {

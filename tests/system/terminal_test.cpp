@@ -318,10 +318,10 @@ TEST(ProcessTerminal, OnlyTerminalsWithoutAnAlternateScreenKeepTheLastScreen) {
     std::string_view type;
     bool keeps;
   };
-  for (Case c : {Case{"linux", true}, Case{"linux-16color", true}, Case{"vt100", true},
-                 Case{"vt220-8bit", true}, Case{"vt520", true}, Case{"vte-256color", false},
-                 Case{"vt", false}, Case{"linuxish", false}, Case{"xterm-256color", false},
-                 Case{"", false}}) {
+  for (Case c : {Case{"linux", true}, Case{"linux-16color", true}, Case{"vt52", true},
+                 Case{"vt100", true}, Case{"vt220-8bit", true}, Case{"vt520", true},
+                 Case{"vte-256color", false}, Case{"vt", false}, Case{"linuxish", false},
+                 Case{"xterm-256color", false}, Case{"", false}}) {
     EXPECT_EQ(keeps_last_screen(c.type), c.keeps) << c.type;
   }
 }
