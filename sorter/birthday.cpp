@@ -19,7 +19,7 @@ float birthday_key(std::string_view birth_date) {
 // then move once each, to the places the numbers ended in, cycle by cycle.
 // The row on its way down is held aside while the rows it passes move up a
 // place each: the same exchanges, without writing it back at every step.
-void sort_by_birthday(console::RecordTable& table, std::vector<float>& keys, int count) {
+void sort_by_birthday(console::RecordTable& table, const std::vector<float>& keys, int count) {
   struct Entry {
     float key;
     int row;
@@ -32,23 +32,18 @@ void sort_by_birthday(console::RecordTable& table, std::vector<float>& keys, int
     for (; q != 1 && moving.key < entries[q - 1].key; --q) entries[q] = entries[q - 1];
     entries[q] = moving;
   }
-  std::vector<int> rows(static_cast<std::size_t>(count) + 1);
-  for (int row = 1; row <= count; ++row) {
-    keys[row] = entries[row].key;
-    rows[row] = entries[row].row;
-  }
   for (int start = 1; start <= count; ++start) {
-    if (rows[start] == start) continue;
+    if (entries[start].row == start) continue;
     console::ContactRecord moving = std::move(table.row(start));
     int place = start;
-    while (rows[place] != start) {
-      int from = rows[place];
+    while (entries[place].row != start) {
+      int from = entries[place].row;
       table.row(place) = std::move(table.row(from));
-      rows[place] = place;
+      entries[place].row = place;
       place = from;
     }
     table.row(place) = std::move(moving);
-    rows[place] = place;
+    entries[place].row = place;
   }
 }
 

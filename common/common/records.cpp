@@ -70,9 +70,9 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
 void write_records(const RecordTable& table, const std::string& file_name,
                    std::source_location location) {
   DataFile file = DataFile::open_for_output(file_name, location);
-  file.write_count_line(table.count(), location);
+  file.write_count_line(table.count());
   for (int row = 1; row <= table.count(); ++row) {
-    for (const std::string& field : table.row(row)) file.write_text_line(field, location);
+    for (const std::string& field : table.row(row)) file.write_text_line(field);
   }
   file.close_file(location);
 }

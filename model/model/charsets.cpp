@@ -103,4 +103,14 @@ std::string encode_utf8(std::u32string_view text) {
   return bytes;
 }
 
+// By the ASCII range itself, not std::tolower, whose answer for the bytes
+// above 127 would depend on the locale.
+std::string ascii_lowercase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "model/code_page.h"
 
@@ -26,19 +27,15 @@ std::string hex4(unsigned value) {
   return text;
 }
 
-// The character as UTF-16 in hex, as a ToUnicode map gives it.
-std::string utf16_hex(char32_t character) {
-  if (character < 0x10000) return hex4(character);
-  char32_t rest = character - 0x10000;
-  return hex4(0xD800 + (rest >> 10)) + hex4(0xDC00 + (rest & 0x3FF));
-}
-
 // Collects the objects of the file and their offsets for the cross-reference table.
 class PdfWriter {
  public:
   PdfWriter() { out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"; }
 
-  int reserve() { return static_cast<int>(++objects_); }
+  int reserve() {
+    offsets_.push_back(0);
+    return static_cast<int>(++objects_);
+  }
 
   void object(int id, const std::string& body) {
     begin(id);
@@ -76,10 +73,13 @@ class PdfWriter {
 
   std::string out_;
   std::size_t objects_ = 0;
-  std::map<std::size_t, std::size_t> offsets_;
+  // By object id; the entry of id 0, the head of the free list, stays unused.
+  std::vector<std::size_t> offsets_ = {0};
 };
 
 // Maps each glyph shown back to its character, so the text can be searched and copied.
+// Only characters with a glyph are in the map, and the font has none above U+FFFF,
+// so each is one UTF-16 unit.
 std::string to_unicode_map(const std::map<std::uint16_t, char32_t>& characters) {
   std::string map =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -91,7 +91,7 @@ std::string to_unicode_map(const std::map<std::uint16_t, char32_t>& characters) 
     std::size_t block = std::min<std::size_t>(100, std::distance(entry, characters.end()));
     map += std::to_string(block) + " beginbfchar\n";
     for (std::size_t i = 0; i < block; ++i, ++entry) {
-      map += "<" + hex4(entry->first) + "> <" + utf16_hex(entry->second) + ">\n";
+      map += "<" + hex4(entry->first) + "> <" + hex4(entry->second) + ">\n";
     }
     map += "endbfchar\n";
   }

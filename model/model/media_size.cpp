@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
+
+#include "model/charsets.h"
 
 namespace console {
 namespace {
@@ -31,13 +32,6 @@ constexpr std::array<NamedSize, 22> kNamedSizes = {{
     {"a6", 105, 148, true},         {"letter", 8.5, 11, false},
     {"legal", 8.5, 14, false},      {"executive", 7.25, 10.5, false},
 }};
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
 
 std::optional<double> positive_number(std::string_view text) {
   double value = 0;
@@ -87,7 +81,7 @@ std::string_view territory(std::string_view locale) {
 bool is_letter_paper(std::string_view paper) {
   constexpr std::string_view kLetterPapers[] = {"letter",  "legal",      "executive", "ledger",
                                                 "tabloid", "halfletter", "statement"};
-  std::string name = lower(paper);
+  std::string name = ascii_lowercase(paper);
   return std::find(std::begin(kLetterPapers), std::end(kLetterPapers), name) !=
          std::end(kLetterPapers);
 }
@@ -111,7 +105,7 @@ bool letter_world(const PaperSettings& settings) {
 }  // namespace
 
 std::optional<MediumSize> medium_size(std::string_view name) {
-  std::string key = lower(name);
+  std::string key = ascii_lowercase(name);
   if (key.starts_with("custom.")) return dimensions(std::string_view(key).substr(7), 1);
   // Self-describing names end in their size: class_name_WIDTHxHEIGHTunit.
   if (std::size_t last = key.rfind('_'); last != std::string::npos && key.find('_') != last) {

@@ -260,11 +260,13 @@ Frame render_notice(const std::optional<Display>& shown, TerminalSize size) {
   return frame;
 }
 
+// Codes 0 and 255 show as the space does: no glyph, only the background.
+bool is_blank_code(unsigned char code) { return code == 0 || code == kBlank || code == 255; }
+
 // Whether the view of a 24-row terminal moves down a row to show row 25.
 bool row_25_in_use(const Screen& screen) {
   for (int column = 1; column <= kColumns; ++column) {
-    unsigned char code = screen.at(kRows, column).code;
-    if (code != kBlank && code != 0 && code != 255) return true;
+    if (!is_blank_code(screen.at(kRows, column).code)) return true;
   }
   return false;
 }
@@ -272,7 +274,7 @@ bool row_25_in_use(const Screen& screen) {
 }  // namespace
 
 bool shows_ink(const Cell& cell) {
-  if (cell.code == 0 || cell.code == kBlank || cell.code == 255) return false;
+  if (is_blank_code(cell.code)) return false;
   return (cell.attribute & 0x0f) != background_of(cell.attribute);
 }
 

@@ -44,6 +44,9 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 // SIGPIPE blocked while the input is written, so a child that exits before
 // reading it cannot end the program; a SIGPIPE that the write raised is taken back.
+// The programs themselves ignore SIGPIPE from the start (run_program), so there
+// this changes nothing; it is for a caller that keeps the default action, as the
+// tests do when they print through a stand-in lp.
 class SigpipeBlocked {
  public:
   SigpipeBlocked() {

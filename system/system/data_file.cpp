@@ -33,15 +33,13 @@ DataFile DataFile::open_for_output(const std::string& name, std::source_location
   return DataFile(std::move(state));
 }
 
-// Lines are only gathered here: a failure to write them is met, and
-// reported, at close_file.
-void DataFile::write_text_line(std::string_view text, std::source_location) {
+void DataFile::write_text_line(std::string_view text) {
   assert(state_ && state_->output);
   state_->output->write(field_line(text));
   state_->output->write("\r\n");
 }
 
-void DataFile::write_count_line(double count, std::source_location) {
+void DataFile::write_count_line(double count) {
   assert(state_ && state_->output);
   double whole = std::round(count);
   std::string line = whole < 0 ? "-" : " ";

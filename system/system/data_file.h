@@ -26,10 +26,10 @@ class DataFile {
   DataFile& operator=(DataFile&&) noexcept;
   ~DataFile();
 
-  void write_text_line(std::string_view text,
-                       std::source_location location = std::source_location::current());
-  void write_count_line(double count,
-                        std::source_location location = std::source_location::current());
+  // Lines are only gathered here: a failure to write them is met, and
+  // reported, at close_file.
+  void write_text_line(std::string_view text);
+  void write_count_line(double count);
   std::string read_text_item(std::source_location location = std::source_location::current());
   // The same item put into `item`, reusing its storage.
   void read_text_item(std::string& item,

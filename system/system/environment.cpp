@@ -26,17 +26,16 @@ constexpr std::array<std::string_view, 20> kKnownFamilies = {
     "wezterm", "st",    "putty",  "konsole", "gnome",     "contour",
 };
 
-// "xterm" covers "xterm" and "xterm-256color", never "xtermlike".
-bool known_family(std::string_view type) {
-  for (std::string_view family : kKnownFamilies) {
+}  // namespace
+
+bool of_terminal_family(std::string_view type, std::span<const std::string_view> families) {
+  for (std::string_view family : families) {
     if (type.starts_with(family) && (type.size() == family.size() || type[family.size()] == '-')) {
       return true;
     }
   }
   return false;
 }
-
-}  // namespace
 
 const CodePage* code_page_from_environment(std::string& problem) {
   const char* value = std::getenv("KINROLL_CODEPAGE");
@@ -56,7 +55,7 @@ bool terminal_can_show_screen(std::string& problem) {
     problem += " (TERM is not set)";
     return false;
   }
-  if (known_family(type)) return true;
+  if (of_terminal_family(type, kKnownFamilies)) return true;
   int error = 0;
   bool addressable = false;
   // A type the database lacks or calls generic (dumb) gives an error.

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "model/code_page.h"
 
 namespace console {
+
+// Whether the terminal type is one of the families or a variant of one:
+// "xterm" covers "xterm" and "xterm-256color", never "xtermlike".
+bool of_terminal_family(std::string_view type, std::span<const std::string_view> families);
 
 // The code page KINROLL_CODEPAGE names (437 when it is unset or empty); null,
 // with `problem` set to a one-line message, for a value naming none.

@@ -1,10 +1,11 @@
 #include "system/spooler.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <vector>
+#include <optional>
+#include <string_view>
 
+#include "model/charsets.h"
 #include "model/failure.h"
 #include "system/child_process.h"
 #include "system/page_job.h"
@@ -13,9 +14,8 @@ namespace console {
 namespace {
 
 // The spooler's error texts that mean the printer cannot take a job now.
-const char* job_error_message(std::string errors) {
-  std::transform(errors.begin(), errors.end(), errors.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+const char* job_error_message(std::string_view spooler_errors) {
+  std::string errors = ascii_lowercase(spooler_errors);
   constexpr std::string_view kNotReady[] = {"not accepting jobs", "no default destination",
                                             "does not exist",     "scheduler not responding",
                                             "unable to connect",  "connection refused"};

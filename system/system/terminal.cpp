@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "model/renderer.h"
 #include "model/screen.h"
+#include "system/environment.h"
 #include "system/posix.h"
 
 namespace console {
@@ -207,10 +209,15 @@ std::terminate_handler earlier_terminate = nullptr;
   std::abort();
 }
 
-bool keeps_last_screen() {
-  const char* name = std::getenv("TERM");
-  std::string_view term = name ? name : "";
-  return term == "linux" || term.starts_with("vt");
+// The terminals without an alternate screen: the Linux console and the VT
+// terminals, named whole, so that vte-256color (which has one) is no VT.
+constexpr std::array<std::string_view, 8> kLastScreenFamilies = {
+    "linux", "vt52", "vt100", "vt102", "vt220", "vt320", "vt420", "vt520",
+};
+
+bool term_keeps_last_screen() {
+  const char* type = std::getenv("TERM");
+  return keeps_last_screen(type ? type : "");
 }
 
 TerminalSize query_size() {
@@ -241,7 +248,7 @@ class TtyTerminal final : public Terminal {
   // Leaving the alternate screen hides the last screen at once; where the
   // terminal has none (the Linux console, the VT terminals) it stays in view.
   void present_last(const Screen& screen, CursorShape cursor) override {
-    if (!keeps_last_screen()) return;
+    if (!term_keeps_last_screen()) return;
     present(screen, cursor, 0);
   }
 
@@ -359,6 +366,10 @@ class StreamTerminal final : public Terminal {
 };
 
 }  // namespace
+
+bool keeps_last_screen(std::string_view type) {
+  return of_terminal_family(type, kLastScreenFamilies);
+}
 
 bool process_has_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 

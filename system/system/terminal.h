@@ -54,6 +54,10 @@ class Terminal {
   virtual void finish(std::string_view farewell) = 0;
 };
 
+// Whether a terminal of this type (TERM) keeps the program's last screen in
+// view after it ends: one without an alternate screen to leave.
+bool keeps_last_screen(std::string_view type);
+
 // Whether stdin and stdout are a terminal, which the program then draws on.
 bool process_has_terminal();
 

@@ -83,18 +83,23 @@ TEST_F(SorterTest, ShowsEveryPhaseBeepsFourTimesAndEndsOnACleanScreen) {
 // The cleared screen of the end would be drawn just before the alternate
 // screen goes, where no one sees it; a terminal without one keeps it in view.
 TEST_F(SorterTest, TheClearedLastScreenIsDrawnOnlyWhereItStaysInView) {
-  for (std::string term : {"xterm-256color", "linux"}) {
-    SCOPED_TRACE(term);
+  struct Case {
+    std::string term;
+    bool keeps_last_screen;
+  };
+  for (const Case& c :
+       {Case{"xterm-256color", false}, Case{"linux", true}, Case{"linux-16color", true}}) {
+    SCOPED_TRACE(c.term);
     write_file(records_path(), record_file({person("A", "1/2/1960")}));
-    start(KINRANK_BINARY, {"TERM=" + term});
+    start(KINRANK_BINARY, {"TERM=" + c.term});
     ASSERT_TRUE(at_screen(start_screen()));
     session_->send(" ");
     ASSERT_TRUE(at_screen(finished_screen()));
     session_->send(" ");
     ASSERT_TRUE(ends_cleanly());
     std::string last = testing_support::text_rows(last_drawn_screen(session_->raw_output()));
-    EXPECT_EQ(last, testing_support::text_rows(term == "linux" ? ExpectedScreen().picture()
-                                                               : finished_screen().picture()));
+    EXPECT_EQ(last, testing_support::text_rows(c.keeps_last_screen ? ExpectedScreen().picture()
+                                                                   : finished_screen().picture()));
   }
 }
 

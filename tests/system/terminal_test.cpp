@@ -311,5 +311,20 @@ TEST(ProcessTerminal, WithoutATtyKeysComeFromStdinAndNothingIsDrawn) {
   EXPECT_EQ(WEXITSTATUS(status), kOk);
 }
 
+// A terminal without an alternate screen is known by its family's whole name
+// or a variant of it; a name that only begins the same is another terminal.
+TEST(ProcessTerminal, OnlyTerminalsWithoutAnAlternateScreenKeepTheLastScreen) {
+  struct Case {
+    std::string_view type;
+    bool keeps;
+  };
+  for (Case c : {Case{"linux", true}, Case{"linux-16color", true}, Case{"vt52", true},
+                 Case{"vt100", true}, Case{"vt220-8bit", true}, Case{"vt520", true},
+                 Case{"vte-256color", false}, Case{"vt", false}, Case{"linuxish", false},
+                 Case{"xterm-256color", false}, Case{"", false}}) {
+    EXPECT_EQ(keeps_last_screen(c.type), c.keeps) << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace console
