@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tests/e2e/harness/pty_session.h"
 
@@ -17,5 +18,11 @@ struct CommandResult {
 // Runs the launch's program with stdin from /dev/null and stdout and stderr
 // read through pipes, until it ends (killed after kPatience).
 CommandResult run_command(const Launch& launch);
+
+// The same with `input` on stdin through a pipe, closed after its last byte or
+// as soon as the program stops reading; killed when it has not ended by
+// `deadline`, all of it counted from the start.
+CommandResult run_command(const Launch& launch, std::string_view input,
+                          milliseconds deadline = kPatience);
 
 }  // namespace e2e
