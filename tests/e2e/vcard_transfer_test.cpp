@@ -52,12 +52,6 @@ std::string stored(const std::vector<Record>& records) {
 
 const std::string kEmpty = " 0 \r\n";
 
-// The failure report of the program, alone on one line.
-testing::Matcher<const std::string&> OneReport(const std::string& message) {
-  return testing::MatchesRegex(message +
-                               " in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}\n");
-}
-
 std::string fixture(const std::string& name) {
   return read_file(fs::path(KINROLL_FIXTURES) / "vcard" / name);
 }

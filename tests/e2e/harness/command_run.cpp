@@ -124,12 +124,30 @@ CommandResult run(const Launch& launch, std::optional<std::string_view> input,
   return result;
 }
 
+// POSIX extended regular expression syntax, as gtest's MatchesRegex reads it
+// on Linux.
+std::string regex_escaped(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace
 
 CommandResult run_command(const Launch& launch) { return run(launch, std::nullopt, kPatience); }
 
 CommandResult run_command(const Launch& launch, std::string_view input, milliseconds deadline) {
   return run(launch, input, deadline);
+}
+
+testing::Matcher<const std::string&> OneReport(std::string_view message,
+                                               std::string_view module_name) {
+  std::string text = message.empty() ? std::string("[^\n]+") : regex_escaped(message);
+  return testing::MatchesRegex(text + " in module " + regex_escaped(module_name) +
+                               " at address [0-9A-F]{4}:[0-9A-F]{4}\n");
 }
 
 }  // namespace e2e

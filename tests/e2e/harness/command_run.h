@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,11 @@ CommandResult run_command(const Launch& launch);
 // `deadline`, all of it counted from the start.
 CommandResult run_command(const Launch& launch, std::string_view input,
                           milliseconds deadline = kPatience);
+
+// A program's failure report, alone on one line: the message (any message
+// when empty) and the code location the programs print. The module name is
+// as report_start takes it, padded to eight letters.
+testing::Matcher<const std::string&> OneReport(std::string_view message,
+                                               std::string_view module_name = "KINROLL ");
 
 }  // namespace e2e
