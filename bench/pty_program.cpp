@@ -33,7 +33,8 @@ constexpr int kPatienceMs = 10000;
 }  // namespace
 
 PtyProgram::PtyProgram(const std::vector<std::string>& command, const std::string& directory,
-                       const std::vector<std::string>& environment) {
+                       const std::vector<std::string>& environment)
+    : name_(command.empty() ? std::string() : command.front()) {
   vterm_ = vterm_new(kRows, kColumns);
   vterm_set_utf8(vterm_, 1);
   vterm_screen_reset(vterm_obtain_screen(vterm_), 1);
@@ -123,7 +124,7 @@ double PtyProgram::peak_memory_mib() const {
   return 0;
 }
 
-Exit PtyProgram::wait_for_exit() {
+int PtyProgram::wait_for_exit() {
   char buffer[65536];
   for (;;) {
     pollfd in{master_, POLLIN, 0};
@@ -132,13 +133,13 @@ Exit PtyProgram::wait_for_exit() {
     if (count <= 0) break;  // EIO once the program and its terminal are gone
     vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
   }
-  Exit exit;
   int status = 0;
-  if (wait4(pid_, &status, 0, &exit.usage) == pid_) {
-    exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int exit_status = -1;
+  if (waitpid(pid_, &status, 0) == pid_) {
+    exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   pid_ = -1;
-  return exit;
+  return exit_status;
 }
 
 char32_t PtyProgram::cell(int row, int column) const {

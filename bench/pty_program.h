@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -14,12 +13,6 @@ struct VTerm;
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
-
-struct Exit {
-  int status = -1;
-  rusage usage{};
-  double peak_mib = 0;  // the program's own peak, taken while it still ran
-};
 
 // A program in an 80x25 pseudo-terminal, its output read back by libvterm, for timing.
 class PtyProgram {
@@ -50,8 +43,11 @@ class PtyProgram {
   // the rusage of its end, it leaves out the pages of the harness that the
   // child had before its exec.
   double peak_memory_mib() const;
-  // Reads the rest of the output and reaps the program.
-  Exit wait_for_exit();
+  // Reads the rest of the output and reaps the program: its exit status, 128 +
+  // the signal that ended it, or -1 when it could not be reaped.
+  int wait_for_exit();
+  // The program as it was started, for messages.
+  const std::string& name() const { return name_; }
 
  private:
   // Feeds output to the terminal until done() holds; the arrival time of
@@ -67,6 +63,7 @@ class PtyProgram {
   pid_t pid_ = -1;
   VTerm* vterm_ = nullptr;
   Clock::time_point started_;
+  std::string name_;
 };
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,15 +55,18 @@ double percentile(std::vector<double> samples, double fraction) {
 }
 double median(const std::vector<double>& samples) { return percentile(samples, 0.5); }
 
-double max_rss_mib(const Exit& exit) { return exit.peak_mib; }
-
-// The last key of a program's run, its peak memory taken just before it.
-Exit last_key(PtyProgram& program, std::string_view key) {
-  double peak = program.peak_memory_mib();
+// The last key of a program's run: the program's peak memory in MiB, taken
+// just before it. Every run here ends as a success; a program that ends
+// otherwise did not do the work its figures would claim, so it throws.
+double last_key(PtyProgram& program, std::string_view key) {
+  double peak_mib = program.peak_memory_mib();
   program.send(key);
-  Exit exit = program.wait_for_exit();
-  exit.peak_mib = peak;
-  return exit;
+  int status = program.wait_for_exit();
+  if (status != 0) {
+    throw std::runtime_error(program.name() + " ended with status " + std::to_string(status) +
+                             ", not 0");
+  }
+  return peak_mib;
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -122,7 +126,8 @@ class Peer {
     return milliseconds_between(abook.started(), abook.wait_for_all({first_name_, "Home Phone"}));
   }
 
-  Exit run() const {
+  // The peak memory of a run to the list and out.
+  double run() const {
     PtyProgram abook(command(), home_.path(), environment());
     abook.wait_for_all({first_name_, "Home Phone"});
     return last_key(abook, "q");
@@ -197,7 +202,8 @@ void start_up(const std::vector<console::ContactRecord>& contacts) {
       net(kinrank), net(ownlabel));
 }
 
-Exit sort_once(const Workspace& work, const std::string& records, double& elapsed_ms) {
+// One sort: the time to its end in elapsed_ms, the peak memory returned.
+double sort_once(const Workspace& work, const std::string& records, double& elapsed_ms) {
   write_bytes(work.file("kinroll.fls"), records);
   PtyProgram kinrank({KINRANK_BINARY}, work.path(), kEnvironment);
   kinrank.wait_for_text("Press Any Key to Start the Sorting");
@@ -221,15 +227,15 @@ long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
 
 // The whole run, exec to the last "Press Any Key", on the worst file and on
 // the same records already in order.
-Exit sorter(const std::vector<console::ContactRecord>& contacts) {
+double sorter(const std::vector<console::ContactRecord>& contacts) {
   Workspace work;
   std::string reverse = record_file_bytes(contacts);
   std::string sorted = record_file_bytes(in_birthday_order(contacts));
   std::vector<double> worst, best;
-  Exit exit;
+  double peak_mib = 0;
   for (int run = 0; run < kSortRuns; ++run) {
     double elapsed = 0;
-    exit = sort_once(work, reverse, elapsed);
+    peak_mib = sort_once(work, reverse, elapsed);
     worst.push_back(elapsed);
     sort_once(work, sorted, elapsed);
     best.push_back(elapsed);
@@ -242,7 +248,7 @@ Exit sorter(const std::vector<console::ContactRecord>& contacts) {
   add_figure({"kinrank, reverse order against sorted",
               format("%.2f ms against %.2f ms", median(worst), median(best)),
               "at most 1.5x the sorted run", ratio, ratio <= 1.5});
-  return exit;
+  return peak_mib;
 }
 
 struct ScriptPart {
@@ -335,7 +341,7 @@ void reach_menu(PtyProgram& kinroll) {
   } while (!kinroll.shows_within("ENTER THE MODE NUMBER NEEDED", 300));
 }
 
-Exit echo_latency(const std::vector<console::ContactRecord>& contacts) {
+double echo_latency(const std::vector<console::ContactRecord>& contacts) {
   Workspace work;
   write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
   PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
@@ -351,13 +357,13 @@ Exit echo_latency(const std::vector<console::ContactRecord>& contacts) {
     samples.push_back(
         milliseconds_between(sent, kinroll.wait_for_cell(8, 52, typing ? U'x' : U' ')));
   }
-  Exit exit = last_key(kinroll, "9\r");
+  double peak_mib = last_key(kinroll, "9\r");
   double median_ms = median(samples);
   std::printf("keystroke echo in the line editor (%d keys: a letter, then Backspace)\n", kEchoes);
   std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms, percentile(samples, 0.99));
   add_figure({"echo latency, median", format("%.3f ms", median_ms), "under 1 ms", median_ms,
               median_ms < 1.0});
-  return exit;
+  return peak_mib;
 }
 
 // The 1.15 MB file saved in process as the address book saves it, over the
@@ -386,7 +392,7 @@ void save() {
               writes == 1});
 }
 
-Exit return_address() {
+double return_address() {
   Workspace work;
   PtyProgram ownlabel({OWNLABEL_BINARY}, work.path(), kEnvironment);
   ownlabel.wait_for_text("Enter Your Name");
@@ -399,13 +405,12 @@ Exit return_address() {
   return last_key(ownlabel, " ");
 }
 
-void peak_memory(const Exit& kinroll, const Exit& kinrank, const Exit& ownlabel,
-                 const Exit& abook) {
-  double worst = std::max({max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel)});
+// Each program's peak in MiB, as last_key took it.
+void peak_memory(double kinroll, double kinrank, double ownlabel, double abook) {
+  double worst = std::max({kinroll, kinrank, ownlabel});
   std::printf("peak memory (VmHWM just before the last key)\n");
   std::printf("  kinroll %.2f MiB   kinrank %.2f MiB   ownlabel %.2f MiB   (abook %.2f MiB)\n",
-              max_rss_mib(kinroll), max_rss_mib(kinrank), max_rss_mib(ownlabel),
-              max_rss_mib(abook));
+              kinroll, kinrank, ownlabel, abook);
   add_figure({"peak memory, worst of the three", format("%.2f MiB", worst), "under 4 MiB",
               worst / 4.0, worst < 4.0});
 }
@@ -422,8 +427,8 @@ int report() {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
   start_up(contacts);
-  Exit kinrank = sorter(contacts);
-  Exit kinroll = echo_latency(contacts);
+  double kinrank = sorter(contacts);
+  double kinroll = echo_latency(contacts);
   terminal_bytes(contacts);
   save();
   peak_memory(kinroll, kinrank, return_address(), Peer(contacts).run());

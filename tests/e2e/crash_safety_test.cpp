@@ -33,15 +33,19 @@ class PipedProgram {
   PipedProgram(const std::string& program, const fs::path& directory, std::string_view keys) {
     int keys_pipe[2];
     if (pipe2(keys_pipe, O_CLOEXEC) != 0) return;
+    Launch launch;
+    launch.program = program;
+    launch.directory = directory;
+    // The harness's environment, not the test's: no KINROLL_CODEPAGE or LANG
+    // of the one who runs the tests reaches the program.
+    const std::vector<std::string> environment = launch_environment(launch);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(keys_pipe[0], 0);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+      exec_launch(launch, environment);
     }
     close(keys_pipe[0]);
     keys_ = keys_pipe[1];

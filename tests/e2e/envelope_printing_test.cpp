@@ -484,6 +484,9 @@ TEST_F(SpooledEnvelopeTest, QueueWithADriverGetsTheEnvelopeAsADLPage) {
   EXPECT_EQ(page.pages, 1);
   EXPECT_NEAR(page.width, 311.8, 1);
   EXPECT_NEAR(page.height, 623.6, 1);
+  // The driver draws the program's quarter turn (/Rotate 90) into the page,
+  // and sends it unturned: the picture below takes the quarter turn itself.
+  EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, testing_support::expected_lines(marked_envelope(kMueller)));
 
   // Turned a quarter back, as one holds an envelope to read it.

@@ -1,14 +1,11 @@
 // The exit status of every way the three programs end, so that a shell can
 // tell a failure from success: in the pty, and with the keys from a pipe.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
 
@@ -105,40 +102,13 @@ TEST_P(ExitStatus, TellsHowTheProgramEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, ExitStatus, testing::ValuesIn(endings()));
 
-struct Finished {
-  int status = -1;
-  std::string errors;  // what the program wrote on stderr
-};
-
 // Runs a program with the keys from a pipe that then ends, and no terminal at all.
-Finished run_piped(const std::string& program, const fs::path& directory, std::string_view keys) {
-  int keys_pipe[2];
-  int errors_pipe[2];
-  if (pipe2(keys_pipe, O_CLOEXEC) != 0 || pipe2(errors_pipe, O_CLOEXEC) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(keys_pipe[0], 0);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(errors_pipe[1], 2);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(keys_pipe[0]);
-  close(errors_pipe[1]);
-  EXPECT_EQ(write(keys_pipe[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(keys_pipe[1]);
-  Finished finished;
-  char buffer[4096];
-  for (ssize_t got; (got = read(errors_pipe[0], buffer, sizeof buffer)) > 0;) {
-    finished.errors.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(errors_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return finished;
+CommandResult run_piped(const std::string& program, const fs::path& directory,
+                        std::string_view keys) {
+  Launch launch;
+  launch.program = program;
+  launch.directory = directory;
+  return run_command(launch, keys);
 }
 
 struct PipedCase {
@@ -158,8 +128,8 @@ TEST_P(PipedExitStatus, EndOfTheKeysBeforeTheEndIsAFailure) {
   TempDirectory directory;
   const std::string unsorted = record_file({person("BOB", "2/2/1960"), person("ANN", "1/1/1950")});
   write_file(directory / "kinroll.fls", unsorted);
-  Finished finished = run_piped(GetParam().program, directory.path(), GetParam().keys);
-  EXPECT_EQ(finished.status, GetParam().status) << finished.errors;
+  CommandResult finished = run_piped(GetParam().program, directory.path(), GetParam().keys);
+  EXPECT_EQ(finished.exit_status, GetParam().status) << finished.err;
   EXPECT_EQ(read_file(directory / "kinroll.fls"),
             GetParam().records_after.empty() ? unsorted : GetParam().records_after);
 }

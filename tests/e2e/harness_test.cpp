@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
+#include <optional>
+
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
@@ -156,6 +160,81 @@ TEST_F(HarnessTest, QuietWaitReturnsOnceOutputStops) {
   EXPECT_TRUE(cat.wait_for_quiet(milliseconds{30}));
   EXPECT_EQ(cat.raw_output(), "x");
 }
+
+TEST_F(HarnessTest, CommandsGetTheInputAndKeepStdoutAndStderrApart) {
+  CommandResult result =
+      run_command(launch("/bin/sh", {"-c", "cat; echo oops >&2; exit 3"}), "typed\n");
+  EXPECT_EQ(result.exit_status, 3);
+  EXPECT_EQ(result.out, "typed\n");
+  EXPECT_EQ(result.err, "oops\n");
+}
+
+// More than a pipe holds, to a program that never reads: the rest is dropped
+// and the run ends with the program, not at the deadline.
+TEST_F(HarnessTest, ACommandThatStopsReadingEndsTheInput) {
+  CommandResult result = run_command(launch("/bin/true"), std::string(1 << 20, 'n'));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// A variable of whoever runs the tests never reaches the program: getenv
+// takes the first entry of a name, so one passed on would beat the test's.
+TEST_F(HarnessTest, CommandsGetTheHarnessEnvironmentAlone) {
+  const char* lang = getenv("LANG");
+  const std::optional<std::string> own_lang =
+      lang ? std::optional<std::string>(lang) : std::nullopt;
+  ASSERT_EQ(setenv("KINROLL_CODEPAGE", "852", 1), 0);
+  ASSERT_EQ(setenv("LANG", "C", 1), 0);
+  Launch env = launch("/usr/bin/env");
+  env.environment = {"LANG=C.UTF-8"};
+  CommandResult piped = run_command(env, "");
+  CommandResult quiet = run_command(env);
+  unsetenv("KINROLL_CODEPAGE");
+  if (own_lang) {
+    setenv("LANG", own_lang->c_str(), 1);
+  } else {
+    unsetenv("LANG");
+  }
+  for (const CommandResult& result : {piped, quiet}) {
+    EXPECT_THAT(result.out, testing::Not(HasSubstr("KINROLL_CODEPAGE")));
+    EXPECT_THAT(result.out, testing::Not(HasSubstr("LANG=C\n")));
+    EXPECT_THAT(result.out, HasSubstr("LANG=C.UTF-8\n"));
+  }
+}
+
+struct ReportCase {
+  const char* name;
+  std::string err;
+  std::string message;
+  bool matches;
+};
+
+void PrintTo(const ReportCase& report, std::ostream* out) { *out << report.name; }
+
+class OneReportMatch : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(OneReportMatch, TakesTheWholeLineAndNothingElse) {
+  EXPECT_EQ(testing::Matches(OneReport(GetParam().message))(GetParam().err), GetParam().matches);
+}
+
+const std::string kLine = "Disk full in module KINROLL  at address 0012:00A4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OneReportMatch,
+    testing::Values(ReportCase{"TheLine", kLine, "Disk full", true},
+                    ReportCase{"AnyMessage", kLine, "", true},
+                    ReportCase{"OtherMessage", kLine, "File not found", false},
+                    ReportCase{"NoNewline", kLine.substr(0, kLine.size() - 1), "Disk full", false},
+                    ReportCase{"SecondLine", kLine + kLine, "Disk full", false},
+                    ReportCase{"AnyMessageIsOneLine", kLine + kLine, "", false},
+                    ReportCase{"TextBefore", "kinroll: " + kLine, "Disk full", false},
+                    ReportCase{"LowerCaseAddress",
+                               "Disk full in module KINROLL  at address 0012:00a4\n", "Disk full",
+                               false},
+                    ReportCase{"OtherModule", "Disk full in module KINRANK  at address 0012:00A4\n",
+                               "Disk full", false},
+                    ReportCase{"MessageTakenLiterally",
+                               "Path/File access error in module KINROLL  at address 0012:00A4\n",
+                               "Path.File access error", false}));
 
 TEST(FilesTest, RecordFileHasCountLineAndFiveCrLfLinesPerRecord) {
   EXPECT_EQ(record_file({}), " 0 \r\n");

@@ -144,9 +144,7 @@ TEST_F(Reminders, MissingRecordFileIsOneLineAndStatus1) {
     CommandResult result = kinroll({command});
     EXPECT_EQ(result.exit_status, 1) << command;
     EXPECT_EQ(result.out, "") << command;
-    EXPECT_TRUE(result.err.starts_with("File not found in module KINROLL  at address "))
-        << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_THAT(result.err, OneReport("File not found")) << command;
   }
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
@@ -158,10 +156,7 @@ TEST_F(Reminders, DamagedRecordFileIsOneLineAndStatus1) {
       CommandResult result = kinroll({command});
       EXPECT_EQ(result.exit_status, 1) << broken.name << ' ' << command;
       EXPECT_EQ(result.out, "") << broken.name;
-      EXPECT_NE(result.err.find(" in module KINROLL  at address "), std::string::npos)
-          << broken.name << ": " << result.err;
-      EXPECT_TRUE(result.err.starts_with(broken.message)) << broken.name << ": " << result.err;
-      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_THAT(result.err, OneReport(broken.message)) << broken.name << ' ' << command;
     }
     EXPECT_EQ(read_file(folder_ / "kinroll.fls"), broken.bytes) << broken.name;
   }
@@ -379,8 +374,7 @@ TEST_F(Reminders, HelpNamesBothCommands) {
 TEST_F(Reminders, CalendarIntoAMissingFolderIsOneLineAndStatus1) {
   CommandResult result = kinroll({"--calendar", "no/such/folder/birthdays.ics"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(result.err.starts_with("Path not found in module KINROLL  at address "))
-      << result.err;
+  EXPECT_THAT(result.err, OneReport("Path not found"));
   expect_folder_untouched();
 }
 

@@ -6,20 +6,14 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "model/item_reader.h"
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/fault_disks.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -28,99 +22,22 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-struct Ended {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+// The largest runs here (1111 records, a 100 MiB line refused at 8 MiB) take
+// well under a second; this leaves room for a loaded machine.
+constexpr milliseconds kLongestRun{10000};
 
-// kinroll with the arguments in the directory; `input` and then `filler`
-// bytes of "n" on its standard input, as far as it reads them.
-Ended kinroll(const fs::path& directory, std::vector<std::string> arguments,
-              const std::string& input = "", std::size_t filler = 0,
-              std::vector<std::string> environment = {}) {
-  int in[2], out[2], err[2];
-  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-  std::vector<std::string> words = {KINROLL_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-  variables.insert(variables.end(), environment.begin(), environment.end());
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  std::string to_send = input;
-  std::size_t filler_left = filler;
-  std::string chunk(1 << 16, 'n');
-  Ended run;
-  bool out_open = true, err_open = true, in_open = true;
-  if (to_send.empty() && filler_left == 0) {
-    close(in[1]);
-    in_open = false;
-  }
-  while (out_open || err_open) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
-    if (poll(fds, 3, 10000) <= 0) {
-      ADD_FAILURE() << "kinroll did not end";
-      kill(pid, SIGKILL);
-      break;
-    }
-    char buffer[65536];
-    for (int i = 0; i < 2; ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      ssize_t length = read(fds[i].fd, buffer, sizeof buffer);
-      if (length <= 0) {
-        (i == 0 ? out_open : err_open) = false;
-      } else {
-        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(length));
-      }
-    }
-    if (in_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      std::string_view next =
-          !to_send.empty() ? std::string_view(to_send)
-                           : std::string_view(chunk).substr(0, std::min(chunk.size(), filler_left));
-      ssize_t length = write(in[1], next.data(), next.size());
-      if (length < 0 && errno != EAGAIN) {
-        close(in[1]);  // the program stopped reading
-        in_open = false;
-      } else if (length > 0) {
-        if (!to_send.empty()) {
-          to_send.erase(0, static_cast<std::size_t>(length));
-        } else {
-          filler_left -= static_cast<std::size_t>(length);
-        }
-        if (to_send.empty() && filler_left == 0) {
-          close(in[1]);
-          in_open = false;
-        }
-      }
-    }
-  }
-  if (in_open) close(in[1]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+// kinroll with the arguments in the directory, in the harness's environment
+// and the test's `environment` entries; `input` and then `filler` bytes of
+// "n" on its standard input, as far as it reads them.
+CommandResult kinroll(const fs::path& directory, std::vector<std::string> arguments,
+                      const std::string& input = "", std::size_t filler = 0,
+                      std::vector<std::string> environment = {}) {
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = std::move(arguments);
+  launch.directory = directory;
+  launch.environment = std::move(environment);
+  return run_command(launch, input + std::string(filler, 'n'), kLongestRun);
 }
 
 // The record file as the program writes it: a field that would not read back
@@ -135,19 +52,12 @@ std::string stored(const std::vector<Record>& records) {
 
 const std::string kEmpty = " 0 \r\n";
 
-// The failure report of the program, alone on one line.
-testing::Matcher<const std::string&> OneReport(const std::string& message) {
-  return testing::MatchesRegex(message +
-                               " in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}\n");
-}
-
 std::string fixture(const std::string& name) {
   return read_file(fs::path(KINROLL_FIXTURES) / "vcard" / name);
 }
 
 class VcardTransfer : public testing::Test {
  protected:
-  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
   TempDirectory from_;
   TempDirectory to_;
 };
@@ -179,12 +89,12 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
   for (const std::vector<Record>& records : sets) {
     write_file(from_ / "kinroll.fls", stored(records));
     write_file(to_ / "kinroll.fls", kEmpty);
-    Ended exported = kinroll(from_.path(), {"--export"});
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    CommandResult exported = kinroll(from_.path(), {"--export"});
+    ASSERT_EQ(exported.exit_status, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     EXPECT_EQ(read_file(from_ / "kinroll.fls"), stored(records)) << "the export changed the file";
-    Ended imported = kinroll(to_.path(), {"--import", "-"}, exported.out);
-    EXPECT_EQ(imported.status, 0) << imported.err;
+    CommandResult imported = kinroll(to_.path(), {"--import", "-"}, exported.out);
+    EXPECT_EQ(imported.exit_status, 0) << imported.err;
     EXPECT_EQ(imported.err, "kinroll: " + std::to_string(records.size()) +
                                 " cards read from standard input, " +
                                 std::to_string(records.size()) + " added, 0 skipped\n");
@@ -194,8 +104,8 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
 
 TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
   write_file(from_ / "kinroll.fls", stored({person("ANN LEE", "5/7/1960")}));
-  Ended run = kinroll(from_.path(), {"--export", "ann.vcf"});
-  EXPECT_EQ(run.status, 0);
+  CommandResult run = kinroll(from_.path(), {"--export", "ann.vcf"});
+  EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(
@@ -207,16 +117,16 @@ TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
 
 TEST_F(VcardTransfer, ExportRefusesToOverwriteADataFile) {
   write_file(from_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
-  Ended run = kinroll(from_.path(), {"--export", "./kinroll.fls"});
-  EXPECT_EQ(run.status, 2);
+  CommandResult run = kinroll(from_.path(), {"--export", "./kinroll.fls"});
+  EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(run.err, StartsWith("kinroll: the export would replace kinroll.fls; usage: "));
   EXPECT_EQ(read_file(from_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
 }
 
 TEST_F(VcardTransfer, ExportRefusesTheNameOfADataFileNotWrittenYet) {
   write_file(from_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
-  Ended run = kinroll(from_.path(), {"--export", "kinroll.fl2"});
-  EXPECT_EQ(run.status, 2);
+  CommandResult run = kinroll(from_.path(), {"--export", "kinroll.fl2"});
+  EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(run.err, StartsWith("kinroll: the export would replace kinroll.fl2; usage: "));
   EXPECT_FALSE(fs::exists(from_ / "kinroll.fl2"));
 }
@@ -224,8 +134,9 @@ TEST_F(VcardTransfer, ExportRefusesTheNameOfADataFileNotWrittenYet) {
 TEST_F(VcardTransfer, ExportsOfOtherProgramsAreAddedWithEveryChangeListed) {
   const std::vector<Record> on_file = {person("JOHN DOE", "5/7/1960")};
   write_file(to_ / "kinroll.fls", stored(on_file));
-  Ended run = kinroll(to_.path(), {"--import", fs::path(KINROLL_FIXTURES) / "vcard/phone_2_1.vcf"});
-  EXPECT_EQ(run.status, 3);
+  CommandResult run =
+      kinroll(to_.path(), {"--import", fs::path(KINROLL_FIXTURES) / "vcard/phone_2_1.vcf"});
+  EXPECT_EQ(run.exit_status, 3);
   std::string source = (fs::path(KINROLL_FIXTURES) / "vcard/phone_2_1.vcf").string();
   EXPECT_EQ(run.err, "kinroll: 2 cards read from " + source +
                          ", 2 added, 0 skipped\n"
@@ -243,8 +154,8 @@ TEST_F(VcardTransfer, EveryFixtureImportsIntoAnEmptyFile) {
   for (const char* name : {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf",
                            "desktop_4_0.vcf"}) {
     write_file(to_ / "kinroll.fls", kEmpty);
-    Ended run = kinroll(to_.path(), {"--import", "-"}, fixture(name));
-    EXPECT_THAT(run.status, testing::AnyOf(0, 3)) << name << "\n" << run.err;
+    CommandResult run = kinroll(to_.path(), {"--import", "-"}, fixture(name));
+    EXPECT_THAT(run.exit_status, testing::AnyOf(0, 3)) << name << "\n" << run.err;
     EXPECT_THAT(run.err, StartsWith("kinroll: ")) << name;
     EXPECT_NE(read_file(to_ / "kinroll.fls"), kEmpty) << name;
   }
@@ -253,12 +164,12 @@ TEST_F(VcardTransfer, EveryFixtureImportsIntoAnEmptyFile) {
 TEST_F(VcardTransfer, TheCodePageChosenKeepsItsLetters) {
   write_file(to_ / "kinroll.fls", kEmpty);
   std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Łukasz Żółkiewski\r\nEND:VCARD\r\n";
-  Ended run = kinroll(to_.path(), {"--import", "-"}, card, 0, {"KINROLL_CODEPAGE=852"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  CommandResult run = kinroll(to_.path(), {"--import", "-"}, card, 0, {"KINROLL_CODEPAGE=852"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
   // Code page 852: Ł 157, Ż 189, ó 162, ł 136.
   EXPECT_EQ(read_file(to_ / "kinroll.fls"),
             " 1 \r\n\x9dukasz \xbd\xa2\x88kiewski\r\n\r\n\r\n\r\n\r\n");
-  Ended exported = kinroll(to_.path(), {"--export"}, "", 0, {"KINROLL_CODEPAGE=852"});
+  CommandResult exported = kinroll(to_.path(), {"--export"}, "", 0, {"KINROLL_CODEPAGE=852"});
   EXPECT_THAT(exported.out, HasSubstr("FN:Łukasz Żółkiewski\r\n"));
 }
 
@@ -273,8 +184,8 @@ TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfA
                       card("NEW ONE", "1970-01-01") + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" +
                       card("NEW TWO", "--0202") + card("NEW THREE", "1980-03-03");
   ASSERT_EQ(first[3], "1/1/1901");
-  Ended run = kinroll(to_.path(), {"--import", "-"}, cards);
-  EXPECT_EQ(run.status, 3);
+  CommandResult run = kinroll(to_.path(), {"--import", "-"}, cards);
+  EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.err,
             "kinroll: 6 cards read from standard input, 2 added, 4 skipped\n"
             "  PERSON NUMBER 0001 (line 1): skipped, the same name and birth date are on file\n"
@@ -290,9 +201,9 @@ TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfA
 
 TEST_F(VcardTransfer, NothingAddedIsStatusOneAndLeavesTheFile) {
   write_file(to_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
-  Ended run = kinroll(to_.path(), {"--import", "-"},
-                      "BEGIN:VCARD\r\nFN:ANN\r\nBDAY:19600507\r\nEND:VCARD\r\n");
-  EXPECT_EQ(run.status, 1);
+  CommandResult run = kinroll(to_.path(), {"--import", "-"},
+                              "BEGIN:VCARD\r\nFN:ANN\r\nBDAY:19600507\r\nEND:VCARD\r\n");
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
 }
 
@@ -310,8 +221,8 @@ class MalformedFiles : public VcardTransfer, public testing::WithParamInterface<
 TEST_P(MalformedFiles, AreRefusedWithTheLineAndAddNothing) {
   const std::string records = stored({person("ANN", "5/7/1960")});
   write_file(to_ / "kinroll.fls", records);
-  Ended run = kinroll(to_.path(), {"--import", "-"}, GetParam().input, GetParam().filler);
-  EXPECT_EQ(run.status, 1);
+  CommandResult run = kinroll(to_.path(), {"--import", "-"}, GetParam().input, GetParam().filler);
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "kinroll: standard input: " + GetParam().message + "; nothing was added\n");
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), records);
 }
@@ -332,20 +243,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VcardTransfer, AMissingSourceOrRecordFileIsOneLine) {
   write_file(to_ / "kinroll.fls", kEmpty);
-  Ended missing_source = kinroll(to_.path(), {"--import", "nowhere.vcf"});
-  EXPECT_EQ(missing_source.status, 1);
+  CommandResult missing_source = kinroll(to_.path(), {"--import", "nowhere.vcf"});
+  EXPECT_EQ(missing_source.exit_status, 1);
   EXPECT_EQ(missing_source.err, "kinroll: nowhere.vcf: File not found; nothing was added\n");
   Ended missing_folder = kinroll(to_.path(), {"--import", "nowhere/a.vcf"});
   EXPECT_EQ(missing_folder.status, 1);
   EXPECT_EQ(missing_folder.err, "kinroll: nowhere/a.vcf: Path not found; nothing was added\n");
   fs::remove(to_ / "kinroll.fls");
   write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
-  Ended no_records = kinroll(to_.path(), {"--import", "a.vcf"});
-  EXPECT_EQ(no_records.status, 1);
+  CommandResult no_records = kinroll(to_.path(), {"--import", "a.vcf"});
+  EXPECT_EQ(no_records.exit_status, 1);
   EXPECT_THAT(no_records.err, OneReport("File not found"));
   EXPECT_FALSE(fs::exists(to_ / "kinroll.fls"));
-  Ended no_export = kinroll(to_.path(), {"--export"});
-  EXPECT_EQ(no_export.status, 1);
+  CommandResult no_export = kinroll(to_.path(), {"--export"});
+  EXPECT_EQ(no_export.exit_status, 1);
   EXPECT_THAT(no_export.err, OneReport("File not found"));
   EXPECT_EQ(no_export.out, "");
 }
@@ -358,13 +269,13 @@ TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {
   int folder = open(to_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
-  Ended run = kinroll(to_.path(), {"--import", "a.vcf"});
-  EXPECT_EQ(run.status, 1);
+  CommandResult run = kinroll(to_.path(), {"--import", "a.vcf"});
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, OneReport("Permission denied"));
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), records);
   // An export changes nothing, so it goes ahead.
-  Ended exported = kinroll(to_.path(), {"--export", "out.vcf"});
-  EXPECT_EQ(exported.status, 0) << exported.err;
+  CommandResult exported = kinroll(to_.path(), {"--export", "out.vcf"});
+  EXPECT_EQ(exported.exit_status, 0) << exported.err;
   close(folder);
 }
 
@@ -378,8 +289,8 @@ TEST_F(VcardTransfer, AFullDiskIsOneLineAndTheFileStays) {
     cards += "BEGIN:VCARD\r\nFN:" + record[0] + "\r\nTEL:" + record[4] + "\r\nEND:VCARD\r\n";
   }
   testing_support::fill_leaving(mount.path(), 4096);
-  Ended run = kinroll(mount.path(), {"--import", "-"}, cards);
-  EXPECT_EQ(run.status, 1);
+  CommandResult run = kinroll(mount.path(), {"--import", "-"}, cards);
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, OneReport("Disk full"));
   EXPECT_EQ(read_file(mount.file("kinroll.fls")), records);
   std::vector<std::string> left;

@@ -387,55 +387,58 @@ TEST(Renderer, GoldenFrames) {
 // What no one can see costs nothing: a blank shows only its background, and
 // so does a glyph in its background's colour.
 TEST(Renderer, ChangesNoOneCanSeeSendNothing) {
+  Emulated emulated;
   Screen screen = cleared_screen();
-  Frame first = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  emulated.present(screen);
   screen.set_color(2, 0);
   screen.clear();
-  Frame recoloured = render_frame(first.shown, screen, CursorShape::hidden, 0, {});
-  EXPECT_EQ(recoloured.bytes, "") << "blanks in another foreground look the same";
+  EXPECT_EQ(emulated.present(screen), "") << "blanks in another foreground look the same";
+  emulated.expect_shows(screen);
 
   screen.set_color(0, 0);
   screen.locate(5, 1);
   screen.print_text("\xdb\xdb");
-  EXPECT_EQ(render_frame(recoloured.shown, screen, CursorShape::hidden, 0, {}).bytes, "")
-      << "blocks in black on black are blanks";
+  EXPECT_EQ(emulated.present(screen), "") << "blocks in black on black are blanks";
+  emulated.expect_shows(screen);
 
   screen.set_color(4, 4);
   screen.locate(5, 1);
   screen.print_text("\xdb");
-  Frame red = render_frame(recoloured.shown, screen, CursorShape::hidden, 0, {});
-  EXPECT_EQ(red.bytes, "\x1b[5H\x1b[41m ") << "a glyph without ink goes as one blank";
-  Emulated emulated;
-  emulated.present(screen);
+  EXPECT_EQ(emulated.present(screen), "\x1b[5H\x1b[41m ")
+      << "a glyph without ink goes as one blank";
   emulated.expect_shows(screen);
 }
 
+// Each frame's bytes are the shortest way there, and the terminal that reads
+// them shows the screen cell for cell.
 TEST(Renderer, ShortestMovesBetweenRuns) {
+  Emulated emulated;
   Screen screen = cleared_screen();
-  Frame first = render_frame(std::nullopt, screen, CursorShape::hidden, 0, {});
+  emulated.present(screen);
   screen.locate(1, 30);
   screen.print_text("a");
-  Frame top = render_frame(first.shown, screen, CursorShape::hidden, 0, {});
-  EXPECT_EQ(top.bytes, "\x1b[;30Ha") << "row 1 is the default";
+  EXPECT_EQ(emulated.present(screen), "\x1b[;30Ha") << "row 1 is the default";
+  emulated.expect_shows(screen);
   screen.locate(1, 29);
   screen.print_text("b");
-  Frame back = render_frame(top.shown, screen, CursorShape::hidden, 0, {});
-  EXPECT_EQ(back.bytes, "\b\bb") << "two back spaces beat a column move";
+  EXPECT_EQ(emulated.present(screen), "\b\bb") << "two back spaces beat a column move";
+  emulated.expect_shows(screen);
   screen.locate(2, 1);
   screen.print_text("p");
   screen.set_color(15, 0);
   screen.print_text("xy");
   screen.set_color(7, 0);
   screen.print_text("q");
-  Frame line = render_frame(back.shown, screen, CursorShape::hidden, 0, {});
+  emulated.present(screen);
+  emulated.expect_shows(screen);
   screen.locate(2, 1);
   screen.print_text("P");
   screen.set_color(15, 0);
   screen.locate(2, 4);
   screen.print_text("Q");
-  Frame gap = render_frame(line.shown, screen, CursorShape::hidden, 0, {});
-  EXPECT_EQ(gap.bytes, "\rP\x1b[97mxyQ")
+  EXPECT_EQ(emulated.present(screen), "\rP\x1b[97mxyQ")
       << "the x and y up to the Q are written again in its colour, not jumped over";
+  emulated.expect_shows(screen);
 }
 
 TEST(Renderer, ChangedRunCostsLittleMoreThanItsGlyphs) {

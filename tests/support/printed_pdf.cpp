@@ -1,7 +1,6 @@
 #include "tests/support/printed_pdf.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 #include "model/code_page.h"
@@ -12,8 +11,6 @@
 
 namespace testing_support {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string without_trailing_blanks(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);

@@ -4,7 +4,6 @@
 #include "system/spooler.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -324,6 +323,21 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"no destination to ask about", "", 0, true},
         DestinationCase{"lpoptions failing", "lpoptions: No default destination.", 1, true}));
 
+// The page as the program hands it to lp, before any driver: DL upright, and
+// turned a quarter so that the lines run along the envelope's long side.
+TEST_F(StandInDestination, ThePageForADriverIsDLTurnedAQuarter) {
+  install_lp("cat > job-$n\n");
+  install_lpoptions(kDriverListing);
+  Printer printer(console::open_system_printer());
+  print_envelope(printer, true);
+  testing_support::PrintedPage page = testing_support::read_printed_page(contents(file("job-0")));
+  if (!page.why_not.empty()) GTEST_SKIP() << page.why_not;
+  EXPECT_EQ(page.pages, 1);
+  EXPECT_NEAR(page.width, 311.8, 1);
+  EXPECT_NEAR(page.height, 623.6, 1);
+  EXPECT_EQ(page.rotation, 90);
+}
+
 TEST_F(StandInDestination, WithoutLpoptionsBesideLpTheJobIsRaw) {
   install_lp("cat > job-$n\n");
   Printer printer(console::open_system_printer());
@@ -512,6 +526,8 @@ TEST_P(DestinationChoice, QueueWithADriverPrintsThePageOfTheEnvelope) {
   // DL, 110 x 220 mm, as the driver names it in whole points.
   EXPECT_NEAR(page.width, 311.8, 1);
   EXPECT_NEAR(page.height, 623.6, 1);
+  // The driver draws the program's quarter turn (/Rotate 90) into the page.
+  EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, testing_support::expected_lines(kMarkedEnvelope));
 }
 
@@ -535,6 +551,8 @@ TEST_F(PrivateScheduler, LetterPaperPrintsOnANumber10Envelope) {
   ASSERT_TRUE(page.why_not.empty()) << page.why_not;
   EXPECT_NEAR(page.width, 297, 1);
   EXPECT_NEAR(page.height, 684, 1);
+  // The driver draws the program's quarter turn (/Rotate 90) into the page.
+  EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, (std::vector<std::string>{"╔══╗ █▓▒░ αßπΣ", "╚══╝ ☺♥♫ ½°√"}));
 }
 
