@@ -246,8 +246,8 @@ TEST_F(VcardTransfer, AMissingSourceOrRecordFileIsOneLine) {
   CommandResult missing_source = kinroll(to_.path(), {"--import", "nowhere.vcf"});
   EXPECT_EQ(missing_source.exit_status, 1);
   EXPECT_EQ(missing_source.err, "kinroll: nowhere.vcf: File not found; nothing was added\n");
-  Ended missing_folder = kinroll(to_.path(), {"--import", "nowhere/a.vcf"});
-  EXPECT_EQ(missing_folder.status, 1);
+  CommandResult missing_folder = kinroll(to_.path(), {"--import", "nowhere/a.vcf"});
+  EXPECT_EQ(missing_folder.exit_status, 1);
   EXPECT_EQ(missing_folder.err, "kinroll: nowhere/a.vcf: Path not found; nothing was added\n");
   fs::remove(to_ / "kinroll.fls");
   write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
