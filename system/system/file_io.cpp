@@ -135,7 +135,10 @@ InputFile open_input(const std::string& name, std::source_location location) {
 }
 
 FileInput::FileInput(const std::string& name, std::source_location location) {
-  auto [fd, status] = open_input(name, location);
+  // Not a structured binding: clang before 16 cannot capture one in the read's lambda.
+  InputFile input = open_input(name, location);
+  const posix::FileDescriptor& fd = input.fd;
+  const struct stat& status = input.status;
   folder_lock::note_seen(name, fd.get());
   // One byte more than the size, so that a regular file is read to its end
   // in one call, and its end met by the next; the buffer grows only when a
