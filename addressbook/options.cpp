@@ -12,7 +12,7 @@ const console::ProgramInfo& program_info() {
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
       "deletes records and prints envelopes.",
       {
-          {"kinroll.fls", "the records (an empty one: printf ' 0 \\r\\n' > kinroll.fls)"},
+          {"kinroll.fls", "the records (kinroll --init makes an empty one)"},
           {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
           {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
       },
@@ -22,6 +22,7 @@ const console::ProgramInfo& program_info() {
           {"CUPS_SERVER", "the print server lp sends them to"},
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
       },
+      "kinroll.fls",
   };
   return info;
 }

@@ -251,6 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"TERM=lpr"},
                     std::string(kNeedsCursor) + " (TERM is lpr)"},
+        RefusalCase{"TermWithCursorMovesOfItsOwn",
+                    {},
+                    {"TERM=vt52"},
+                    std::string(kNeedsCursor) +
+                        " (TERM is vt52, whose cursor moves are no ANSI sequences)"},
+        RefusalCase{"LatinOneLocale",
+                    {},
+                    {"LANG=de_DE.ISO-8859-1"},
+                    "kinroll: this program draws in UTF-8, but LANG=de_DE.ISO-8859-1 means a "
+                    "terminal that shows ISO-8859-1; start it in a UTF-8 locale (such as C.UTF-8) "
+                    "on a UTF-8 terminal"},
+        RefusalCase{"KoiLocaleForTheCharacters",
+                    {},
+                    {"LC_CTYPE=ru_RU.KOI8-R"},
+                    "kinroll: this program draws in UTF-8, but LC_CTYPE=ru_RU.KOI8-R means a "
+                    "terminal that shows KOI8-R; start it in a UTF-8 locale (such as C.UTF-8) on "
+                    "a UTF-8 terminal"},
         RefusalCase{"UnknownCodePage",
                     {},
                     {"KINROLL_CODEPAGE=1252"},
@@ -260,13 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--bogus"},
                     {},
                     "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
-                    "--upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"},
+                    "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import "
+                    "FILE]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | "
-                    "--import FILE]"}));
+                    "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] "
+                    "| --import FILE]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
@@ -296,6 +314,26 @@ INSTANTIATE_TEST_SUITE_P(Types, AcceptedTerminalTest,
                          testing::Values(AcceptedCase{"KnownFamily", "kitty-of-another-machine"},
                                          AcceptedCase{"FromTerminfo", "ansi"}));
 
+// The C and POSIX locales say nothing of the terminal (over ssh it is the
+// other machine's): the screen is drawn in UTF-8 there too.
+class AcceptedLocaleTest : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedLocaleTest, StartsAtTheTitleScreenInUtf8) {
+  TempDirectory directory;
+  write_file(directory / "kinroll.fls", " 0 \r\n");
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.directory = directory.path();
+  launch.environment = {std::string("LANG=") + GetParam().type};
+  PtySession session(launch);
+  EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
+  EXPECT_THAT(session.raw_output(), testing::HasSubstr("\u2588")) << "the block as UTF-8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AcceptedLocaleTest,
+                         testing::Values(AcceptedCase{"C", "C"}, AcceptedCase{"Posix", "POSIX"},
+                                         AcceptedCase{"Utf8", "en_US.UTF-8"}));
+
 struct ProgramCase {
   const char* binary;
   const char* name;
@@ -315,10 +353,11 @@ class HelpTest : public testing::TestWithParam<ProgramCase> {
     launch.arguments = arguments;
     launch.directory = directory.path();
     launch.columns = 200;  // a usage line unwrapped
+    launch.rows = 40;      // the whole help, unscrolled
     PtySession session(launch);
     EXPECT_TRUE(session.wait_for_exit());
     std::string text;
-    for (int row = 1; row <= 25; ++row) text += session.row_text(row) + "\n";
+    for (int row = 1; row <= launch.rows; ++row) text += session.row_text(row) + "\n";
     return {text, session.exit_status()};
   }
 };
@@ -360,12 +399,12 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, HelpTest,
-    testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
-                                "[--help | --version | --upcoming [DAYS] | "
-                                "--calendar [FILE] | --export [FILE] | --import FILE]"},
-                    ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
-                    ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
-                                "[--help | --version]"}));
+    testing::Values(
+        ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
+                    "[--help | --version | --init | --upcoming [DAYS] | "
+                    "--calendar [FILE] | --export [FILE] | --import FILE]"},
+        ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version | --init]"},
+        ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2", "[--help | --version]"}));
 
 }  // namespace
 }  // namespace e2e::kinroll
