@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "tests/e2e/harness/keys.h"
@@ -118,6 +119,40 @@ TEST_F(SmallTerminalTest, KeysTypedWhileTheNoticeShowsAreRefusedWithABeep) {
   ASSERT_TRUE(at_screen(menu(kCyan)));
   EXPECT_TRUE(session_->running());
 }
+
+// A VT terminal's entry declares no column move (hpa) and no row move (vpa):
+// a whole session reaches every cell by the moves it does declare.
+struct MovesCase {
+  const char* type;
+  bool column_and_row_moves;  // the entry declares hpa and vpa
+};
+
+void PrintTo(const MovesCase& c, std::ostream* os) { *os << c.type; }
+
+class CursorMovesTest : public KinrollTest, public testing::WithParamInterface<MovesCase> {};
+
+TEST_P(CursorMovesTest, ASessionSendsOnlyTheMovesTheTypeDeclares) {
+  environment_ = {std::string("TERM=") + GetParam().type};
+  write_records({kSmithJohn, kSmithersAnn, kJonesAmy});
+  start_at_menu();
+  answer("1");
+  answer("SMITH");
+  ASSERT_TRUE(at_screen(record_screen(kSmithJohn, kCyan)));
+  session_->send(" ");
+  ASSERT_TRUE(at_screen(record_screen(kSmithersAnn, kWhite)));
+  session_->send(" ");
+  session_->send(" ");
+  ASSERT_TRUE(at_screen(menu(kWhite)));
+  answer("9");
+  ASSERT_TRUE(exits_normally());
+  std::regex column_or_row_move("\x1b\\[[0-9]*[Gd]");
+  EXPECT_EQ(std::regex_search(session_->raw_output(), column_or_row_move),
+            GetParam().column_and_row_moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CursorMovesTest,
+                         testing::Values(MovesCase{"vt100", false}, MovesCase{"vt220", false},
+                                         MovesCase{"xterm-256color", true}));
 
 struct CodePageCase {
   const char* code_page;
