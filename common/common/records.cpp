@@ -50,6 +50,21 @@ void RecordTable::assign(std::vector<ContactRecord> records) {
   for (ContactRecord& record : records) row(++count_) = std::move(record);
 }
 
+namespace {
+
+// What follows the last record: more records than counted, or text that a
+// Ctrl-Z (typed into a field by an old program) hides from every read.
+[[noreturn]] void refuse_what_is_left(const DataFile& file, const std::string& file_name,
+                                      std::source_location location) {
+  std::size_t line = file.hidden_after_end_mark();
+  if (line == 0) fail("Bad record count", location);
+  fail("Input past end of file", location,
+       file_name + ": a Ctrl-Z in line " + std::to_string(line) +
+           " ends the file, and more follows it; delete that byte to read the rest");
+}
+
+}  // namespace
+
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {
   DataFile file = DataFile::open_for_input(file_name, location);
   std::optional<double> count = file.read_count_item(location);
@@ -62,7 +77,7 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
     for (std::string& field : table.append()) file.read_text_item(field, location);
   }
   // A record added by hand without raising the count would be lost at the next save.
-  if (!file.only_padding_left()) fail("Bad record count", location);
+  if (!file.only_padding_left()) refuse_what_is_left(file, file_name, location);
   file.close_file(location);
   return table;
 }

@@ -79,6 +79,12 @@ bool DataFile::only_padding_left() {
   return state_->reader->only_padding_left();
 }
 
+std::size_t DataFile::hidden_after_end_mark() const {
+  assert(state_ && state_->reader);
+  const ItemReader& reader = *state_->reader;
+  return reader.more_after_end_mark() ? reader.end_mark_line() : 0;
+}
+
 void DataFile::close_file(std::source_location location) {
   assert(state_);
   if (state_->output) state_->output->commit(location);

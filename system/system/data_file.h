@@ -42,6 +42,9 @@ class DataFile {
   // Whether nothing but padding (line ends, blanks, tabs, NULs, Ctrl-Z) is
   // left after what has been read.
   bool only_padding_left();
+  // After only_padding_left has found more: the line of the Ctrl-Z that hides
+  // it from every read, or 0 when it lies before the end of file.
+  std::size_t hidden_after_end_mark() const;
   void close_file(std::source_location location = std::source_location::current());
 
  private:

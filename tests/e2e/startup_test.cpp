@@ -167,6 +167,21 @@ TEST_F(StartupTest, ARecordFileThatExistsIsNeverNamedAsMissing) {
   EXPECT_THAT(after_the_alternate_screen(session), testing::Not(testing::HasSubstr("--init")));
 }
 
+// An old program let a Ctrl-Z into the last phone number: what follows it
+// would be lost at the next save, so the file is refused and the shell told where.
+TEST_F(StartupTest, TextHiddenAfterACtrlZIsRefusedAndItsLineNamedOnceTheTerminalIsBack) {
+  std::string bytes = " 1 \r\nANN\r\n1 MAIN ST\r\nTOWN\r\n5/7\r\n555\x1a-0142\r\n";
+  write_file(directory_ / "kinroll.fls", bytes);
+  PtySession& session = start();
+  ASSERT_TRUE(shows_failure("Input past end of file"));
+  session.send("q");
+  ASSERT_TRUE(exits_with(1));
+  EXPECT_THAT(after_the_alternate_screen(session),
+              testing::HasSubstr("\r\nkinroll.fls: a Ctrl-Z in line 6 ends the file, and more "
+                                 "follows it; delete that byte to read the rest\r\n"));
+  EXPECT_EQ(records_file(), bytes);
+}
+
 // The title is on the terminal while the records are still on their way: a
 // FIFO whose writer holds back its bytes until the test has seen the screen.
 TEST_F(StartupTest, TheTitleScreenShowsBeforeTheRecordFileHasArrived) {
