@@ -406,6 +406,7 @@ TEST_P(HelpTest, HelpNamesTheFilesTheEnvironmentAndTheManualPage) {
   EXPECT_THAT(text, testing::HasSubstr("KINROLL_CODEPAGE"));
   EXPECT_THAT(text, testing::HasSubstr("  --version"));
   EXPECT_THAT(text, testing::HasSubstr("See man " + name + " for more."));
+  EXPECT_EQ(run({"-h"}), std::make_pair(text, 0)) << "-h is --help";
 }
 
 TEST_P(HelpTest, EveryHelpLineFitsAnEightyColumnTerminal) {
