@@ -10,14 +10,10 @@
 namespace console::vcard {
 namespace {
 
-constexpr std::size_t kFieldLimit = 255;
 // Of each property the reader uses, a card keeps this many; more are ignored.
 constexpr std::size_t kKeptPerName = 16;
 // A card may carry another (an AGENT of version 2.1); deeper nesting is refused.
 constexpr int kDepthLimit = 4;
-
-constexpr const char* kFieldNames[] = {"name", "street address", "city-state-zip", "birth date",
-                                       "phone number"};
 
 std::string upper(std::string_view text) {
   std::string result(text);
@@ -353,7 +349,8 @@ std::string to_code_page(std::u32string_view text, const CodePage& code_page, in
   }
   if (bytes.size() > kFieldLimit) {
     if (!listing.empty()) listing += ", ";
-    listing += "cut to 255 characters from " + std::to_string(bytes.size());
+    listing += "cut to " + std::to_string(kFieldLimit) + " characters from " +
+               std::to_string(bytes.size());
     bytes.resize(kFieldLimit);
   }
   if (!reads_back(bytes)) {
@@ -383,7 +380,7 @@ const Property* preferred(const std::vector<const Property*>& candidates,
 // Builds the record of a card; the card's changes are listed in it.
 void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   CardDecoder decoder(text);
-  std::array<std::u32string, 5> fields;
+  std::array<std::u32string, kFieldCount> fields;
 
   std::u32string name;
   for (const Property* fn : text.all("FN")) {
@@ -405,16 +402,16 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   // An FN that is empty still names the card: a record without a name goes out so.
   card.named = !name.empty() || text.first("FN") != nullptr;
   card.name = encode_utf8(name);
-  fields[0] = name;
+  fields[field::name] = name;
 
   if (const Property* adr = preferred(text.all("ADR"), {"HOME"})) {
     std::vector<std::u32string> parts = decoder.components(*adr);
     parts.resize(7);
-    fields[1] = one_line(
+    fields[field::street_address] = one_line(
         joined({one_line(parts[2], U", "), one_line(parts[1], U", "), one_line(parts[0], U", ")},
                U", "),
         U", ");
-    fields[2] = one_line(joined({parts[3], parts[4], parts[5]}, U" "), U" ");
+    fields[field::city_state_zip] = one_line(joined({parts[3], parts[4], parts[5]}, U" "), U" ");
     // A label of two lines that begins with the street gives the second line
     // as it was written ("City, ST 12345" keeps its comma).
     std::vector<std::u32string> labels;
@@ -424,8 +421,8 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
     for (const Property* label : text.all("LABEL")) labels.push_back(decoder.text(*label));
     for (const std::u32string& label : labels) {
       std::vector<std::u32string> lines = lines_of(label);
-      if (lines.size() == 2 && lines[0] == fields[1]) {
-        fields[2] = lines[1];
+      if (lines.size() == 2 && lines[0] == fields[field::street_address]) {
+        fields[field::city_state_zip] = lines[1];
         break;
       }
     }
@@ -453,14 +450,14 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   if (noted) noted_date = read_birth_date(to_ascii(*noted));
   if (noted && (!birthday || (noted_date && noted_date->month == birthday->month &&
                               noted_date->day == birthday->day))) {
-    fields[3] = *noted;
+    fields[field::birth_date] = *noted;
   } else if (birthday) {
-    fields[3] = ascii(birth_date_text(*birthday));
+    fields[field::birth_date] = ascii(birth_date_text(*birthday));
   } else if (!bday_text.empty()) {
     // "?" marks a birth date left open: the sorter puts it after the dates.
-    fields[3] = U"? " + bday_text;
+    fields[field::birth_date] = U"? " + bday_text;
     card.changes.push_back("birth date: " + encode_utf8(bday_text) + " is no date, kept as " +
-                           encode_utf8(fields[3]));
+                           encode_utf8(fields[field::birth_date]));
   }
 
   if (const Property* tel = preferred(text.all("TEL"), {"HOME", "CELL"})) {
@@ -469,10 +466,10 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
     if (uri && phone.size() >= 4 && upper(to_ascii(phone.substr(0, 4))) == "TEL:") {
       phone.erase(0, 4);
     }
-    fields[4] = phone;
+    fields[field::phone_number] = phone;
   }
 
-  for (int field = 0; field < 5; ++field) {
+  for (int field = 0; field < kFieldCount; ++field) {
     card.fields[field] = to_code_page(fields[field], code_page, field, card.changes);
   }
 }

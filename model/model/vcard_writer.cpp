@@ -121,11 +121,11 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
 
 std::string write_vcard(const Fields& fields, const CodePage& code_page,
                         const CalendarDate& today) {
-  std::string name = bytes_to_utf8(code_page, fields[0]);
-  std::string street = bytes_to_utf8(code_page, fields[1]);
-  std::string city_state_zip = bytes_to_utf8(code_page, fields[2]);
-  std::string birth_date = bytes_to_utf8(code_page, fields[3]);
-  std::string phone = bytes_to_utf8(code_page, fields[4]);
+  std::string name = bytes_to_utf8(code_page, fields[field::name]);
+  std::string street = bytes_to_utf8(code_page, fields[field::street_address]);
+  std::string city_state_zip = bytes_to_utf8(code_page, fields[field::city_state_zip]);
+  std::string birth_date = bytes_to_utf8(code_page, fields[field::birth_date]);
+  std::string phone = bytes_to_utf8(code_page, fields[field::phone_number]);
 
   std::string out;
   append_content_line(out, "BEGIN:VCARD");
