@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/ascii.h"
 #include "model/failure.h"
 
 namespace console {
@@ -99,10 +100,7 @@ double read_decimal(std::string_view text, std::source_location location) {
 }
 
 int digit_value(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  int value = hex_digit_value(c);
   return value < base ? value : -1;
 }
 

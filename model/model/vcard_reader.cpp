@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cctype>
 
+#include "model/ascii.h"
 #include "model/charsets.h"
 #include "model/item_reader.h"
 #include "model/nearest_letter.h"
@@ -14,14 +14,6 @@ namespace {
 constexpr std::size_t kKeptPerName = 16;
 // A card may carry another (an AGENT of version 2.1); deeper nesting is refused.
 constexpr int kDepthLimit = 4;
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -42,7 +34,7 @@ struct Property {
 
   bool has(std::string_view parameter, std::string_view value_wanted) const {
     return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& p) {
-      return p.name == parameter && same_text(p.value, value_wanted);
+      return p.name == parameter && same_ignoring_case(p.value, value_wanted);
     });
   }
   const std::string* parameter(std::string_view wanted) const {
@@ -108,18 +100,18 @@ Property parse_name_and_parameters(std::string_view head) {
   Property property;
   std::string_view name = parts.front();
   if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = upper(name);
+  property.name = ascii_uppercase(name);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     std::size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
-      std::string bare = upper(part);
+      std::string bare = ascii_uppercase(part);
       bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                       bare == "7BIT" || bare == "B";
       property.parameters.push_back({encoding ? "ENCODING" : "TYPE", bare});
       continue;
     }
-    std::string parameter_name = upper(part.substr(0, equals));
+    std::string parameter_name = ascii_uppercase(part.substr(0, equals));
     for (std::string_view value : split_unquoted(part.substr(equals + 1), ',')) {
       // TYPE="home,voice" lists its values inside the quotes.
       std::string text = unquoted(value);
@@ -135,19 +127,12 @@ Property parse_name_and_parameters(std::string_view head) {
   return property;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string decode_quoted_printable(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '=' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '=' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+        hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       bytes += text[i];
@@ -463,7 +448,7 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   if (const Property* tel = preferred(text.all("TEL"), {"HOME", "CELL"})) {
     std::u32string phone = one_line(decoder.text(*tel), U" ");
     bool uri = tel->has("VALUE", "uri");
-    if (uri && phone.size() >= 4 && upper(to_ascii(phone.substr(0, 4))) == "TEL:") {
+    if (uri && phone.size() >= 4 && ascii_uppercase(to_ascii(phone.substr(0, 4))) == "TEL:") {
       phone.erase(0, 4);
     }
     fields[field::phone_number] = phone;
@@ -504,7 +489,7 @@ struct Reader::State {
     if (logical.empty() || logical.back() != '=') return false;
     std::size_t colon = logical.find(':');
     return colon != std::string::npos &&
-           upper(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+           ascii_uppercase(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
   }
 
   bool end_of_physical_line() {
@@ -549,8 +534,8 @@ struct Reader::State {
     }
     Property property = parse_name_and_parameters(line.substr(0, colon));
     std::string_view value = line.substr(colon + 1);
-    bool begin = property.name == "BEGIN" && same_text(trimmed(value), "VCARD");
-    bool end = property.name == "END" && same_text(trimmed(value), "VCARD");
+    bool begin = property.name == "BEGIN" && same_ignoring_case(trimmed(value), "VCARD");
+    bool end = property.name == "END" && same_ignoring_case(trimmed(value), "VCARD");
     if (depth == 0) {
       if (!begin) return outside_card();
       if (cards.size() >= kCardLimit) return fail(logical_line, "more than 100000 cards");
