@@ -56,13 +56,6 @@ class Reader {
   std::unique_ptr<State> state_;
 };
 
-// The whole text at once.
-struct ReadResult {
-  std::vector<Card> cards;
-  std::string error;
-};
-ReadResult read_vcards(std::string_view text, const CodePage& code_page);
-
 // Writes one record as a vCard 3.0: UTF-8, CR LF, folded at 75 octets. A
 // two-digit year of birth is placed in its century by today.
 std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today);

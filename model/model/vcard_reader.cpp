@@ -647,10 +647,4 @@ bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
 const std::string& Reader::error() const { return state_->error; }
 
-ReadResult read_vcards(std::string_view text, const CodePage& code_page) {
-  Reader reader(code_page);
-  if (reader.feed(text)) reader.finish();
-  return {reader.cards(), reader.error()};
-}
-
 }  // namespace console::vcard
