@@ -28,6 +28,12 @@ class DecimalCursor {
     advance();
     return true;
   }
+  // A sign, if one comes; true when it is a minus.
+  bool take_minus() {
+    if (take('-')) return true;
+    take('+');
+    return false;
+  }
   bool take_digit(std::string& into) {
     int c = peek();
     if (c < '0' || c > '9') return false;
@@ -49,12 +55,7 @@ constexpr long kExponentLimit = 1'000'000;
 
 double read_decimal(std::string_view text, std::source_location location) {
   DecimalCursor cursor(text);
-  bool negative = false;
-  if (cursor.take('-')) {
-    negative = true;
-  } else {
-    cursor.take('+');
-  }
+  bool negative = cursor.take_minus();
   std::string whole;
   std::string fraction;
   while (cursor.take_digit(whole)) {
@@ -69,12 +70,7 @@ double read_decimal(std::string_view text, std::source_location location) {
   int letter = cursor.peek();
   if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
     cursor.advance();
-    bool exponent_negative = false;
-    if (cursor.take('-')) {
-      exponent_negative = true;
-    } else {
-      cursor.take('+');
-    }
+    bool exponent_negative = cursor.take_minus();
     std::string digits;
     while (cursor.take_digit(digits)) {
       if (exponent < kExponentLimit) exponent = exponent * 10 + (digits.back() - '0');

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+
+#include "tests/support/memory_printer.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ using addressbook::EnvelopeLine;
 using addressbook::EnvelopeLines;
 using addressbook::ReturnAddress;
 using console::ContactRecord;
-using console::MemoryPort;
 using console::Printer;
+using testing_support::MemoryPrinter;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string letters(std::size_t count, char letter) { return std::string(count, letter); }
@@ -90,17 +91,6 @@ TEST(EnvelopeLines, WithoutMarkingLongLinesStayAsRead) {
   EXPECT_EQ(lines[1].text, from.street);
   EXPECT_EQ(lines[2].text, from.city);
 }
-
-// A printer over a memory port that the test can still read.
-struct MemoryPrinter {
-  MemoryPrinter() {
-    auto owned = std::make_unique<MemoryPort>();
-    port = owned.get();
-    printer = std::make_unique<Printer>(std::move(owned));
-  }
-  MemoryPort* port;
-  std::unique_ptr<Printer> printer;
-};
 
 // ---------------------------------------------------------------------------
 // The envelope's ten lines printed

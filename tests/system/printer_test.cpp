@@ -13,28 +13,18 @@
 
 #include "model/failure.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/memory_printer.h"
 
 namespace {
 
 using console::Failure;
-using console::MemoryPort;
 using console::Printer;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string letters(std::size_t count, char letter = 'x') { return std::string(count, letter); }
 
-// A printer over a memory port that the test can still read.
-struct MemoryPrinter {
-  MemoryPrinter() {
-    auto owned = std::make_unique<MemoryPort>();
-    port = owned.get();
-    printer = std::make_unique<Printer>(std::move(owned));
-  }
-  MemoryPort* port;
-  std::unique_ptr<Printer> printer;
-};
-
 using testing_support::failure_of;
+using testing_support::MemoryPrinter;
 
 // ---------------------------------------------------------------------------
 // The printer column
