@@ -25,13 +25,6 @@ enum class Mode { recall_by_name, recall_by_date, new_record, revise, remove, en
 // menu is drawn again. 7, 8 and the fractions recall by name, as 1 does.
 std::optional<Mode> mode_of(float mode_number);
 
-// What a mode did with a record its scan showed.
-enum class Offer {
-  shown,     // seen, and its key pressed
-  declined,  // a question about it answered no
-  taken,     // a question about it answered yes: the scan stops there
-};
-
 // The address book: the record table and the text colour, the modes, and the
 // routines they share.
 class AddressBook {
@@ -43,6 +36,12 @@ class AddressBook {
   void run();
 
  private:
+  // What a mode did with a record its scan showed.
+  enum class Offer {
+    shown,     // seen, and its key pressed
+    declined,  // a question about it answered no
+    taken,     // a question about it answered yes: the scan stops there
+  };
   // The mode's part of a scan, for the record in the row it is given.
   using RecordAction = std::function<Offer(int row)>;
   struct ScanEnd {

@@ -49,13 +49,13 @@ AddressBook::ScanEnd AddressBook::scan(int field, std::string_view text,
   return end;
 }
 
-Offer AddressBook::recall_record(int row) {
+AddressBook::Offer AddressBook::recall_record(int row) {
   show_record(row);
   return acknowledge_record();
 }
 
 // The envelope question comes between the record and its key, whatever the answer.
-Offer AddressBook::envelope_record(int row) {
+AddressBook::Offer AddressBook::envelope_record(int row) {
   show_record(row);
   print_envelope(row);
   return acknowledge_record();
@@ -69,7 +69,7 @@ void AddressBook::show_record(int row) {
   }
 }
 
-Offer AddressBook::acknowledge_record() {
+AddressBook::Offer AddressBook::acknowledge_record() {
   console_.locate(23, 20);
   console_.print_line("PRESS ANY KEY");
   console_.wait_for_key();
