@@ -45,8 +45,8 @@ class AddressBook {
   // The mode's part of a scan, for the record in the row it is given.
   using RecordAction = std::function<Offer(int row)>;
   struct ScanEnd {
-    std::optional<int> taken_row;
-    bool found_flag = false;  // a record was shown and had its key
+    std::optional<int> taken_row;  // none: the table ran out
+    bool found_flag = false;       // a record was shown and had its key
   };
 
   void start_up();
