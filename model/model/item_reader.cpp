@@ -200,8 +200,8 @@ bool ItemReader::only_padding_left() {
   return position_ == physical_end_;
 }
 
-std::size_t ItemReader::end_mark_line() const {
-  if (end_ == physical_end_) return 0;
+std::size_t ItemReader::hiding_end_mark_line() const {
+  if (std::find_if_not(end_, physical_end_, is_padding) == physical_end_) return 0;
   return static_cast<std::size_t>(std::count(begin_, end_, '\n')) + 1;
 }
 

@@ -41,8 +41,9 @@ class ItemReader {
   // After only_padding_left has found more: whether that lies past the
   // Ctrl-Z that ends the file, hidden from every read.
   bool more_after_end_mark() const { return position_ > end_; }
-  // The line, counted from 1, of the Ctrl-Z that ends the file; 0 for none.
-  std::size_t end_mark_line() const;
+  // The line, counted from 1, of the Ctrl-Z that ends the file when more than
+  // padding follows it, hidden from every read; 0 when none does.
+  std::size_t hiding_end_mark_line() const;
 
   static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 

@@ -72,10 +72,14 @@ bool DataFile::only_padding_left() {
   return state_->reader->only_padding_left();
 }
 
-std::size_t DataFile::hidden_after_end_mark() const {
+bool DataFile::left_past_end_mark() const {
   assert(state_ && state_->reader);
-  const ItemReader& reader = *state_->reader;
-  return reader.more_after_end_mark() ? reader.end_mark_line() : 0;
+  return state_->reader->more_after_end_mark();
+}
+
+std::size_t DataFile::hiding_end_mark_line() const {
+  assert(state_ && state_->reader);
+  return state_->reader->hiding_end_mark_line();
 }
 
 void DataFile::close_file(std::source_location location) {

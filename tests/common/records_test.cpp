@@ -187,7 +187,7 @@ TEST_F(RecordFiles, AnythingButPaddingAfterTheLastRecordIsRefused) {
 
 // A Ctrl-Z ends the file, and nothing after it is read; were the file taken
 // in, the next save would drop what follows unseen, so it is refused whole.
-TEST_F(RecordFiles, TextAfterACtrlZIsRefusedWithTheLineOfTheCtrlZ) {
+TEST_F(RecordFiles, TextAfterACtrlZRunsPastTheEndAndTheLineOfTheCtrlZIsNamed) {
   const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
   struct Case {
     std::string bytes;
@@ -199,6 +199,12 @@ TEST_F(RecordFiles, TextAfterACtrlZIsRefusedWithTheLineOfTheCtrlZ) {
       {" 1 \r\n" + record + "\x1a" + record, 7},
       {" 1 \r\n" + record + "\x1a\r\nx", 7},
       {" 1 \r\n" + record + "\x1a\x1a\r\n\x1a x", 7},
+      // In a field before the last: the fields after it are missing.
+      {" 1 \r\nAnn\r\nMa\x1ain\r\nTown\r\n01-02\r\n555\r\n", 3},
+      {" 2 \r\n" + record + "\x1a" + record, 7},
+      // Too few records, and no Ctrl-Z to blame.
+      {" 2 \r\n" + record, 0},
+      {" 2 \r\n" + record + "\x1a\r\n", 0},
   };
   for (const Case& c : cases) {
     put(c.bytes);
@@ -207,9 +213,9 @@ TEST_F(RecordFiles, TextAfterACtrlZIsRefusedWithTheLineOfTheCtrlZ) {
       ADD_FAILURE() << "no failure for " << testing::PrintToString(c.bytes);
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.message, "Input past end of file");
-      EXPECT_EQ(failure.detail, file_ + ": a Ctrl-Z in line " + std::to_string(c.line) +
-                                    " ends the file, and more follows it; delete that byte to "
-                                    "read the rest");
+      std::string note = file_ + ": a Ctrl-Z in line " + std::to_string(c.line) +
+                         " ends the file, and more follows it; delete that byte to read the rest";
+      EXPECT_EQ(failure.detail, c.line == 0 ? "" : note) << testing::PrintToString(c.bytes);
     }
     EXPECT_EQ(contents(), c.bytes);
   }
