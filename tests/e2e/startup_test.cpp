@@ -259,6 +259,20 @@ TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
   EXPECT_EQ(records_file(), "<missing>");
 }
 
+// The sorter waits for its first key before it reads the record file, and
+// holds the lock from its start.
+TEST_F(InitTest, WhileAnotherProgramHoldsTheFolderNothingIsMade) {
+  Launch sorter;
+  sorter.program = KINRANK_BINARY;
+  sorter.directory = directory_.path();
+  PtySession sorting(sorter);
+  ASSERT_TRUE(sorting.wait_for_text(7, 4, "Press Any Key to Start the Sorting"));
+  CommandResult refused = run(KINROLL_BINARY, {"--init"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  EXPECT_EQ(records_file(), "<missing>");
+}
+
 TEST_F(InitTest, TheSorterMakesTheSameFileAndNamesItWhenMissing) {
   CommandResult missing = run(KINRANK_BINARY, {}, " ");  // the key that starts the sort
   EXPECT_EQ(missing.exit_status, 1);
