@@ -110,7 +110,8 @@ TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(
       read_file(from_ / "ann.vcf"),
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ANN LEE\r\nN:LEE;ANN;;;\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//KINROLL//Address book//EN\r\n"
+      "UID:kinroll-contact-7e67ae388997e90e\r\nFN:ANN LEE\r\nN:LEE;ANN;;;\r\n"
       "ADR;TYPE=HOME:;;1 ELM ST;TOWN;ST;12345;\r\nLABEL;TYPE=HOME:1 ELM ST\\nTOWN ST 12345\r\n"
       "BDAY:1960-05-07\r\nTEL;TYPE=HOME,VOICE:555-0101\r\nEND:VCARD\r\n");
 }
@@ -174,35 +175,43 @@ TEST_F(VcardTransfer, TheCodePageChosenKeepsItsLetters) {
 }
 
 TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfAdded) {
-  std::vector<Record> on_file = many_records(1109);
+  std::vector<Record> on_file = many_records(1108);
   write_file(to_ / "kinroll.fls", stored(on_file));
-  auto card = [](const std::string& name, const std::string& bday) {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + bday + "\r\nEND:VCARD\r\n";
+  auto card = [](const std::string& name, const std::string& bday, const std::string& tel) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + bday + "\r\nTEL:" + tel +
+           "\r\nEND:VCARD\r\n";
   };
   const Record& first = on_file.front();
-  std::string cards = card(first[0], "1901-01-01") + card("NEW ONE", "1970-01-01") +
-                      card("NEW ONE", "1970-01-01") + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" +
-                      card("NEW TWO", "--0202") + card("NEW THREE", "1980-03-03");
   ASSERT_EQ(first[3], "1/1/1901");
+  // The first record again, with its address; then the same person at work.
+  std::string cards = "BEGIN:VCARD\r\nFN:" + first[0] + "\r\nADR:;;" + first[1] +
+                      ";SPRINGFIELD;IL;62701;\r\nBDAY:1901-01-01\r\nTEL:" + first[4] +
+                      "\r\nEND:VCARD\r\n" + card(first[0], "1901-01-01", "555-9999") +
+                      card("NEW ONE", "1970-01-01", "1") + card("NEW ONE", "1970-01-01", "1") +
+                      "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" + card("NEW TWO", "--0202", "2") +
+                      card("NEW THREE", "1980-03-03", "3");
   CommandResult run = kinroll(to_.path(), {"--import", "-"}, cards);
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.err,
-            "kinroll: 6 cards read from standard input, 2 added, 4 skipped\n"
-            "  PERSON NUMBER 0001 (line 1): skipped, the same name and birth date are on file\n"
-            "  NEW ONE (line 11): skipped, the same name and birth date are on file\n"
-            "  (no name) (line 16): skipped, the card has no name\n"
-            "  NEW THREE (line 24): not added, the record file holds 1111 records, as many as it "
+            "kinroll: 7 cards read from standard input, 3 added, 4 skipped\n"
+            "  PERSON NUMBER 0001 (line 1): skipped, a record with the same five fields is on "
+            "file\n"
+            "  NEW ONE (line 19): skipped, a record with the same five fields is on file\n"
+            "  (no name) (line 25): skipped, the card has no name\n"
+            "  NEW THREE (line 34): not added, the record file holds 1111 records, as many as it "
             "can\n");
   std::vector<Record> expected = on_file;
-  expected.push_back({"NEW ONE", "", "", "1/1/1970", ""});
-  expected.push_back({"NEW TWO", "", "", "2/2", ""});
+  expected.push_back({first[0], "", "", "1/1/1901", "555-9999"});
+  expected.push_back({"NEW ONE", "", "", "1/1/1970", "1"});
+  expected.push_back({"NEW TWO", "", "", "2/2", "2"});
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(expected));
 }
 
 TEST_F(VcardTransfer, NothingAddedIsStatusOneAndLeavesTheFile) {
   write_file(to_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
   CommandResult run = kinroll(to_.path(), {"--import", "-"},
-                              "BEGIN:VCARD\r\nFN:ANN\r\nBDAY:19600507\r\nEND:VCARD\r\n");
+                              "BEGIN:VCARD\r\nFN:ANN\r\nADR:;;1 ELM ST;TOWN;ST;12345;\r\n"
+                              "BDAY:19600507\r\nTEL:555-0101\r\nEND:VCARD\r\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
 }
@@ -236,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0, "line 4: the card that begins here has no END:VCARD"},
         Malformed{"BinaryData",
                   "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n" + std::string("\x89PNG\r\n\x1a\n\0\0", 10),
-                  0, "line 5: binary data, not text"},
+                  0, "line 4: binary data, not text"},
         Malformed{"HundredMegabyteLine", "BEGIN:VCARD\r\nNOTE:", 100u << 20,
                   "line 2: a line longer than 8 MiB"},
         Malformed{"Empty", "", 0, "line 1: no card in the file"}));
