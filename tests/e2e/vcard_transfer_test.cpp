@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <set>
+
+#include "model/code_page.h"
 #include "model/item_reader.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
@@ -100,6 +103,53 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
                                 std::to_string(records.size()) + " added, 0 skipped\n");
     EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(records));
   }
+}
+
+// The cards of an export, one file each, as a folder of a synchronised
+// address book (a vdir) holds them.
+void write_vdir(const std::string& cards, const fs::path& folder) {
+  fs::create_directory(folder);
+  int number = 0;
+  for (std::size_t start = 0; start < cards.size();) {
+    std::string end_line = "END:VCARD\r\n";
+    std::size_t end = cards.find(end_line, start) + end_line.size();
+    write_file(folder / (std::to_string(++number) + ".vcf"), cards.substr(start, end - start));
+    start = end;
+  }
+}
+
+// khard, the address book of the console that syncs with phones, lists every
+// card of an export (it refuses a card without a UID), names as written.
+TEST_F(VcardTransfer, KhardListsEveryExportedCard) {
+  const std::vector<Record> records = shapes();
+  write_file(from_ / "kinroll.fls", stored(records));
+  CommandResult exported = kinroll(from_.path(), {"--export"});
+  ASSERT_EQ(exported.exit_status, 0) << exported.err;
+  write_vdir(exported.out, to_ / "book");
+  write_file(to_ / "khard.conf", "[addressbooks]\n[[book]]\npath = " + (to_ / "book").string() +
+                                     "\n[general]\ndefault_action = list\n");
+  Launch launch;
+  launch.program = KHARD_PROGRAM;
+  launch.arguments = {"-c", "khard.conf", "list", "--parsable", "--display", "formatted_name"};
+  launch.directory = to_.path();
+  CommandResult listed = run_command(launch, "", kLongestRun);
+  ASSERT_EQ(listed.exit_status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  std::multiset<std::string> names;
+  for (std::size_t start = 0; start < listed.out.size();) {
+    std::size_t end = listed.out.find('\n', start);
+    std::string line = listed.out.substr(start, end - start);
+    std::size_t name = line.find('\t') + 1;
+    EXPECT_THAT(line.substr(0, name), StartsWith("kinroll-contact-")) << line;
+    EXPECT_THAT(line, testing::EndsWith("\tbook")) << line;
+    names.insert(line.substr(name, line.rfind('\t') - name));
+    start = end + 1;
+  }
+  std::multiset<std::string> wanted;
+  for (const Record& record : records) {
+    wanted.insert(console::bytes_to_utf8(console::code_page_437(), record[0]));
+  }
+  EXPECT_EQ(names, wanted);
 }
 
 TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
