@@ -44,12 +44,6 @@ std::vector<std::u32string> lines_of(std::u32string_view text) {
   return lines;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool blank(std::u32string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n'; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ Property parse_name_and_parameters(std::string_view head);
 
 // The text in upper case, ASCII letters only.
 std::string upper(std::string_view text);
+// The text without the blanks and tabs at either end.
+std::string_view trimmed(std::string_view text);
 
 // What a card says, in Unicode: transfer encoding, character set and escapes
 // undone, letters and their marks composed.

@@ -126,6 +126,12 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 bool Property::has(std::string_view parameter, std::string_view value_wanted) const {
   return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& p) {
     return p.name == parameter && same_text(p.value, value_wanted);

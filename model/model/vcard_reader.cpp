@@ -17,12 +17,6 @@ constexpr std::size_t kNulLimit = 4;
 
 constexpr std::string_view kBinary = "binary data, not text";
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 bool is_control_byte(char byte) {
