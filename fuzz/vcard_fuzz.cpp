@@ -16,7 +16,7 @@
 namespace {
 
 bool storable(const std::string& field) {
-  if (field.size() > 255) return false;
+  if (field.size() > console::kFieldLimit) return false;
   for (char byte : field) {
     if (!console::is_text_code(static_cast<unsigned char>(byte))) return false;
   }
@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string written = console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21},
                                                       console::vcard::contact_uid(card.fields, 1));
-    console::vcard::ReadResult again = console::vcard::read_vcards(written, code_page, charsets);
-    if (!again.error.empty() || again.cards.size() != 1 || again.cards[0].fields != card.fields) {
+    console::vcard::Reader again(code_page, charsets);
+    bool read = again.feed(written) && again.finish();
+    if (!read || again.cards().size() != 1 || again.cards()[0].fields != card.fields) {
       std::abort();
     }
   }

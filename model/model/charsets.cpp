@@ -1,5 +1,6 @@
 #include "model/charsets.h"
 
+#include "model/ascii.h"
 #include "model/utf8.h"
 
 namespace console {
@@ -17,13 +18,11 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
 }
 
 bool is_utf8_name(std::string_view charset) {
-  std::string name = ascii_lowercase(charset);
-  return name == "utf-8" || name == "utf8";
+  return same_ignoring_case(charset, "UTF-8") || same_ignoring_case(charset, "UTF8");
 }
 
 bool is_ascii_name(std::string_view charset) {
-  std::string name = ascii_lowercase(charset);
-  return name == "us-ascii" || name == "ascii";
+  return same_ignoring_case(charset, "US-ASCII") || same_ignoring_case(charset, "ASCII");
 }
 
 std::string encode_utf8(std::u32string_view text) {
@@ -31,16 +30,6 @@ std::string encode_utf8(std::u32string_view text) {
   bytes.reserve(text.size());
   for (char32_t character : text) append_utf8(bytes, character);
   return bytes;
-}
-
-// By the ASCII range itself, not std::tolower, whose answer for the bytes
-// above 127 would depend on the locale.
-std::string ascii_lowercase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 }  // namespace console

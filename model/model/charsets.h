@@ -32,8 +32,4 @@ bool is_ascii_name(std::string_view charset);
 
 std::string encode_utf8(std::u32string_view text);
 
-// The text with its ASCII capitals made small and every other byte as it was:
-// for names and messages compared without regard to case.
-std::string ascii_lowercase(std::string_view text);
-
 }  // namespace console

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/ascii.h"
 #include "model/item_reader.h"
 #include "model/nearest_letter.h"
 #include "model/utf8.h"
 
 namespace console::vcard {
 namespace {
-
-constexpr std::size_t kFieldLimit = 255;
-
-constexpr const char* kFieldNames[] = {"name", "street address", "city-state-zip", "birth date",
-                                       "phone number"};
 
 // A field's text before it goes into the code page: its line breaks are still
 // in it, and the notes of its decoding come along.
@@ -110,7 +106,8 @@ class FieldMapping {
   // every change joins the changes.
   std::string finish(int field, std::vector<std::string>& changes) {
     if (bytes_.size() > kFieldLimit) {
-      listing_.push_back("cut to 255 characters from " + std::to_string(bytes_.size()));
+      listing_.push_back("cut to " + std::to_string(kFieldLimit) + " characters from " +
+                         std::to_string(bytes_.size()));
       bytes_.resize(kFieldLimit);
     }
     if (!reads_back(bytes_)) {
@@ -230,10 +227,10 @@ class CardBuilder {
     address();
     birth_date(card);
     phone();
-    static constexpr std::u32string_view kSeparators[] = {U" ", U", ", U" ", U" ", U" "};
-    for (int field = 0; field < 5; ++field) {
-      card.fields[field] =
-          to_code_page(fields_[field], kSeparators[field], code_page_, field, card.changes);
+    for (int field = 0; field < kFieldCount; ++field) {
+      // The lines of a street address are joined as an address's lines are.
+      std::u32string_view separator = field == field::street_address ? U", " : U" ";
+      card.fields[field] = to_code_page(fields_[field], separator, code_page_, field, card.changes);
     }
   }
 
@@ -268,7 +265,7 @@ class CardBuilder {
     if (blank(name) && own_export && text_.first("FN")) name = decoder_.text(*text_.first("FN"));
     card.named = !blank(name) || own_export;
     card.name = encode_utf8(joined(lines_of(name), U" "));
-    fields_[0] = {name, decoder_.take_notes()};
+    fields_[field::name] = {name, decoder_.take_notes()};
   }
 
   void address() {
@@ -281,8 +278,8 @@ class CardBuilder {
     std::u32string city =
         joined({list_text(parts[3]), list_text(parts[4]), list_text(parts[5])}, U" ");
     std::vector<std::string> notes = decoder_.take_notes();
-    fields_[1] = {street, notes};
-    fields_[2] = {city, notes};
+    fields_[field::street_address] = {street, notes};
+    fields_[field::city_state_zip] = {city, notes};
     // A label of two lines that begins with the street gives the second line
     // as it was written ("City, ST 12345" keeps its comma).
     std::u32string street_line = joined(lines_of(street), U", ");
@@ -294,7 +291,7 @@ class CardBuilder {
     for (const std::u32string& label : labels) {
       std::vector<std::u32string> lines = lines_of(label);
       if (lines.size() == 2 && lines[0] == street_line) {
-        fields_[2] = {lines[1], decoder_.take_notes()};
+        fields_[field::city_state_zip] = {lines[1], decoder_.take_notes()};
         break;
       }
     }
@@ -326,14 +323,14 @@ class CardBuilder {
     if (noted) noted_date = read_birth_date(to_ascii(*noted));
     if (noted && (!birthday || (noted_date && noted_date->month == birthday->month &&
                                 noted_date->day == birthday->day))) {
-      fields_[3] = {*noted, note_notes};
+      fields_[field::birth_date] = {*noted, note_notes};
     } else if (birthday) {
-      fields_[3] = {ascii(birth_date_text(*birthday)), {}};
+      fields_[field::birth_date] = {ascii(birth_date_text(*birthday)), {}};
     } else if (!blank(bday_text)) {
       // "?" marks a birth date left open: the sorter puts it after the dates.
-      fields_[3] = {U"? " + bday_text, notes};
+      fields_[field::birth_date] = {U"? " + bday_text, notes};
       card.changes.push_back("birth date: " + encode_utf8(bday_text) + " is no date, kept as " +
-                             encode_utf8(fields_[3].text));
+                             encode_utf8(fields_[field::birth_date].text));
     }
   }
 
@@ -342,16 +339,16 @@ class CardBuilder {
     if (!tel) return;
     std::u32string phone = decoder_.text(*tel);
     bool uri = tel->has("VALUE", "uri");
-    if (uri && phone.size() >= 4 && upper(to_ascii(phone.substr(0, 4))) == "TEL:") {
+    if (uri && phone.size() >= 4 && ascii_uppercase(to_ascii(phone.substr(0, 4))) == "TEL:") {
       phone.erase(0, 4);
     }
-    fields_[4] = {phone, decoder_.take_notes()};
+    fields_[field::phone_number] = {phone, decoder_.take_notes()};
   }
 
   const CardText& text_;
   const CodePage& code_page_;
   ValueDecoder decoder_;
-  std::array<FieldText, 5> fields_;
+  std::array<FieldText, kFieldCount> fields_;
 };
 
 }  // namespace

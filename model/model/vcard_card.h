@@ -46,8 +46,6 @@ bool kept_name(std::string_view name);
 // "item1.TEL;TYPE=home,cell;PREF=1" or version 2.1's "TEL;HOME;VOICE".
 Property parse_name_and_parameters(std::string_view head);
 
-// The text in upper case, ASCII letters only.
-std::string upper(std::string_view text);
 // The text without the blanks and tabs at either end.
 std::string_view trimmed(std::string_view text);
 

@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/ascii.h"
 #include "model/composition.h"
 #include "model/vcard_card.h"
 
 namespace console::vcard {
 namespace {
-
-bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 // Splits at the separator where it is outside double quotes.
 std::vector<std::string_view> split_unquoted(std::string_view text, char separator) {
@@ -52,19 +51,12 @@ std::string parameter_text(std::string_view text) {
   return result;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string decode_quoted_printable(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '=' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '=' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+        hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       bytes += text[i];
@@ -118,14 +110,6 @@ bool all_ascii(std::string_view bytes) {
 
 }  // namespace
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -134,7 +118,7 @@ std::string_view trimmed(std::string_view text) {
 
 bool Property::has(std::string_view parameter, std::string_view value_wanted) const {
   return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& p) {
-    return p.name == parameter && same_text(p.value, value_wanted);
+    return p.name == parameter && same_ignoring_case(p.value, value_wanted);
   });
 }
 
@@ -171,18 +155,18 @@ Property parse_name_and_parameters(std::string_view head) {
   Property property;
   std::string_view name = parts.front();
   if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = upper(name);
+  property.name = ascii_uppercase(name);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     std::size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
-      std::string bare = upper(part);
+      std::string bare = ascii_uppercase(part);
       bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                       bare == "7BIT" || bare == "B";
       property.parameters.push_back({encoding ? "ENCODING" : "TYPE", bare});
       continue;
     }
-    std::string parameter_name = upper(part.substr(0, equals));
+    std::string parameter_name = ascii_uppercase(part.substr(0, equals));
     for (std::string_view value : split_unquoted(part.substr(equals + 1), ',')) {
       // TYPE="home,voice" lists its values inside the quotes.
       std::string text = unquoted(value);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "model/ascii.h"
 #include "model/charsets.h"
 #include "model/vcard.h"
 #include "model/vcard_card.h"
@@ -16,8 +17,6 @@ constexpr int kDepthLimit = 4;
 constexpr std::size_t kNulLimit = 4;
 
 constexpr std::string_view kBinary = "binary data, not text";
-
-bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 bool is_control_byte(char byte) {
   auto code = static_cast<unsigned char>(byte);
@@ -77,7 +76,7 @@ struct Reader::State {
     if (logical.empty() || logical.back() != '=') return false;
     std::size_t colon = logical.find(':');
     return colon != std::string::npos &&
-           upper(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+           ascii_uppercase(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
   }
 
   bool end_of_physical_line() {
@@ -123,8 +122,8 @@ struct Reader::State {
       property = parse_name_and_parameters(line.substr(0, colon));
       value = line.substr(colon + 1);
     }
-    bool begin = property.name == "BEGIN" && same_text(trimmed(value), "VCARD");
-    bool end = property.name == "END" && same_text(trimmed(value), "VCARD");
+    bool begin = property.name == "BEGIN" && same_ignoring_case(trimmed(value), "VCARD");
+    bool end = property.name == "END" && same_ignoring_case(trimmed(value), "VCARD");
     if (depth == 0) {
       if (!begin) return outside_card(line);
       if (cards.size() >= kCardLimit) return fail(logical_line, "more than 100000 cards");
@@ -269,12 +268,5 @@ bool Reader::feed(std::string_view bytes) { return state_->feed(bytes); }
 bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
 const std::string& Reader::error() const { return state_->error; }
-
-ReadResult read_vcards(std::string_view text, const CodePage& code_page,
-                       const CharsetDecoder& charsets) {
-  Reader reader(code_page, charsets);
-  if (reader.feed(text)) reader.finish();
-  return {reader.cards(), reader.error()};
-}
 
 }  // namespace console::vcard

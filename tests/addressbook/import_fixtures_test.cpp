@@ -9,6 +9,8 @@
 
 #include "addressbook/vcard_transfer.h"
 #include "system/charset_decoder.h"
+#include "tests/support/code_page_text.h"
+#include "tests/support/vcard_text.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   const FixtureCase& c = GetParam();
   const console::CodePage& page = *console::code_page_named(std::to_string(c.page));
   const console::IconvDecoder charsets;
-  console::vcard::ReadResult read = console::vcard::read_vcards(fixture(c.file), page, charsets);
+  testing_support::ReadResult read = testing_support::read_vcards(fixture(c.file), page, charsets);
   ASSERT_EQ(read.error, "");
   console::RecordTable table;
   addressbook::ImportOutcome outcome = addressbook::add_cards(table, read.cards);
@@ -44,7 +46,7 @@ TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   for (const Record& record : c.records) {
     console::ContactRecord& bytes = expected.emplace_back();
     for (std::size_t field = 0; field < record.size(); ++field) {
-      bytes[field] = console::utf8_to_bytes(page, record[field]).value();
+      bytes[field] = testing_support::utf8_to_bytes(page, record[field]).value();
     }
   }
   ASSERT_EQ(table.count(), static_cast<int>(expected.size()));

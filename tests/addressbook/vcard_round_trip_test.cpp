@@ -8,6 +8,8 @@
 
 #include "addressbook/vcard_transfer.h"
 #include "system/charset_decoder.h"
+#include "tests/support/code_page_text.h"
+#include "tests/support/vcard_text.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ console::RecordTable generated(std::mt19937& random, const console::CodePage& pa
 TEST(VcardRoundTrip, TwoThousandRecordsInEveryCodePageComeBack) {
   std::mt19937 random(20261221);
   const console::IconvDecoder charsets;
-  for (const console::CodePage& page : console::code_pages()) {
+  for (const console::CodePage& page : testing_support::every_code_page()) {
     for (int batch = 0; batch < 2; ++batch) {
       console::RecordTable table = generated(random, page);
       std::string exported = addressbook::vcards_of(table, page, kToday);
-      console::vcard::ReadResult read = console::vcard::read_vcards(exported, page, charsets);
+      testing_support::ReadResult read = testing_support::read_vcards(exported, page, charsets);
       ASSERT_EQ(read.error, "") << page.number();
       console::RecordTable imported;
       addressbook::ImportOutcome outcome = addressbook::add_cards(imported, read.cards);
@@ -81,8 +83,8 @@ TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
   table.append({"ANN", "9 WORK RD", "CITY", "5/7/1960", "555-0202"});
   const console::IconvDecoder charsets;
   std::string exported = addressbook::vcards_of(table, console::code_page_437(), kToday);
-  console::vcard::ReadResult read =
-      console::vcard::read_vcards(exported, console::code_page_437(), charsets);
+  testing_support::ReadResult read =
+      testing_support::read_vcards(exported, console::code_page_437(), charsets);
   ASSERT_EQ(read.cards.size(), 3u);
   console::RecordTable again = table;
   addressbook::ImportOutcome outcome = addressbook::add_cards(again, read.cards);

@@ -10,6 +10,8 @@
 #include "model/charsets.h"
 #include "model/nearest_letter.h"
 #include "model/utf8.h"
+#include "tests/support/code_page_text.h"
+#include "tests/support/vcard_text.h"
 
 namespace console::vcard {
 namespace {
@@ -17,6 +19,9 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing_support::read_vcards;
+using testing_support::ReadResult;
+using testing_support::utf8_to_bytes;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
@@ -736,7 +741,8 @@ std::string alphabet_of(const CodePage& page) {
 
 TEST(VcardRoundTrip, GeneratedRecords) {
   std::mt19937 random(20261221);
-  const std::vector<std::reference_wrapper<const CodePage>> pages = code_pages();
+  const std::vector<std::reference_wrapper<const CodePage>> pages =
+      testing_support::every_code_page();
   const std::string dates[] = {"1/1/1900", "12/31/2025", "2/29/2000", "7/4", "07/04/1976",
                                "9/9/99",   "?",          "N/A",       ""};
   for (int n = 0; n < 2000; ++n) {
