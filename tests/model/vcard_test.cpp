@@ -40,8 +40,18 @@ class FakeCharsets : public CharsetDecoder {
     std::u32string text;
     if (charset == "UTF-16LE") {
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text.push_back(static_cast<unsigned char>(bytes[i]) |
-                       static_cast<unsigned char>(bytes[i + 1]) << 8);
+        char32_t unit =
+            static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        bool high = unit >= 0xD800 && unit < 0xDC00;
+        if (high && i + 3 < bytes.size()) {
+          char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                         static_cast<unsigned char>(bytes[i + 3]) << 8;
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        } else if (high) {
+          unit = kUnreadable;
+        }
+        text.push_back(unit);
       }
       if (bytes.size() % 2 != 0) text.push_back(kUnreadable);
       return text;
@@ -105,10 +115,18 @@ Fields only_card(const std::string& text) {
 // UTF-8 text as UTF-16LE, after its byte-order mark.
 std::string utf16le(std::string_view utf8) {
   std::string bytes = "\xFF\xFE";
+  auto unit = [&bytes](char32_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  };
   for (std::size_t at = 0; at < utf8.size();) {
     Utf8Step step = read_utf8(utf8, at);
-    bytes += static_cast<char>(step.character & 0xFF);
-    bytes += static_cast<char>(step.character >> 8);
+    if (step.character >= 0x10000) {
+      unit(0xD800 + ((step.character - 0x10000) >> 10));
+      unit(0xDC00 + ((step.character - 0x10000) & 0x3FF));
+    } else {
+      unit(step.character);
+    }
     at += step.length;
   }
   return bytes;
@@ -512,6 +530,25 @@ TEST(VcardReader, PiecesOfAnySizeReadAsTheWhole) {
     for (std::size_t i = 0; i < whole.cards.size(); ++i) {
       EXPECT_EQ(reader.cards()[i].fields, whole.cards[i].fields) << "pieces of " << size;
     }
+  }
+}
+
+// A unit, or a surrogate pair, split between two pieces waits for the rest.
+TEST(VcardReader, Utf16InPiecesOfAnySizeReadsAsTheWhole) {
+  std::string text = utf16le(card("3.0", {"FN:Zoë 😀 Lee", "TEL:1"}) + card("3.0", {"FN:Bo"}));
+  ReadResult whole = read(text);
+  ASSERT_EQ(whole.error, "");
+  ASSERT_EQ(whole.cards.size(), 2u);
+  EXPECT_EQ(whole.cards[0].fields, record("Zoë ? Lee", "", "", "", "1"));
+  for (std::size_t size : {1u, 2u, 3u, 5u, 7u}) {
+    Reader reader(kCp437, kCharsets);
+    for (std::size_t at = 0; at < text.size(); at += size) {
+      ASSERT_TRUE(reader.feed(std::string_view(text).substr(at, size)));
+    }
+    ASSERT_TRUE(reader.finish()) << reader.error();
+    ASSERT_EQ(reader.cards().size(), 2u);
+    EXPECT_EQ(reader.cards()[0].fields, whole.cards[0].fields) << "pieces of " << size;
+    EXPECT_EQ(reader.cards()[0].changes, whole.cards[0].changes) << "pieces of " << size;
   }
 }
 
