@@ -88,6 +88,8 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
       shapes(),
       many_records(1111),
       {person("ANN", "1/1/1950"), person("BOB", "2/2/1960"), person("CY", "12/31/1999")},
+      // One person's home and work entries: one name and birth date.
+      {person("ANN", "1/1/1950"), {"ANN", "9 WORK RD", "CITY ST 54321", "1/1/1950", "555-0202"}},
   };
   for (const std::vector<Record>& records : sets) {
     write_file(from_ / "kinroll.fls", stored(records));
@@ -202,8 +204,11 @@ TEST_F(VcardTransfer, ExportsOfOtherProgramsAreAddedWithEveryChangeListed) {
 }
 
 TEST_F(VcardTransfer, EveryFixtureImportsIntoAnEmptyFile) {
-  for (const char* name : {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf",
-                           "desktop_4_0.vcf"}) {
+  for (const char* name :
+       {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf", "desktop_4_0.vcf",
+        "cyrillic_windows_1251.vcf", "polish_windows_1250_qp.vcf", "koi8_r.vcf", "glyphs.vcf",
+        "same_person_twice.vcf", "note_control_byte.vcf", "base64_name.vcf", "fax_before_voice.vcf",
+        "nfd_name.vcf"}) {
     write_file(to_ / "kinroll.fls", kEmpty);
     CommandResult run = kinroll(to_.path(), {"--import", "-"}, fixture(name));
     EXPECT_THAT(run.exit_status, testing::AnyOf(0, 3)) << name << "\n" << run.err;
@@ -222,6 +227,25 @@ TEST_F(VcardTransfer, TheCodePageChosenKeepsItsLetters) {
             " 1 \r\n\x9dukasz \xbd\xa2\x88kiewski\r\n\r\n\r\n\r\n\r\n");
   CommandResult exported = kinroll(to_.path(), {"--export"}, "", 0, {"KINROLL_CODEPAGE=852"});
   EXPECT_THAT(exported.out, HasSubstr("FN:Łukasz Żółkiewski\r\n"));
+}
+
+// The program reads a card's character set through the C library, and a
+// glyph that would act on the screen never reaches the record file.
+TEST_F(VcardTransfer, CharacterSetsAndControlGlyphsThroughTheProgram) {
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult russian =
+      kinroll(to_.path(), {"--import", "-"}, fixture("cyrillic_windows_1251.vcf"), 0,
+              {"KINROLL_CODEPAGE=866"});
+  EXPECT_EQ(russian.exit_status, 0) << russian.err;
+  // Code page 866: И 136, в 162, а 160, н 173, Ж 134, у 227, к 170, о 174.
+  EXPECT_THAT(read_file(to_ / "kinroll.fls"),
+              StartsWith(" 1 \r\n\x88\xa2\xa0\xad \x86\xe3\xaa\xae\xa2\r\n"));
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult glyphs = kinroll(to_.path(), {"--import", "-"}, fixture("glyphs.vcf"));
+  EXPECT_EQ(glyphs.exit_status, 3);
+  EXPECT_THAT(glyphs.err, HasSubstr("(line 1): name: ♪ -> ?, • -> *\n"));
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({{"DJ ? Mix * Master", "Flat 2 * 10 High St",
+                                                     "Leeds LS1 1AA", "", "? 0113 496 0000"}}));
 }
 
 TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfAdded) {
