@@ -1,5 +1,6 @@
 #include "addressbook/address_book.h"
 #include "model/number.h"
+#include "system/folder_lock.h"
 #include "system/line_input.h"
 
 namespace addressbook {
@@ -36,6 +37,8 @@ void AddressBook::main_menu() {
     clear_work_area();
     mode_number = console::to_single(console::text_to_number(mode_answer));
     if (mode_number < 1 || mode_number > 9) continue;
+    // Refused before its first question, so that nothing typed for it is lost.
+    if (mode_number >= 3 && mode_number <= 5) console::folder_lock::require("kinroll.fls");
     if (mode_number == 9) {
       exit_address_book();
       return;

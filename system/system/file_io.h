@@ -53,6 +53,9 @@ class FileInput {
   static constexpr std::size_t kFileLimit = 64 * 1024 * 1024;
 
  private:
+  void read_all(const InputFile& input, std::source_location location);
+  // Takes bytes read from elsewhere as the file's content.
+  void hold(std::string_view bytes, std::source_location location);
   // Grows the buffer to hold at least `capacity` bytes, keeping what it holds.
   void reserve(std::size_t capacity);
 
@@ -99,6 +102,7 @@ class FileReplacement {
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
   void rewrite_in_place(std::source_location location);
+  void extend(std::string_view tail, off_t old_size, std::source_location location);
   void create_temporary(std::source_location location);
   void write_all(std::string_view bytes, std::source_location location);
   void sync_directory(std::source_location location);
