@@ -110,6 +110,18 @@ void require_unchanged(const std::string& name, std::source_location location) {
   if (!(seen_from(status) == seen->second)) fail("Permission denied", location);
 }
 
+bool has_lock_or_journal(const std::string& file) {
+  std::string target;
+  try {
+    target = file_io::resolve_links(file, std::source_location::current());
+  } catch (const Failure&) {
+    return false;
+  }
+  struct stat status;
+  return lstat(lock_path_for(target).c_str(), &status) == 0 ||
+         lstat(journal::path_for(target).c_str(), &status) == 0;
+}
+
 }  // namespace
 
 std::string lock_path_for(const std::string& target) {
@@ -121,6 +133,8 @@ std::string lock_path_for(const std::string& target) {
 void claim_at_start(const FileUse& files, std::source_location location) {
   for (std::string_view file : files.written) try_lock(std::string(file), location);
   for (std::string_view file : files.read) {
+    // A reader leaves no lock file where no writer has been.
+    if (!has_lock_or_journal(std::string(file))) continue;
     Taken taken = take(std::string(file), location);
     // Only looked at: another program may lock it to write it.
     if (taken.outcome == Outcome::taken) holdings().locks.erase(taken.id);
