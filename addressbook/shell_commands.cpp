@@ -90,8 +90,8 @@ int usage_error(std::string_view problem) {
 int reporting_failures(const std::function<int()>& work) {
   console::signal_endings::end_commands_cleanly();
   try {
-    // A journal that a killed writer left beside the records is looked after first.
-    console::folder_lock::claim_at_start({{}, {kRecordFile}});
+    // What a killed writer left beside the data files is looked after first.
+    console::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
     return work();
   } catch (...) {
     console::Failure failure = console::failure_of_current_exception();

@@ -331,19 +331,21 @@ void FileReplacement::commit(std::source_location location) {
   signal_endings::forget(temporary_);
   temporary_.clear();
   sync_directory(location);
-  remove_orphans();
+  remove_orphans(target_);
 }
 
-// ".kinroll.fls." then the writer's process number, so that what a killed
-// writer left behind can be told from what a running one is writing.
-std::string FileReplacement::temporary_prefix() const {
-  return directory_ + "/." + base_of(target_) + ".";
+std::string FileReplacement::temporary_prefix() const { return file_io::temporary_prefix(target_); }
+
+std::string temporary_prefix(const std::string& target) {
+  std::string directory = directory_of(target);
+  return directory + "/." + base_of(target) + ".";
 }
 
-void FileReplacement::remove_orphans() const {
-  std::string prefix = temporary_prefix();
-  std::string_view name_prefix = std::string_view(prefix).substr(directory_.size() + 1);
-  DIR* directory = opendir(directory_.c_str());
+void remove_orphans(const std::string& target) {
+  std::string directory_name = directory_of(target);
+  std::string prefix = temporary_prefix(target);
+  std::string_view name_prefix = std::string_view(prefix).substr(directory_name.size() + 1);
+  DIR* directory = opendir(directory_name.c_str());
   if (directory == nullptr) return;
   while (const dirent* entry = readdir(directory)) {
     std::string_view name = entry->d_name;
@@ -355,7 +357,7 @@ void FileReplacement::remove_orphans() const {
     auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, writer);
     if (error != std::errc() || end != rest.data() + dot || writer == getpid()) continue;
     if (kill(writer, 0) != 0 && errno == ESRCH)
-      unlink((directory_ + "/" + std::string(name)).c_str());
+      unlink((directory_name + "/" + std::string(name)).c_str());
   }
   closedir(directory);
 }

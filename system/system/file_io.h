@@ -65,6 +65,13 @@ class FileInput {
   std::size_t capacity_ = 0;
 };
 
+// ".kinroll.fls." then the writer's process number and a unique ending: the
+// temporary files beside a file, so that what a killed writer left behind
+// can be told from what a running one is writing.
+std::string temporary_prefix(const std::string& target);
+// Removes the temporary files beside a file of writers that were killed before they finished.
+void remove_orphans(const std::string& target);
+
 // A new content for a file: written to a temporary file in the directory of
 // the file (the end of its symbolic-link chain), which replaces it at commit.
 // Only the holder of the folder's lock writes, and only over the file as it
@@ -107,8 +114,6 @@ class FileReplacement {
   void write_all(std::string_view bytes, std::source_location location);
   void sync_directory(std::source_location location);
   std::string temporary_prefix() const;
-  // Removes the temporary files of writers that were killed before they finished.
-  void remove_orphans() const;
   void discard() noexcept;
   [[noreturn]] void abandon(int error, Action action, std::source_location location);
 

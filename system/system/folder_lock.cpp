@@ -98,6 +98,7 @@ Taken take(const std::string& file, std::source_location location) {
   }
   holdings().locks.emplace(id, std::move(fd));
   journal::recover(target, location);
+  file_io::remove_orphans(target);
   return {Outcome::taken, id};
 }
 
