@@ -21,8 +21,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e/harness/command_run.h"
@@ -314,6 +317,115 @@ TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety, testing::ValuesIn(storm_cells()));
+
+// The system calls of an import's save, as strace saw them: a file rename or
+// a journal's creation lasts through a power cut only once the folder that
+// holds the new name is synced too; no test of the content can see that.
+class Durability : public testing::Test {
+ protected:
+  struct Call {
+    std::string name;
+    std::string arguments;
+    std::string result;
+  };
+
+  // The calls of `kinroll --import` adding one card named `name`.
+  std::vector<Call> traced_import(const std::string& name) {
+    write_file(folder_ / "card.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nEND:VCARD\r\n");
+    fs::path log = top_ / "trace";
+    Launch launch;
+    launch.program = "/usr/bin/strace";
+    launch.arguments = {"-qq",
+                        "-o",
+                        log.string(),
+                        "-e",
+                        "trace=openat,rename,renameat2,fsync,fdatasync,unlink,write,pwrite64",
+                        KINROLL_BINARY,
+                        "--import",
+                        "card.vcf"};
+    launch.directory = folder_;
+    CommandResult result = run_command(launch);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<Call> calls;
+    std::istringstream lines(read_file(log));
+    static const std::regex kLine(R"(^(\w+)\((.*)\)\s+= (-?\d+).*$)");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (std::regex_match(line, match, kLine)) calls.push_back({match[1], match[2], match[3]});
+    }
+    return calls;
+  }
+  // The first call at or after `from` that satisfies `is`, or calls.size().
+  static std::size_t find(const std::vector<Call>& calls, std::size_t from,
+                          const std::function<bool(const Call&)>& is) {
+    while (from < calls.size() && !is(calls[from])) ++from;
+    return from;
+  }
+  // The descriptor an open of the folder itself returned.
+  static bool opens_folder(const Call& call) {
+    return call.name == "openat" && call.arguments.starts_with("AT_FDCWD, \".\", ") &&
+           call.arguments.find("O_DIRECTORY") != std::string::npos &&
+           call.arguments.find("O_NONBLOCK") == std::string::npos;
+  }
+  static bool syncs(const Call& call, const std::string& fd) {
+    return (call.name == "fsync" || call.name == "fdatasync") && call.arguments == fd;
+  }
+  // Whether an fsync of the folder follows calls[from].
+  static bool folder_synced_after(const std::vector<Call>& calls, std::size_t from) {
+    std::size_t open = find(calls, from, opens_folder);
+    if (open == calls.size()) return false;
+    return find(calls, open, [&](const Call& c) { return syncs(c, calls[open].result); }) <
+           calls.size();
+  }
+
+  void SetUp() override {
+    folder_ = top_ / "data";
+    fs::create_directory(folder_);
+    write_file(folder_ / "kinroll.fls", record_file({person("ANN", "1/1/1950")}));
+  }
+
+  TempDirectory top_;
+  fs::path folder_;
+};
+
+TEST_F(Durability, AReplacementSyncsTheFolderAfterTheRename) {
+  std::vector<Call> calls = traced_import("RENAMED ONE");
+  std::size_t rename = find(calls, 0, [](const Call& c) {
+    return c.name.starts_with("rename") && c.arguments.ends_with("\"kinroll.fls\"");
+  });
+  ASSERT_LT(rename, calls.size()) << "no rename over kinroll.fls";
+  EXPECT_TRUE(folder_synced_after(calls, rename));
+}
+
+// Another hard link: the rewrite in place, under the journal.
+TEST_F(Durability, AJournalIsSyncedWithItsFolderBeforeTheFileChangesAndAfterItGoes) {
+  fs::create_hard_link(folder_ / "kinroll.fls", top_ / "other.fls");
+  std::vector<Call> calls = traced_import("JOURNALED ONE");
+  std::size_t created = find(calls, 0, [](const Call& c) {
+    return c.name == "openat" && c.arguments.find(".kinroll.fls.journal") != std::string::npos &&
+           c.arguments.find("O_CREAT") != std::string::npos;
+  });
+  ASSERT_LT(created, calls.size()) << "no journal was written";
+  std::string journal_fd = calls[created].result;
+  std::size_t synced = find(calls, created, [&](const Call& c) { return syncs(c, journal_fd); });
+  ASSERT_LT(synced, calls.size()) << "the journal was never synced";
+  std::size_t folder_open = find(calls, synced, opens_folder);
+  ASSERT_LT(folder_open, calls.size());
+  std::size_t folder_sync =
+      find(calls, folder_open, [&](const Call& c) { return syncs(c, calls[folder_open].result); });
+  // The file's own descriptor was opened before the journal; its first write comes after.
+  std::size_t first_write = find(calls, created, [&](const Call& c) {
+    return (c.name == "write" || c.name == "pwrite64") &&
+           !c.arguments.starts_with(journal_fd + ",") && !c.arguments.starts_with("2,");
+  });
+  EXPECT_LT(folder_sync, first_write) << "the file changed before the journal's entry was synced";
+  std::size_t removed = find(calls, first_write, [](const Call& c) {
+    return c.name == "unlink" && c.arguments.find(".kinroll.fls.journal") != std::string::npos;
+  });
+  ASSERT_LT(removed, calls.size()) << "the journal was never removed";
+  EXPECT_TRUE(folder_synced_after(calls, removed));
+}
 
 // The signals that end a program, in the middle of a session, in the pty.
 struct SignalCase {
