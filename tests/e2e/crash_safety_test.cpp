@@ -72,11 +72,14 @@ class PipedProgram {
   PipedProgram(const PipedProgram&) = delete;
   PipedProgram& operator=(const PipedProgram&) = delete;
 
-  void kill(int signal_number) {
-    if (pid_ <= 0) return;
+  // Sends the signal and waits for the end: the exit status, 128 + n for a signal.
+  int kill(int signal_number) {
+    if (pid_ <= 0) return -1;
     ::kill(pid_, signal_number);
-    waitpid(pid_, nullptr, 0);
+    int status = 0;
+    waitpid(pid_, &status, 0);
     pid_ = -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   }
 
  private:
@@ -317,6 +320,82 @@ TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety, testing::ValuesIn(storm_cells()));
+
+// A command of the shell ended by a signal at a random moment of its save:
+// it goes with its temporary file (or a journal not yet complete), and the
+// file it wrote is the old or the new one.
+struct CommandSignal {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string target;
+  int signal_number;
+};
+
+void PrintTo(const CommandSignal& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CommandSignal> command_signals() {
+  std::vector<CommandSignal> cases;
+  for (auto [number, name] : {std::pair{SIGTERM, "Term"}, {SIGINT, "Int"}, {SIGHUP, "Hup"}}) {
+    cases.push_back({std::string("Export") + name, {"--export", "out.vcf"}, "out.vcf", number});
+    cases.push_back(
+        {std::string("Import") + name, {"--import", "card.vcf"}, "kinroll.fls", number});
+  }
+  return cases;
+}
+
+class CommandEndedBySignal : public testing::TestWithParam<CommandSignal> {};
+
+TEST_P(CommandEndedBySignal, LeavesNoTemporaryFileAndTheOldOrNewFile) {
+  const CommandSignal& c = GetParam();
+  TempDirectory directory;
+  const std::string records = record_file(big_records(1110, false));
+  const std::string old_target = c.target == "kinroll.fls" ? records : "OLD EXPORT\r\n";
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = c.arguments;
+  launch.directory = directory.path();
+  auto put = [&] {
+    write_file(directory / "kinroll.fls", records);
+    write_file(directory / "out.vcf", "OLD EXPORT\r\n");
+    write_file(directory / "card.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:IMPORTED ONE\r\nEND:VCARD\r\n");
+  };
+  put();
+  auto started = Clock::now();
+  ASSERT_EQ(run_command(launch).exit_status, 0);
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  const std::string new_target = read_file(directory / c.target);
+  std::mt19937 random(c.signal_number);
+  std::uniform_int_distribution<long> delay(0, whole.count());
+  int left = 0, other = 0, signalled = 0;
+  for (int run = 0; run < 20; ++run) {
+    put();
+    int status = 0;
+    {
+      PipedProgram command(launch, "");
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      status = command.kill(c.signal_number);
+    }
+    if (status == 128 + c.signal_number) ++signalled;
+    EXPECT_TRUE(status == 0 || status == 128 + c.signal_number) << "status " << status;
+    std::string now = read_file(directory / c.target);
+    if (now != old_target && now != new_target) ++other;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+      std::string name = entry.path().filename().string();
+      bool known = name == "kinroll.fls" || name == "out.vcf" || name == "card.vcf" ||
+                   (name.starts_with('.') && name.ends_with(".lock"));
+      if (!known) {
+        ++left;
+        ADD_FAILURE() << "run " << run << " left " << name;
+      }
+    }
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(signalled, 0) << "no signal struck before the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandEndedBySignal, testing::ValuesIn(command_signals()));
 
 // The system calls of an import's save, as strace saw them: a file rename or
 // a journal's creation lasts through a power cut only once the folder that

@@ -467,6 +467,68 @@ TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, NoRoomForAJournal, testing::ValuesIn(every_path()));
 
+// The shell's commands under a file-size limit below what they write (in
+// place: below the old file too, whose first bytes could be overwritten and
+// the rest not). They end as the terminal programs do, never killed by the
+// limit: "Disk full", status 1, the file as it was, nothing left beside it.
+struct CommandLimit {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string target;
+  Folder folder;
+};
+
+void PrintTo(const CommandLimit& c, std::ostream* os) { *os << c.name; }
+
+class CommandUnderFileSizeLimit : public testing::TestWithParam<CommandLimit> {};
+
+TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
+  const CommandLimit& c = GetParam();
+  TempDirectory directory;
+  std::vector<Record> records = many_records(300);
+  WritePath files;
+  files.files = {{"kinroll.fls", record_file(records)},
+                 {"card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NEW ONE\r\nEND:VCARD\r\n"},
+                 {"out.vcf", std::string(40000, 'v')},
+                 {"out.ics", std::string(40000, 'i')}};
+  put_files(files, c.folder, directory.path().string());
+  long long limit = 4096;  // below every file written here, old and new
+  std::vector<std::string> command;
+  if (c.folder == Folder::in_place) {
+    std::string id = std::to_string(kOwner);
+    command = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily)};
+  }
+  command.push_back("/usr/bin/prlimit");
+  command.push_back("--fsize=" + std::to_string(limit));
+  command.push_back(KINROLL_BINARY);
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  Launch launch;
+  launch.program = c.folder == Folder::in_place ? "/usr/bin/setpriv" : command.front();
+  launch.arguments.assign(command.begin() + (c.folder == Folder::in_place ? 0 : 1), command.end());
+  launch.directory = directory.path();
+  CommandResult result = run_command(launch);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err, testing::HasSubstr("Disk full in module KINROLL "));
+  std::set<std::string> expected;
+  for (const auto& [name, bytes] : files.files) {
+    expected.insert(name);
+    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
+  }
+  EXPECT_EQ(entries(directory.path()), expected);
+  RecordProperty("outcome", "Disk full");
+  RecordProperty("old_file", "byte-identical");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandUnderFileSizeLimit,
+    testing::Values(
+        CommandLimit{"ImportReplaced", {"--import", "card.vcf"}, "kinroll.fls", Folder::replaced},
+        CommandLimit{"ImportInPlace", {"--import", "card.vcf"}, "kinroll.fls", Folder::in_place},
+        CommandLimit{"ExportReplaced", {"--export", "out.vcf"}, "out.vcf", Folder::replaced},
+        CommandLimit{"ExportInPlace", {"--export", "out.vcf"}, "out.vcf", Folder::in_place},
+        CommandLimit{"CalendarReplaced", {"--calendar", "out.ics"}, "out.ics", Folder::replaced},
+        CommandLimit{"CalendarInPlace", {"--calendar", "out.ics"}, "out.ics", Folder::in_place}));
+
 // A journal left beside a file, as a writer killed in its rewrite leaves it:
 // whole (killed while overwriting) or torn (killed while writing it).
 struct JournalCase {
