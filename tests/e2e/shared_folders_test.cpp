@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
 
@@ -114,6 +115,35 @@ TEST_F(SharedFolder, TheOwnersSaveKeepsGroupAndMode) {
   EXPECT_EQ(after.st_gid, kFamily);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew}));
+}
+
+// A folder the members may write but not list (2730): the lock lives in a
+// file of its own there, which each member reaches by its name.
+TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
+  fs::path family = folder("family", 0, kFamily, 02730);
+  put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0660);
+  put(family / "card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NEW ONE\r\nEND:VCARD\r\n",
+      kSecondMember, kFamily, 0660);
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  auto import_as_second = [&] {
+    std::string id = std::to_string(kSecondMember);
+    Launch launch;
+    launch.program = "/usr/bin/setpriv";
+    launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
+                        KINROLL_BINARY,  "--import",      "card.vcf"};
+    launch.directory = family;
+    return run_command(launch);
+  };
+  CommandResult refused = import_as_second();
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn}));
+
+  first->send("9\r");
+  ASSERT_TRUE(first->wait_for_exit());
+  CommandResult added = import_as_second();
+  EXPECT_EQ(added.exit_status, 0) << added.err;
+  EXPECT_NE(read_file(family / "kinroll.fls").find("NEW ONE"), std::string::npos);
 }
 
 TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {
