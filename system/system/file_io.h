@@ -79,12 +79,13 @@ void remove_orphans(const std::string& target);
 // Until then the old file is untouched; a failure or the destructor removes
 // the temporary file; one left by a writer that was killed is removed at the
 // next replacement. The replacement keeps the file's mode, owner and group.
-// A file that may be written in a directory that may not (or a sticky one
-// that is not ours), a file with other hard links, or one whose owner and
-// group a new file could not keep, is rewritten in place at commit instead,
-// from the whole content held until then, after the room it needs more has
-// been taken. A symbolic link is followed only where the kernel lets this
-// user follow it.
+// A file in a sticky directory that is not ours, a file with other hard
+// links, or one whose owner and group a new file could not keep, is
+// rewritten in place at commit instead, from the whole content held until
+// then, under a journal beside it (journal.h); in a directory that takes no
+// new file there is no room for the journal, and the commit fails with
+// "Permission denied" before the file changes. A symbolic link is followed
+// only where the kernel lets this user follow it.
 class FileReplacement {
  public:
   // A data file of the address book is replaced only under the folder's lock;

@@ -135,16 +135,12 @@ std::optional<std::string_view> decode(std::string_view journal) {
 Journal::Journal(const std::string& file, std::string_view content, unsigned mode,
                  std::source_location location)
     : path_(path_for(file)), folder_(folder_of(file)) {
-  // Ours to remove from its creation on, should a signal end a command meanwhile.
-  signal_endings::remove_on_signal(path_);
   posix::FileDescriptor fd(
       open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd.valid()) {
-    int error = errno;
-    signal_endings::forget(path_);
-    fail_with(error, location);
-  }
+  if (!fd.valid()) fail_with(errno, location);
   written_ = true;
+  // Removed, incomplete, should a signal end a command before it is complete.
+  signal_endings::remove_on_signal(path_);
   std::string bytes = encode(content);
   posix::WriteResult result = posix::write_all(fd.get(), bytes);
   int error = result.complete ? 0 : (result.error != 0 ? result.error : ENOSPC);
