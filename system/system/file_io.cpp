@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "model/failure.h"
 #include "system/folder_lock.h"
@@ -24,6 +26,8 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr int kLinkHops = 40;
 // How often a file that changes while it is read is read again.
 constexpr int kRereads = 3;
+// How many names a temporary file may find taken before the creation fails.
+constexpr int kNameAttempts = 100;
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -46,6 +50,21 @@ std::string base_of(const std::string& path) {
   struct stat status;
   bool directory_there = stat(directory_of(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   fail(directory_there ? "File not found" : "Path not found", location);
+}
+
+// Six letters and digits, as mkstemp would choose them.
+std::string unique_ending() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    static unsigned long counter = 0;
+    unsigned long seed = static_cast<unsigned long>(clock()) ^ (++counter * 2654435761UL);
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(seed >>= 5);
+  }
+  std::string ending;
+  for (unsigned char byte : random) ending += kLetters[byte % kLetters.size()];
+  return ending;
 }
 
 bool same_stamp(const struct stat& a, const struct stat& b) {
@@ -276,11 +295,20 @@ bool FileReplacement::directory_lets_us_replace() const {
 }
 
 void FileReplacement::create_temporary(std::source_location location) {
-  std::string name = temporary_prefix() + std::to_string(getpid()) + ".XXXXXX";
-  fd_.reset(mkostemp(name.data(), O_CLOEXEC));
-  if (!fd_.valid()) fail_with(errno, Action::create, location);
-  temporary_ = name;
-  signal_endings::remove_on_signal(temporary_);
+  // Named, and known to a signal's ending, before it exists: a signal
+  // between its creation and its naming would leave it behind.
+  for (int attempt = 0; !fd_.valid(); ++attempt) {
+    std::string name = temporary_prefix() + std::to_string(getpid()) + "." + unique_ending();
+    signal_endings::remove_on_signal(name);
+    fd_.reset(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd_.valid()) {
+      temporary_ = name;
+      break;
+    }
+    int error = errno;
+    signal_endings::forget(name);
+    if (error != EEXIST || attempt == kNameAttempts) fail_with(error, Action::create, location);
+  }
   mode_t mode;
   if (existed_) {
     // A new file would be ours: where it cannot be given back to the file's

@@ -121,11 +121,11 @@ TEST_F(JournalRecovery, AReaderWhoCannotLockTheFileReadsACompleteJournal) {
   write_file(file(), kNew.substr(0, 20) + kOld.substr(20));
   write_file(journal_path(), journal::encode(kNew));
   DataFile input = DataFile::open_for_input(file());
-  EXPECT_EQ(input.read_number_item(), 2);
+  EXPECT_EQ(input.read_count_item(), 2);
   EXPECT_EQ(input.read_text_item(), "NEW");
   write_file(journal_path(), "KINROLL journal 1\n");
   write_file(file(), kOld);
-  EXPECT_EQ(DataFile::open_for_input(file()).read_number_item(), 1) << "a torn journal is not read";
+  EXPECT_EQ(DataFile::open_for_input(file()).read_count_item(), 1) << "a torn journal is not read";
 }
 
 void save(const std::string& path, const std::string& name) {
