@@ -424,6 +424,8 @@ class Durability : public testing::Test {
                         "--import",
                         "card.vcf"};
     launch.directory = folder_;
+    // A sanitized binary's leak check cannot run under ptrace; nothing else here minds it.
+    launch.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
     CommandResult result = run_command(launch);
     EXPECT_EQ(result.exit_status, 0) << result.err;
     std::vector<Call> calls;
