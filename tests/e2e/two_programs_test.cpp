@@ -215,13 +215,14 @@ TEST_F(TwoPrograms, OwnlabelWhileKinrollIsOpenIsUsedForTheNextEnvelope) {
   ASSERT_TRUE(kinroll->wait_for_exit());
 }
 
-TEST_F(TwoPrograms, TwoOwnlabelsAtOnceAreRefused) {
+TEST_F(TwoPrograms, ASecondOwnlabelIsRefusedBeforeItsFirstQuestion) {
   write_file(directory_ / "kinroll.fl2", "OLD\r\nOLD\r\nOLD\r\n");
   std::unique_ptr<PtySession> first = start(OWNLABEL_BINARY);
   EXPECT_TRUE(first->wait_for_quiet());
   std::unique_ptr<PtySession> second = start(OWNLABEL_BINARY);
-  answer_address(*second, {"ME", "1 ROAD", "TOWN"});
+  // Before its first question: nothing is typed for nothing.
   refused(*second, "OWNLABEL");
+  EXPECT_FALSE(wait_for_anywhere(*second, "Enter Your Name", milliseconds(0)));
   EXPECT_EQ(read_file(directory_ / "kinroll.fl2"), "OLD\r\nOLD\r\nOLD\r\n");
   first->signal(SIGTERM);
   ASSERT_TRUE(first->wait_for_exit());
