@@ -57,12 +57,26 @@ int sync_folder(const std::string& folder) {
   fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
 }
 
-// The whole of a journal, or nothing when it cannot be read as one.
-std::optional<std::string> read_journal(const std::string& path) {
+// Whether the journal's writer could have written the file itself: else
+// anyone who may add a file to a shared folder could change, through a
+// journal, a file they may not write.
+bool written_by_a_writer_of(const struct stat& journal, const std::string& file) {
+  struct stat status;
+  if (stat(file.c_str(), &status) != 0) return false;
+  if (journal.st_uid == 0 || journal.st_uid == geteuid() || journal.st_uid == status.st_uid) {
+    return true;
+  }
+  return (status.st_mode & S_IWOTH) != 0 ||
+         ((status.st_mode & S_IWGRP) != 0 && journal.st_gid == status.st_gid);
+}
+
+// The whole of a journal of the file, or nothing when it cannot be read as one.
+std::optional<std::string> read_journal(const std::string& path, const std::string& file) {
   posix::FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status;
   if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kContentLimit + 64) {
+      static_cast<std::size_t>(status.st_size) > kContentLimit + 64 ||
+      !written_by_a_writer_of(status, file)) {
     return std::nullopt;
   }
   std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
@@ -182,7 +196,8 @@ Recovery recover(const std::string& file, std::source_location location) {
   std::string path = path_for(file);
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return Recovery::none;
-  std::optional<std::string> bytes = read_journal(path);
+  // One its writer could not have made of the file is removed as a torn one is.
+  std::optional<std::string> bytes = read_journal(path, file);
   std::optional<std::string_view> content;
   if (bytes) content = decode(*bytes);
   if (content) {
@@ -201,7 +216,7 @@ Recovery recover(const std::string& file, std::source_location location) {
 }
 
 std::optional<std::string> complete_content(const std::string& file) {
-  std::optional<std::string> bytes = read_journal(path_for(file));
+  std::optional<std::string> bytes = read_journal(path_for(file), file);
   if (!bytes) return std::nullopt;
   std::optional<std::string_view> content = decode(*bytes);
   if (!content) return std::nullopt;

@@ -65,7 +65,10 @@ enum class Recovery { none, finished, removed, left };
 
 // Finishes or removes the journal of a file, if there is one. Only the
 // holder of the file's lock may call it. A complete journal this user may
-// not apply (the file is not writable to it) is left for one who may.
+// not apply (the file is not writable to it) is left for one who may; one
+// whose owner could not have written the file (neither root, this user, the
+// file's owner, nor of a group or the world the file is writable to) is
+// never applied, nor read.
 Recovery recover(const std::string& file, std::source_location location);
 
 // The new content of a complete journal beside the file, if there is one: a

@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "system/journal.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
@@ -144,6 +145,27 @@ TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
   CommandResult added = import_as_second();
   EXPECT_EQ(added.exit_status, 0) << added.err;
   EXPECT_NE(read_file(family / "kinroll.fls").find("NEW ONE"), std::string::npos);
+}
+
+// A member who may add files to the folder but not write the record file
+// (0640) cannot change it through a journal of their own making.
+TEST_F(SharedFolder, AJournalOfOneWhoCouldNotWriteTheFileIsNeverApplied) {
+  fs::path family = folder("family", 0, kFamily, 02775);
+  const std::string records = record_file({kAnn});
+  put(family / "kinroll.fls", records, kFirstMember, kFamily, 0640);
+  put(family / ".kinroll.fls.journal", console::journal::encode(record_file({kAnn, kNew})),
+      kSecondMember, kFamily, 0660);
+  std::string id = std::to_string(kFirstMember);
+  Launch launch;
+  launch.program = "/usr/bin/setpriv";
+  launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
+                      KINROLL_BINARY, "--export"};
+  launch.directory = family;
+  CommandResult exported = run_command(launch);
+  EXPECT_EQ(exported.exit_status, 0) << exported.err;
+  EXPECT_EQ(exported.out.find("NEW ONE"), std::string::npos) << "the planted content was read";
+  EXPECT_EQ(read_file(family / "kinroll.fls"), records);
+  EXPECT_FALSE(fs::exists(family / ".kinroll.fls.journal"));
 }
 
 TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {
