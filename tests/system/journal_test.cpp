@@ -116,6 +116,22 @@ TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
   EXPECT_EQ(contents(file()), kOld);
 }
 
+// Given up before the overwrite (a full disk while the file grew), the
+// journal goes; given up in it (a disk that failed a write), it stays whole
+// for the next start to finish.
+TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
+  write_file(file(), kOld);
+  { journal::Journal journal(file(), kNew, 0644, {}); }
+  EXPECT_FALSE(fs::exists(journal_path()));
+  {
+    journal::Journal journal(file(), kNew, 0644, {});
+    journal.begin_overwrite();
+  }
+  EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
+  EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::finished);
+  EXPECT_EQ(contents(file()), kNew);
+}
+
 // A reader meets a rewrite in progress as the content it brings.
 TEST_F(JournalRecovery, AReaderWhoCannotLockTheFileReadsACompleteJournal) {
   write_file(file(), kNew.substr(0, 20) + kOld.substr(20));
