@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <string>
 
 #include "model/charsets.h"
 
@@ -102,7 +104,52 @@ bool letter_world(const PaperSettings& settings) {
   return is_letter_paper(settings.system);
 }
 
+bool same_size(MediumSize a, MediumSize b) {
+  constexpr double kTolerance = 1.5;
+  return std::abs(a.width - b.width) <= kTolerance && std::abs(a.height - b.height) <= kTolerance;
+}
+
+bool names_envelope(std::string_view name) {
+  std::string key = ascii_lowercase(name);
+  constexpr std::string_view kEnvelopeWords[] = {"env",      "dl",      "c4",     "c5",
+                                                 "c6",       "monarch", "com10",  "number-",
+                                                 "personal", "invite",  "italian"};
+  std::string_view first = std::string_view(key).substr(0, key.find_first_of("._"));
+  for (std::string_view word : kEnvelopeWords) {
+    if (first.starts_with(word) || key.find("_" + std::string(word)) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> medium_among(const std::vector<std::string>& choices, MediumSize size) {
+  std::optional<std::string> variant;
+  for (const std::string& choice : choices) {
+    std::optional<MediumSize> found = medium_size(choice);
+    if (!found || !same_size(*found, size)) continue;
+    if (choice.find('.') == std::string::npos) return choice;
+    if (!variant) variant = choice;
+  }
+  return variant;
+}
+
+std::vector<std::string> envelope_media(const std::vector<std::string>& choices) {
+  std::vector<std::string> envelopes;
+  for (const std::string& choice : choices) {
+    if (choice.find('.') == std::string::npos && names_envelope(choice)) {
+      envelopes.push_back(choice);
+    }
+  }
+  return envelopes;
+}
+
+std::string millimetres(MediumSize size) {
+  return std::to_string(std::lround(size.width / kPointsPerMillimetre)) + " x " +
+         std::to_string(std::lround(size.height / kPointsPerMillimetre)) + " mm";
+}
 
 std::optional<MediumSize> medium_size(std::string_view name) {
   std::string key = ascii_lowercase(name);
