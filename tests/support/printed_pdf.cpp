@@ -1,6 +1,7 @@
 #include "tests/support/printed_pdf.h"
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "model/code_page.h"
@@ -77,6 +78,45 @@ PrintedPage read_printed_page(const std::string& pdf) {
   }
   for (std::string& line : page.lines) line.erase(0, std::min(margin, line.size()));
   return page;
+}
+
+std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not) {
+  auto pdftotext = find_program("pdftotext");
+  if (!pdftotext) {
+    why_not = "pdftotext is not installed (Debian poppler-utils)";
+    return {};
+  }
+  ScratchDirectory scratch;
+  write_file(scratch / "job.pdf", pdf);
+  if (run({pdftotext->string(), "-bbox", "-f", "1", "-l", "1", (scratch / "job.pdf").string(),
+           (scratch / "job.html").string()},
+          scratch / "log") != 0) {
+    why_not = "pdftotext cannot read the job:\n" + contents(scratch / "log");
+    return {};
+  }
+  std::string html = contents(scratch / "job.html");
+  std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<TextBox> boxes;
+  for (auto match = std::sregex_iterator(html.begin(), html.end(), word);
+       match != std::sregex_iterator(); ++match) {
+    boxes.push_back({(*match)[5], std::stod((*match)[1]), std::stod((*match)[2]),
+                     std::stod((*match)[3]), std::stod((*match)[4])});
+  }
+  return boxes;
+}
+
+std::string pdf_of_postscript(std::string_view job) {
+  auto ps2pdf = find_program("ps2pdf");
+  std::size_t start = job.find("%!PS");
+  if (!ps2pdf || start == std::string_view::npos) return "";
+  ScratchDirectory scratch;
+  write_file(scratch / "job.ps", job.substr(start));
+  if (run({ps2pdf->string(), (scratch / "job.ps").string(), (scratch / "job.pdf").string()},
+          scratch / "log") != 0) {
+    return "";
+  }
+  return contents(scratch / "job.pdf");
 }
 
 std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns) {

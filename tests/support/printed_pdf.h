@@ -21,6 +21,19 @@ struct PrintedPage {
   std::vector<std::string> lines;
 };
 
+// A word on the first page, as pdftotext -bbox places it: in points from the
+// page's top left corner.
+struct TextBox {
+  std::string word;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+// The words of the first page; empty with the reason in why_not where the tools fail.
+std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not);
+
+// A PostScript job as a PDF (Ghostscript's ps2pdf); empty if it cannot be converted.
+std::string pdf_of_postscript(std::string_view job);
+
 // The PDF in a captured job: a driver may put printer commands around it.
 std::string pdf_in(std::string_view job);
 
