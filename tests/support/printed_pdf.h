@@ -3,6 +3,7 @@
 // What a PDF job shows, read back with the poppler tools (pdfinfo, pdftotext,
 // pdftoppm): its page size and its text laid out at 10 characters per inch.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,19 @@ struct TextBox {
 
 // The words of the first page; empty with the reason in why_not where the tools fail.
 std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not);
+
+// The first page drawn in grey (pdftoppm), one byte a dot, 0 black.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string dots;  // by rows, from the top left
+};
+
+// Empty where pdftoppm cannot draw it.
+std::optional<GreyPage> grey_page(const std::string& pdf, int dots_per_inch);
+
+// The share of the dark dots of a that have a dark dot of b at most one dot
+// away: near 1 where both show the same thing the same way round.
+double ink_shared(const GreyPage& a, const GreyPage& b);
 
 // A PostScript job as a PDF (Ghostscript's ps2pdf); empty if it cannot be converted.
 std::string pdf_of_postscript(std::string_view job);

@@ -95,10 +95,11 @@ bool wait_for_connections(int port, pid_t pid) {
   return true;
 }
 
-// The files of a folder whose names begin with prefix, by the job number
-// that follows it, once count of them are complete.
+// The files of a folder whose names begin with prefix and end in suffix, by
+// the job number that follows the prefix, once count of them hold complete.
 std::vector<std::string> files_by_number(const fs::path& folder, const std::string& prefix,
-                                         std::size_t count, const std::string& complete_end) {
+                                         const std::string& suffix, std::size_t count,
+                                         const std::string& complete) {
   std::map<int, std::string> found;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -106,9 +107,9 @@ std::vector<std::string> files_by_number(const fs::path& folder, const std::stri
     found.clear();
     for (const auto& entry : fs::directory_iterator(folder)) {
       std::string name = entry.path().filename().string();
-      if (!name.starts_with(prefix)) continue;
+      if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
       std::string bytes = contents(entry.path());
-      if (bytes.find(complete_end) == std::string::npos) continue;
+      if (bytes.find(complete) == std::string::npos) continue;
       found[std::stoi(name.substr(prefix.size()))] = std::move(bytes);
     }
   }
@@ -234,10 +235,11 @@ bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_n
   }
   fs::create_directory(driverless_capture());
   int port = free_loopback_port();
-  // "localhost" makes it listen on 127.0.0.1 and ::1 only.
+  // "localhost" makes it listen on 127.0.0.1 and ::1 only; /bin/true "prints"
+  // each job at once, where it would otherwise take 5 to 15 seconds.
   printer_pid_ = spawn({printer->string(), "-p", std::to_string(port), "-n", "localhost", "-r",
-                        "off", "-k", "-d", driverless_capture().string(), "-f", "application/pdf",
-                        "-M", "Test", "-m", "Envelope Printer", name},
+                        "off", "-k", "-c", "/bin/true", "-d", driverless_capture().string(), "-f",
+                        "application/pdf", "-M", "Test", "-m", "Envelope Printer", name},
                        root() / "log" / "driverless",
                        {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket.string()});
   if (!wait_for_connections(port, printer_pid_)) {
@@ -256,7 +258,7 @@ bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_n
 void Scheduler::stop_driverless_printer() { end_process(printer_pid_); }
 
 std::vector<std::string> Scheduler::driverless_jobs(std::size_t count) const {
-  return files_by_number(driverless_capture(), "", count, "%%EOF");
+  return files_by_number(driverless_capture(), "", ".pdf", count, "%%EOF");
 }
 
 bool Scheduler::admin(const std::string& tool, std::vector<std::string> arguments) const {
@@ -273,7 +275,7 @@ std::size_t Scheduler::captured() const {
 }
 
 std::vector<std::string> Scheduler::jobs(std::size_t count) const {
-  return files_by_number(capture(), "job-", count, "");
+  return files_by_number(capture(), "job-", "", count, "");
 }
 
 std::string Scheduler::logs() const {
