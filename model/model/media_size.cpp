@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "model/charsets.h"
+#include "model/ascii.h"
 
 namespace console {
 namespace {

@@ -16,11 +16,11 @@
 #include <list>
 #include <sstream>
 
-#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/page_job.h"
 #include "system/printer.h"
 #include "system/spooler.h"
+#include "tests/support/envelope_printout.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
@@ -37,22 +37,22 @@ using testing_support::Scheduler;
 using testing_support::ScopedVariable;
 using testing_support::TextBox;
 
-const addressbook::ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                          "CEDAR FALLS, IA 50613"};
-const console::ContactRecord kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
-                                    "PORTSMOUTH, NH 03801", "3/14/1950", "555-0142"};
+const testing_support::EnvelopeLines kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                                              "CEDAR FALLS, IA 50613"};
+const testing_support::EnvelopeLines kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
+                                            "PORTSMOUTH, NH 03801"};
 
 std::string envelope_bytes() {
   console::MemoryPort* memory = nullptr;
   auto port = std::make_unique<console::MemoryPort>();
   memory = port.get();
   Printer printer(std::move(port));
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(kFrom, kTo, true));
+  testing_support::print_marked_envelope(printer, kFrom, kTo);
   return memory->bytes();
 }
 
 void print_envelope(Printer& printer) {
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(kFrom, kTo, true));
+  testing_support::print_marked_envelope(printer, kFrom, kTo);
 }
 
 // Raw "envelopes" (the default) and "backroom" in the class "desks"; "office"

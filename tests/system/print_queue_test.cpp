@@ -13,10 +13,10 @@
 #include <list>
 #include <thread>
 
-#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/printer.h"
 #include "system/spooler.h"
+#include "tests/support/envelope_printout.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/scoped_variable.h"
@@ -31,14 +31,14 @@ using testing_support::failure_of;
 using testing_support::ScopedVariable;
 using testing_support::write_file;
 
-const addressbook::ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                          "CEDAR FALLS, IA 50613"};
-const console::ContactRecord kTo = {"JOHN SMITH", "77 HARBOR VIEW LANE", "PORTSMOUTH, NH 03801",
-                                    "3/14/1950", "555-0142"};
+const testing_support::EnvelopeLines kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                                              "CEDAR FALLS, IA 50613"};
+const testing_support::EnvelopeLines kTo = {"JOHN SMITH", "77 HARBOR VIEW LANE",
+                                            "PORTSMOUTH, NH 03801"};
 
-void print_envelope(Printer& printer, const addressbook::ReturnAddress& from = kFrom,
-                    const console::ContactRecord& to = kTo) {
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(from, to, true));
+void print_envelope(Printer& printer, const testing_support::EnvelopeLines& from = kFrom,
+                    const testing_support::EnvelopeLines& to = kTo) {
+  testing_support::print_marked_envelope(printer, from, to);
 }
 
 const std::string kOfficeListing =
@@ -295,7 +295,7 @@ TEST_F(StandInTools, LongestFieldsPrintOnOnePageInsideTheMargins) {
   std::string field(255, 'W');
   Printer printer(console::open_system_printer());
   ASSERT_FALSE(failure_of([&] {
-    print_envelope(printer, {field, field, field}, {field, field, field, "", ""});
+    print_envelope(printer, {field, field, field}, {field, field, field});
   }));
   testing_support::PrintedPage page = testing_support::read_printed_page(job());
   if (!page.why_not.empty()) GTEST_SKIP() << page.why_not;
