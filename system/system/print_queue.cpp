@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "model/charsets.h"
+#include "model/ascii.h"
 #include "model/failure.h"
 #include "model/spooler_listing.h"
 #include "system/child_process.h"
