@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -109,6 +110,14 @@ bool same_size(MediumSize a, MediumSize b) {
   return std::abs(a.width - b.width) <= kTolerance && std::abs(a.height - b.height) <= kTolerance;
 }
 
+// A driver's variant of a size, such as "EnvDL.Fullbleed"; the dots of a
+// size ("na_number-10_4.125x9.5in", "Custom.120x235mm") are followed by a digit.
+bool is_variant(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot + 1 < name.size() &&
+         std::isalpha(static_cast<unsigned char>(name[dot + 1])) != 0;
+}
+
 bool names_envelope(std::string_view name) {
   std::string key = ascii_lowercase(name);
   constexpr std::string_view kEnvelopeWords[] = {"env",      "dl",      "c4",     "c5",
@@ -130,7 +139,7 @@ std::optional<std::string> medium_among(const std::vector<std::string>& choices,
   for (const std::string& choice : choices) {
     std::optional<MediumSize> found = medium_size(choice);
     if (!found || !same_size(*found, size)) continue;
-    if (choice.find('.') == std::string::npos) return choice;
+    if (!is_variant(choice)) return choice;
     if (!variant) variant = choice;
   }
   return variant;
@@ -139,7 +148,7 @@ std::optional<std::string> medium_among(const std::vector<std::string>& choices,
 std::vector<std::string> envelope_media(const std::vector<std::string>& choices) {
   std::vector<std::string> envelopes;
   for (const std::string& choice : choices) {
-    if (choice.find('.') == std::string::npos && names_envelope(choice)) {
+    if (!is_variant(choice) && names_envelope(choice)) {
       envelopes.push_back(choice);
     }
   }
