@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <list>
@@ -303,6 +304,9 @@ TEST_F(StandInTools, LongestFieldsPrintOnOnePageInsideTheMargins) {
   std::string why_not;
   std::vector<testing_support::TextBox> boxes = testing_support::text_boxes(job(), why_not);
   ASSERT_FALSE(boxes.empty()) << why_not;
+  std::size_t letters = 0;
+  for (const auto& box : boxes) letters += std::count(box.word.begin(), box.word.end(), 'W');
+  EXPECT_EQ(letters, 6 * field.size()) << "nothing but empty lines is left off";
   for (const auto& box : boxes) {
     EXPECT_GE(box.x_min, 17.5) << box.word;
     EXPECT_GE(box.y_min, 17.5) << box.word;
