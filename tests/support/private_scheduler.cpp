@@ -234,28 +234,37 @@ bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_n
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   fs::create_directory(driverless_capture());
-  int port = free_loopback_port();
-  // "localhost" makes it listen on 127.0.0.1 and ::1 only; /bin/true "prints"
-  // each job at once, where it would otherwise take 5 to 15 seconds.
-  printer_pid_ = spawn({printer->string(), "-p", std::to_string(port), "-n", "localhost", "-r",
-                        "off", "-k", "-c", "/bin/true", "-d", driverless_capture().string(), "-f",
-                        "application/pdf", "-M", "Test", "-m", "Envelope Printer", name},
-                       root() / "log" / "driverless",
-                       {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket.string()});
-  if (!wait_for_connections(port, printer_pid_)) {
-    why_not = "ippeveprinter did not start\n" + contents(root() / "log" / "driverless");
-    return false;
+  // Another test's printer may take the port between its choice and the bind;
+  // then this one ends at once, and is started again on another port.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int port = free_loopback_port();
+    // "localhost" makes it listen on 127.0.0.1 and ::1 only; /bin/true
+    // "prints" each job at once, where it would otherwise take 5 to 15 seconds.
+    printer_pid_ = spawn(
+        {printer->string(), "-p", std::to_string(port), "-n", "localhost", "-r", "off", "-k", "-c",
+         "/bin/true", "-d", driverless_capture().string(), "-f", "application/pdf", name},
+        root() / "log" / "driverless", {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket.string()});
+    bool listening = wait_for_connections(port, printer_pid_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status;
+    if (!listening || ::waitpid(printer_pid_, &status, WNOHANG) != 0) {
+      printer_pid_ = -1;
+      continue;
+    }
+    // lpadmin makes a raw queue where it cannot ask the printer.
+    fs::path description = root() / "log" / "driverless-queue";
+    if (admin("lpadmin",
+              {"-p", name, "-E", "-v", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print",
+               "-m", "everywhere"}) &&
+        run({find_program("lpoptions")->string(), "-h", server(), "-p", name}, description) == 0 &&
+        contents(description).find("IPP Everywhere") != std::string::npos) {
+      return true;
+    }
+    end_process(printer_pid_);
   }
-  if (!admin("lpadmin",
-             {"-p", name, "-E", "-v", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print",
-              "-m", "everywhere"})) {
-    why_not = "lpadmin -m everywhere failed\n" + logs();
-    return false;
-  }
-  return true;
+  why_not = "no driverless queue could be made\n" + logs();
+  return false;
 }
-
-void Scheduler::stop_driverless_printer() { end_process(printer_pid_); }
 
 std::vector<std::string> Scheduler::driverless_jobs(std::size_t count) const {
   return files_by_number(driverless_capture(), "", ".pdf", count, "%%EOF");

@@ -53,8 +53,6 @@ class Scheduler {
   // nothing is announced. Its jobs arrive in driverless_capture().
   bool add_driverless_queue(const std::string& name, std::string& why_not);
   std::filesystem::path driverless_capture() const { return root() / "driverless"; }
-  // Stops the driverless printer, which its queue then cannot reach.
-  void stop_driverless_printer();
 
   // An administration command (lpadmin, cupsreject, ...) against this scheduler.
   bool admin(const std::string& tool, std::vector<std::string> arguments) const;

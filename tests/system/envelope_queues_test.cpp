@@ -2,7 +2,8 @@
 // generic PDF and PostScript drivers, and a driverless IPP Everywhere printer
 // (ippeveprinter). Each envelope size arrives whole, on its own medium, and
 // reads the same way on every queue; a size the queue lacks, a stopped queue
-// and a silent scheduler are said, not guessed.
+// and a silent scheduler are said, not guessed. KINROLL_WRITE_PAGES names a
+// folder to keep each arriving page in, as PDF and PNG, for a person to see.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -203,9 +204,9 @@ TEST_P(EverySize, ArrivesWholeOnItsMediumTurnedAsDrawnOrIsRefused) {
   EXPECT_GT(testing_support::ink_shared(*arrived_page, *drawn), 0.9);
   EXPECT_GT(testing_support::ink_shared(*drawn, *arrived_page), 0.9);
   if (const char* folder = std::getenv("KINROLL_WRITE_PAGES")) {
-    testing_support::write_file(
-        fs::path(folder) / (std::string(c.queue) + "-" + c.envelope + ".png"),
-        testing_support::png_of(pdf, 72));
+    fs::path name = fs::path(folder) / (std::string(c.queue) + "-" + c.envelope);
+    testing_support::write_file(name.string() + ".png", testing_support::png_of(pdf, 72));
+    testing_support::write_file(name.string() + ".pdf", pdf);
   }
 }
 
