@@ -141,7 +141,8 @@ int end_child(pid_t pid, int pidfd) {
 // Writes the input as the child takes it and waits for the child's end, the
 // time limit or an ending signal, whichever comes first.
 void supervise(pid_t pid, int input_fd, std::string_view input,
-               std::chrono::milliseconds time_limit, ChildResult& result) {
+               std::chrono::milliseconds time_limit, const EndingSignalsNoted& signals,
+               ChildResult& result) {
   posix::FileDescriptor input_end(input_fd);
   posix::FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!pidfd.valid()) {
@@ -152,7 +153,6 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
   }
   ::fcntl(input_end.get(), F_SETFL, O_NONBLOCK);
   if (input.empty()) input_end.reset();
-  EndingSignalsNoted signals;
   auto deadline = std::chrono::steady_clock::now() + time_limit;
   for (;;) {
     if (int number = signals.noted()) {
@@ -268,6 +268,7 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
   std::vector<std::string> argv = arguments;
   std::vector<std::string> environment = child_environment();
   SpawnSetup setup(reading.get(), output.get(), errors.get());
+  EndingSignalsNoted signals;
   pid_t pid = 0;
   result.spawn_error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
                                    pointers_to(argv).data(), pointers_to(environment).data());
@@ -276,7 +277,7 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
 
   {
     SigpipeBlocked blocked;
-    supervise(pid, writing.release(), input, time_limit, result);
+    supervise(pid, writing.release(), input, time_limit, signals, result);
   }
   result.output = read_all(output.get());
   result.errors = read_all(errors.get());

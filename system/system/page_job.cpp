@@ -41,35 +41,42 @@ std::string variable(const char* name) {
 constexpr std::size_t kMaximumFont = 32 << 20;
 constexpr std::size_t kMaximumPaperFile = 64 << 10;
 
+[[noreturn]] void refuse_file(const std::string& path, const std::string& why,
+                              std::source_location location) {
+  throw Failure{"Device I/O error", location, path + ": " + why};
+}
+
+std::string larger_than(std::size_t limit) {
+  return "larger than " + std::to_string(limit >> 10) + " KiB";
+}
+
 // A file of another program's, read whole if it is a regular file of at most
 // limit bytes; none when it does not exist. Anything else (a device, a FIFO,
 // a file too large or unreadable) fails, since it cannot be what was meant.
 std::optional<std::string> outside_file(const std::string& path, std::size_t limit,
                                         std::source_location location) {
-  auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-    throw Failure{"Device I/O error", location, path + ": " + why};
-  };
   // Non-blocking, so that a FIFO cannot hold the open.
   posix::FileDescriptor fd(posix::retry_interrupted(
       [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
   if (!fd.valid()) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    return refuse(std::strerror(errno));
+    refuse_file(path, std::strerror(errno), location);
   }
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0) return refuse(std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) return refuse("not a regular file");
+  if (::fstat(fd.get(), &status) != 0) refuse_file(path, std::strerror(errno), location);
+  if (!S_ISREG(status.st_mode)) refuse_file(path, "not a regular file", location);
   if (static_cast<std::size_t>(status.st_size) > limit) {
-    return refuse("larger than " + std::to_string(limit >> 10) + " KiB");
+    refuse_file(path, larger_than(limit), location);
   }
   std::string bytes;
   char buffer[65536];
   for (;;) {
     ssize_t got = posix::retry_interrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
-    if (got < 0) return refuse(std::strerror(errno));
+    if (got < 0) refuse_file(path, std::strerror(errno), location);
     if (got == 0) return bytes;
     bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > limit) return refuse("larger than " + std::to_string(limit >> 10) + " KiB");
+    // A file that grows while it is read.
+    if (bytes.size() > limit) refuse_file(path, larger_than(limit), location);
   }
 }
 
