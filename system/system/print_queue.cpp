@@ -15,7 +15,8 @@ namespace {
 
 // The make and model the scheduler gives every queue without a driver.
 constexpr std::string_view kRawModel = "Local Raw Printer";
-constexpr std::string_view kStopped = "5";  // printer-state of a stopped queue
+constexpr std::string_view kProcessing = "4";  // printer-state of a queue sending a job
+constexpr std::string_view kStopped = "5";     // printer-state of a stopped queue
 
 // The printer-state-reasons that say the printer cannot print now.
 bool offline(std::string_view reasons) {
@@ -23,6 +24,19 @@ bool offline(std::string_view reasons) {
   std::string text = ascii_lowercase(reasons);
   for (std::string_view reason : kOffline) {
     if (text.find(reason) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What the scheduler's backends say, in the state message lpstat shows, of a
+// printer they cannot reach while its queue goes on trying with a job.
+bool unreachable(std::string_view message) {
+  constexpr std::string_view kUnreachable[] = {"may not exist or is unavailable",
+                                               "is not responding", "unable to locate printer",
+                                               "unable to connect"};
+  std::string text = ascii_lowercase(message);
+  for (std::string_view words : kUnreachable) {
+    if (text.find(words) != std::string::npos) return true;
   }
   return false;
 }
@@ -89,6 +103,10 @@ void check_ready(Scheduler& scheduler, const std::string& name, const std::strin
   }
   std::string reasons = option_value(listing, "printer-state-reasons").value_or("");
   if (offline(reasons)) scheduler.not_ready(name, "-p", name + " is offline: " + reasons);
+  if (option_value(listing, "printer-state") == kProcessing) {
+    std::optional<std::string> state = scheduler.ask("lpstat", {"-p", name});
+    if (state && unreachable(*state)) scheduler.not_ready("lpstat: " + one_line(*state));
+  }
 }
 
 bool is_class(const std::string& listing) {

@@ -140,7 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "office is offline: offline-report"},
         StateCase{"TimedOut", "printer-state-reasons=media-low-warning,timed-out-error", nullptr,
                   "office is offline: media-low-warning,timed-out-error"},
-        StateCase{"StoppedLpstatSilent", "printer-state=5", "", "office is stopped"}));
+        StateCase{"StoppedLpstatSilent", "printer-state=5", "", "office is stopped"},
+        StateCase{"UnreachableWhileSendingAJob", "printer-state=4",
+                  "printer office now printing office-3.  enabled since Mon Dec 21 08:56:07 "
+                  "2026\n\tThe printer may not exist or is unavailable at this time.\n",
+                  "lpstat: printer office now printing office-3. enabled since Mon Dec 21 "
+                  "08:56:07 2026 The printer may not exist or is unavailable at this time."}));
+
+// A queue busy with another job, its printer answering, takes the envelope after it.
+TEST_F(StandInTools, AQueuePrintingAnotherJobTakesTheEnvelope) {
+  std::string listing = kOfficeListing;
+  listing.replace(listing.find("printer-state=3"), 15, "printer-state=4");
+  install_lpoptions({{"", listing}});
+  install("lpstat",
+          "printf 'printer office now printing office-2.\n\tSending data to printer.\n'\n");
+  EXPECT_TRUE(prints());
+}
 
 TEST_F(StandInTools, OtherStateReasonsPrint) {
   std::string listing = kOfficeListing;
