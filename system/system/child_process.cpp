@@ -100,8 +100,6 @@ class EndingSignalsNoted {
       sigaction(kEndingSignals[i], &action, &saved_[i]);
     }
     pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
-    wait_mask_ = old_mask_;
-    for (int number : kEndingSignals) sigdelset(&wait_mask_, number);
   }
   EndingSignalsNoted(const EndingSignalsNoted&) = delete;
   EndingSignalsNoted& operator=(const EndingSignalsNoted&) = delete;
@@ -112,14 +110,19 @@ class EndingSignalsNoted {
     pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
   }
 
-  // The mask to wait under: the ending signals let through.
-  const sigset_t* wait_mask() const { return &wait_mask_; }
+  // The mask to wait under: the one now in force with the ending signals let
+  // through, so that a signal held back since (SIGPIPE) stays held.
+  static sigset_t wait_mask() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int number : kEndingSignals) sigdelset(&mask, number);
+    return mask;
+  }
   int noted() const { return ending_signal; }
 
  private:
   struct sigaction saved_[std::size(kEndingSignals)]{};
   sigset_t old_mask_;
-  sigset_t wait_mask_;
 };
 
 int reap(pid_t pid) {
@@ -153,6 +156,7 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
   }
   ::fcntl(input_end.get(), F_SETFL, O_NONBLOCK);
   if (input.empty()) input_end.reset();
+  const sigset_t wait_mask = EndingSignalsNoted::wait_mask();
   auto deadline = std::chrono::steady_clock::now() + time_limit;
   for (;;) {
     if (int number = signals.noted()) {
@@ -169,7 +173,7 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
     }
     timespec wait{static_cast<time_t>(left.count() / 1000000000), left.count() % 1000000000};
     pollfd fds[2] = {{pidfd.get(), POLLIN, 0}, {input_end.get(), POLLOUT, 0}};
-    int ready = ::ppoll(fds, input_end.valid() ? 2 : 1, &wait, signals.wait_mask());
+    int ready = ::ppoll(fds, input_end.valid() ? 2 : 1, &wait, &wait_mask);
     if (ready < 0) continue;  // a signal: noted above
     if (fds[0].revents != 0) break;
     if (input_end.valid() && fds[1].revents != 0) {

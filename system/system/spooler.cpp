@@ -47,24 +47,11 @@ class SpoolerPort : public PrinterPort {
 
  private:
   void submit(const std::string& job, std::source_location location) {
-    ChildResult result;
-    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
-    if (queue.raw) {
-      result = run_child(lp_path_, {"lp", "-s", "-o", "raw"}, job, limits_.job);
-    } else {
-      PageJob pdf_job = page_job(job, page_, {queue.name, queue.media}, location);
-      result = run_child(lp_path_,
-                         {"lp", "-s", "-t", "Envelope", "-o", "media=" + pdf_job.medium, "-o",
-                          "document-format=application/pdf"},
-                         pdf_job.pdf, limits_.job);
-    }
+    ChildResult result = run_lp(job, location);
     if (result.succeeded()) return;
     if (result.timed_out) {
       throw Failure{"Device I/O error", location,
-                    "lp: gave no answer in " +
-                        std::to_string(
-                            std::chrono::duration_cast<std::chrono::seconds>(limits_.job).count()) +
-                        " s, and was stopped"};
+                    "lp: gave no answer in " + seconds(limits_.job) + ", and was stopped"};
     }
     if (result.spawn_error != 0) {
       throw Failure{result.spawn_error == ENOENT ? "Device unavailable" : "Device I/O error",
@@ -78,6 +65,21 @@ class SpoolerPort : public PrinterPort {
       said += "\nlpstat -r: scheduler is not running";
     }
     throw Failure{message, location, said};
+  }
+
+  // The job as the queue wants it: raw bytes, or the page with its medium.
+  ChildResult run_lp(const std::string& job, std::source_location location) const {
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
+    if (queue.raw) return run_child(lp_path_, {"lp", "-s", "-o", "raw"}, job, limits_.job);
+    PageJob pdf_job = page_job(job, page_, {queue.name, queue.media}, location);
+    return run_child(lp_path_,
+                     {"lp", "-s", "-t", "Envelope", "-o", "media=" + pdf_job.medium, "-o",
+                      "document-format=application/pdf"},
+                     pdf_job.pdf, limits_.job);
+  }
+
+  static std::string seconds(std::chrono::milliseconds limit) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
   }
 
   bool scheduler_running() const {
