@@ -437,6 +437,10 @@ class SignalWhileLpRuns : public StandInTools, public ::testing::WithParamInterf
 TEST_P(SignalWhileLpRuns, EndsTheProgramAtOnceAndLpWithIt) {
   install("lp", "echo $$ > '" + folder() + "/lp-pid'\nexec sleep 30\n");
   std::thread sender([&] {
+    // Sent to the process, the signal must reach the thread that waits for lp.
+    sigset_t signals;
+    sigfillset(&signals);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!fs::exists(file("lp-pid")) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
