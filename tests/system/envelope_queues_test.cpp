@@ -57,22 +57,25 @@ void print_envelope(Printer& printer) {
 }
 
 // Raw "envelopes" (the default) and "backroom" in the class "desks"; "office"
-// with the PDF driver, "postscript" with the PostScript driver, "driverless"
-// on ippeveprinter.
+// with the PDF driver, in the class "mixed" with "backroom"; "postscript" with
+// the PostScript driver; "driverless" on ippeveprinter.
 class EnvelopeQueues : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scheduler_ = Scheduler::start(why_not_);
     if (!scheduler_ || !scheduler_->running()) return;
-    bool made = scheduler_->add_raw_queue("envelopes") && scheduler_->add_raw_queue("backroom") &&
-                scheduler_->admin("lpadmin", {"-d", "envelopes"}) &&
-                scheduler_->admin("lpadmin", {"-p", "envelopes", "-c", "desks"}) &&
-                scheduler_->admin("lpadmin", {"-p", "backroom", "-c", "desks"}) &&
-                scheduler_->admin("cupsenable", {"desks"}) &&
-                scheduler_->admin("cupsaccept", {"desks"}) &&
-                scheduler_->add_pdf_queue("office", why_not_) &&
-                scheduler_->add_postscript_queue("postscript", why_not_) &&
-                scheduler_->add_driverless_queue("driverless", why_not_);
+    bool made =
+        scheduler_->add_raw_queue("envelopes") && scheduler_->add_raw_queue("backroom") &&
+        scheduler_->admin("lpadmin", {"-d", "envelopes"}) &&
+        scheduler_->admin("lpadmin", {"-p", "envelopes", "-c", "desks"}) &&
+        scheduler_->admin("lpadmin", {"-p", "backroom", "-c", "desks"}) &&
+        scheduler_->admin("cupsenable", {"desks"}) && scheduler_->admin("cupsaccept", {"desks"}) &&
+        scheduler_->add_pdf_queue("office", why_not_) &&
+        scheduler_->admin("lpadmin", {"-p", "backroom", "-c", "mixed"}) &&
+        scheduler_->admin("lpadmin", {"-p", "office", "-c", "mixed"}) &&
+        scheduler_->admin("cupsenable", {"mixed"}) && scheduler_->admin("cupsaccept", {"mixed"}) &&
+        scheduler_->add_postscript_queue("postscript", why_not_) &&
+        scheduler_->add_driverless_queue("driverless", why_not_);
     if (!made) {
       why_not_ += "\n" + scheduler_->logs();
       scheduler_.reset();
@@ -258,6 +261,19 @@ TEST_F(EnvelopeQueues, AClassOfRawQueuesGetsTheRawBytes) {
   std::vector<std::string> jobs = scheduler_->jobs(before + 1);
   ASSERT_EQ(jobs.size(), before + 1) << scheduler_->logs();
   EXPECT_EQ(jobs.back(), envelope_bytes());
+}
+
+TEST_F(EnvelopeQueues, AClassMixingRawAndDrivenQueuesIsRefused) {
+  ScopedVariable destination("LPDEST", "mixed");
+  std::size_t before = scheduler_->captured();
+  Printer printer(console::open_system_printer());
+  auto failure = failure_of([&] { print_envelope(printer); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Device I/O error");
+  EXPECT_EQ(failure->detail,
+            "The class mixed mixes raw queues (backroom) with queues that have a driver "
+            "(office): an envelope cannot suit both");
+  EXPECT_EQ(scheduler_->captured(), before);
 }
 
 // A socket that takes connections and never says a word.
