@@ -118,6 +118,12 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
   return parsed;
 }
 
+folder_lock::FileUse files_used(const ProgramInfo& info) {
+  folder_lock::FileUse files{info.written, {}};
+  for (const HelpEntry& file : info.files) files.read.push_back(file.name);
+  return files;
+}
+
 }  // namespace
 
 int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
@@ -177,7 +183,8 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
       return refuse(info, problem);
     }
     if (!screen_reaches_the_keyboard(problem)) return refuse(info, problem);
-    return run_program(info.module_name, naming_missing_file(info, interactive), *page);
+    return run_program(info.module_name, naming_missing_file(info, interactive), *page,
+                       files_used(info));
   }
   Parsed parsed = parse(arguments, all_commands(info, commands));
   if (!parsed.command) return usage_error(info, commands, parsed.problem);

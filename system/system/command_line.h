@@ -25,6 +25,8 @@ struct ProgramInfo {
   std::string_view summary;            // one line: what the program does
   std::vector<HelpEntry> files;        // the files it uses in the current folder
   std::vector<HelpEntry> environment;  // besides KINROLL_CODEPAGE and TERM, which all read
+  std::vector<std::string_view> written =
+      {};  // the files of `files` its run on the terminal changes
   // The record file it cannot start without, or empty: `--init` makes it, and
   // a run that finds it missing names it on stderr at the end.
   std::string_view record_file = {};

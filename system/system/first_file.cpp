@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <source_location>
 
 #include "model/failure.h"
 #include "system/data_file.h"
@@ -33,14 +32,16 @@ void say(int fd, std::string_view program, const std::string& text) {
 }  // namespace
 
 int make_empty(std::string_view program, std::string_view module_name, const std::string& name) {
+  auto refuse_existing = [&] {
+    say(STDERR_FILENO, program,
+        name + " already exists in " + current_folder() + "; nothing was changed");
+    return exit_status::failure;
+  };
+  if (name_taken(name)) return refuse_existing();
   try {
-    // Taken before the look, so that no other program makes the file in between.
-    folder_lock::require(".", std::source_location::current());
-    if (name_taken(name)) {
-      say(STDERR_FILENO, program,
-          name + " already exists in " + current_folder() + "; nothing was changed");
-      return exit_status::failure;
-    }
+    // Looked at again under the lock: another program may have made it meanwhile.
+    folder_lock::require(name);
+    if (name_taken(name)) return refuse_existing();
     DataFile file = DataFile::open_for_output(name);
     file.write_count_line(0);
     file.close_file();

@@ -9,7 +9,7 @@ namespace console::first_file {
 
 // `<program> --init`: makes the empty record file `name` (its count line
 // alone, " 0 " CR LF) in the current
-// folder, under the folder's lock, and says so on stdout; exit status 0. When
+// folder, under the file's lock, and says so on stdout; exit status 0. When
 // the name exists already it changes nothing and says so on stderr; a failure
 // gives the one-line report there; both exit status 1.
 int make_empty(std::string_view program, std::string_view module_name, const std::string& name);
