@@ -1,5 +1,6 @@
 #include "common/records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -7,31 +8,93 @@
 #include "system/data_file.h"
 
 namespace console {
+namespace {
 
-ContactRecord& RecordTable::row(int number) {
-  make_rows(number);
-  return rows_[number];
+const StoredRecord kEmptyRow{};
+
+// A field read from the loaded bytes: where it lies, when it is one run there.
+// It is written as it lies when it is its whole line: it begins a line and
+// ends at that line's CR LF (a field the reading rule trimmed, unquoted or
+// rebuilt is not, and a line that is exactly its field needs no quotes).
+FieldText loaded_field(std::string_view text, std::string_view bytes) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  if (text.data() < begin || text.data() + text.size() > end) return FieldText::own(text);
+  const char* after = text.data() + text.size();
+  bool whole_line = text.data() > begin && text.data()[-1] == '\n' && end - after >= 2 &&
+                    after[0] == '\r' && after[1] == '\n';
+  return FieldText(text, whole_line);
 }
 
-const ContactRecord& RecordTable::row(int number) const {
-  static const ContactRecord empty;
+}  // namespace
+
+RecordView::operator ContactRecord() const {
+  ContactRecord record;
+  for (int field = 0; field < kFieldCount; ++field) record[field] = (*this)[field];
+  return record;
+}
+
+bool operator==(const RecordView& view, const ContactRecord& record) {
+  for (int field = 0; field < kFieldCount; ++field) {
+    if (view[field] != record[field]) return false;
+  }
+  return true;
+}
+
+RecordTable::RecordTable(const RecordTable& other)
+    : count_(other.count_), bytes_size_(other.bytes_size_) {
+  make_room();
+  rows_ = other.rows_;
+  if (!other.bytes_) return;
+  bytes_ = std::make_unique_for_overwrite<char[]>(bytes_size_);
+  std::copy_n(other.bytes_.get(), bytes_size_, bytes_.get());
+  const char* old_begin = other.bytes_.get();
+  const char* old_end = old_begin + bytes_size_;
+  std::ptrdiff_t offset = bytes_.get() - old_begin;
+  for (StoredRecord& row : rows_) {
+    for (FieldText& field : row) {
+      const char* at = field.text().data();
+      if (!field.owned() && at >= old_begin && at <= old_end) field.shift(offset);
+    }
+  }
+}
+
+RecordTable& RecordTable::operator=(const RecordTable& other) {
+  RecordTable copy(other);
+  return *this = std::move(copy);
+}
+
+const StoredRecord& RecordTable::stored(int number) const {
   if (number < 0 || number > kCapacity) throw std::out_of_range("no such row");
-  if (static_cast<std::size_t>(number) >= rows_.size()) return empty;
+  if (static_cast<std::size_t>(number) >= rows_.size()) return kEmptyRow;
   return rows_[number];
 }
 
-ContactRecord& RecordTable::append() {
+StoredRecord& RecordTable::counted(int number) {
+  if (number < 1 || number > count_) throw std::logic_error("a row not in the table");
+  return rows_[number];
+}
+
+StoredRecord& RecordTable::append_stored() {
   // Callers check full() first; past the last row this would write beyond the table.
   if (full()) throw std::logic_error("append to a full record table");
-  return row(++count_);
+  make_rows(++count_);
+  return rows_[count_];
 }
 
-void RecordTable::append(ContactRecord record) { append() = std::move(record); }
+void RecordTable::append(const ContactRecord& record) {
+  StoredRecord& row = append_stored();
+  for (int field = 0; field < kFieldCount; ++field) row[field] = FieldText::own(record[field]);
+}
+
+void RecordTable::set_field(int row, int field, std::string_view text) {
+  counted(row).at(field) = FieldText::own(text);
+}
 
 void RecordTable::remove(int number) {
-  if (number < 1 || number > count_) throw std::logic_error("remove of a row not in the table");
+  counted(number);
   for (int row = number; row < count_; ++row) rows_[row] = std::move(rows_[row + 1]);
-  rows_[count_] = ContactRecord{};
+  rows_[count_] = StoredRecord{};
   --count_;
 }
 
@@ -41,13 +104,62 @@ void RecordTable::make_rows(int rows) {
   if (wanted > rows_.size()) rows_.resize(wanted);
 }
 
-void RecordTable::assign(std::vector<ContactRecord> records) {
+void RecordTable::assign(const std::vector<ContactRecord>& records) {
   if (records.size() > static_cast<std::size_t>(kCapacity)) {
     throw std::logic_error("more records than the table holds");
   }
-  for (int row = 1; row <= count_; ++row) rows_[row] = ContactRecord{};
+  for (int row = 1; row <= count_; ++row) rows_[row] = StoredRecord{};
   count_ = 0;
-  for (ContactRecord& record : records) row(++count_) = std::move(record);
+  bytes_.reset();
+  bytes_size_ = 0;
+  for (const ContactRecord& record : records) append(record);
+}
+
+void RecordTable::reorder(const std::vector<int>& order) {
+  if (order.size() != static_cast<std::size_t>(count_)) {
+    throw std::logic_error("an order of another number of rows");
+  }
+  std::vector<StoredRecord> arranged;
+  arranged.reserve(order.size());
+  for (int from : order) arranged.push_back(std::move(counted(from)));
+  for (int row = 1; row <= count_; ++row) rows_[row] = std::move(arranged[row - 1]);
+}
+
+void RecordTable::keep_bytes(std::unique_ptr<char[]> bytes, std::size_t size) {
+  bytes_ = std::move(bytes);
+  bytes_size_ = size;
+}
+
+void RecordFileBytes::feed(ByteSink& sink) const {
+  int count = table_.count();
+  std::string count_line = " " + std::to_string(count) + " \r\n";
+  sink.put(count_line);
+  // Lines that lie one after another go out as one piece.
+  std::string_view run;
+  auto flush = [&] {
+    if (!run.empty()) sink.put(run);
+    run = {};
+  };
+  for (int row = 1; row <= count; ++row) {
+    for (const FieldText& field : table_.stored(row)) {
+      if (field.written_as_is()) {
+        std::string_view line = field.line();
+        if (run.data() + run.size() == line.data()) {
+          run = std::string_view(run.data(), run.size() + line.size());
+        } else {
+          flush();
+          run = line;
+        }
+        continue;
+      }
+      flush();
+      bool quoted = field_is_quoted(field.text());
+      if (quoted) sink.put("\"");
+      sink.put(field.text());
+      sink.put(quoted ? "\"\r\n" : "\r\n");
+    }
+  }
+  flush();
 }
 
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {
@@ -55,14 +167,18 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   std::optional<double> count = file.read_count_item(location);
   if (count && *count > kCapacity) fail("Too many records", location);
   if (!count || *count < 0 || *count != std::floor(*count)) fail("Bad record count", location);
-  // Each field is read straight into its row: a text is built once and never moved.
   RecordTable table;
   table.make_rows(static_cast<int>(*count));
+  std::string_view bytes = file.input_bytes();
+  std::string scratch;
   for (int record = 0; record < *count; ++record) {
-    for (std::string& field : table.append()) file.read_text_item(field, location);
+    for (FieldText& field : table.append_stored()) {
+      field = loaded_field(file.read_text_view(scratch, location), bytes);
+    }
   }
   // A record added by hand without raising the count would be lost at the next save.
   if (!file.only_padding_left()) fail("Bad record count", location);
+  table.keep_bytes(file.take_input_bytes(), bytes.size());
   file.close_file(location);
   return table;
 }
@@ -70,11 +186,7 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
 void write_records(const RecordTable& table, const std::string& file_name,
                    std::source_location location) {
   DataFile file = DataFile::open_for_output(file_name, location);
-  file.write_count_line(table.count());
-  for (int row = 1; row <= table.count(); ++row) {
-    for (const std::string& field : table.row(row)) file.write_text_line(field);
-  }
-  file.close_file(location);
+  file.close_file(RecordFileBytes(table), location);
 }
 
 }  // namespace console

@@ -59,6 +59,23 @@ void DataFile::read_text_item(std::string& item, std::source_location location) 
   if (!state_->reader->text_item(item, location)) fail("Input past end of file", location);
 }
 
+std::string_view DataFile::read_text_view(std::string& scratch, std::source_location location) {
+  assert(state_ && state_->reader);
+  std::optional<std::string_view> item = state_->reader->text_item_view(scratch, location);
+  if (!item) fail("Input past end of file", location);
+  return *item;
+}
+
+std::string_view DataFile::input_bytes() const {
+  assert(state_ && state_->input);
+  return state_->input->bytes();
+}
+
+std::unique_ptr<char[]> DataFile::take_input_bytes() {
+  assert(state_ && state_->input);
+  return state_->input->release();
+}
+
 std::optional<double> DataFile::read_count_item(std::source_location location) {
   assert(state_ && state_->reader);
   std::optional<std::string> text = state_->reader->number_text(location);
@@ -75,6 +92,12 @@ bool DataFile::only_padding_left() {
 void DataFile::close_file(std::source_location location) {
   assert(state_);
   if (state_->output) state_->output->commit(location);
+  state_.reset();
+}
+
+void DataFile::close_file(const ByteSource& content, std::source_location location) {
+  assert(state_ && state_->output);
+  state_->output->commit(content, location);
   state_.reset();
 }
 

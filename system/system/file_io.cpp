@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/failure.h"
+#include "system/descriptor_sink.h"
 #include "system/folder_lock.h"
 
 namespace console::file_io {
@@ -263,19 +265,17 @@ void FileReplacement::create_temporary(std::source_location location) {
 
 void FileReplacement::write(std::string_view bytes) { buffer_ += bytes; }
 
-// A write that takes nothing has met a full disk.
-void FileReplacement::write_all(std::string_view bytes, std::source_location location) {
-  posix::WriteResult result = posix::write_all(fd_.get(), bytes);
-  if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
+void FileReplacement::commit(std::source_location location) {
+  std::string content = std::move(buffer_);
+  commit(TextSource(content), location);
 }
 
-void FileReplacement::commit(std::source_location location) {
+void FileReplacement::commit(const ByteSource& content, std::source_location location) {
   if (in_place_) {
-    rewrite_in_place(location);
+    rewrite_in_place(content, location);
     return;
   }
-  write_all(buffer_, location);
-  buffer_.clear();
+  write_part(content, 0, SIZE_MAX, location);
   if (fsync(fd_.get()) != 0) abandon(errno, Action::write, location);
   folder_lock::note_seen(name_, fd_.get());
   if (int error = fd_.close()) abandon(error, Action::write, location);
@@ -285,6 +285,16 @@ void FileReplacement::commit(std::source_location location) {
   temporary_.clear();
   sync_directory(location);
   remove_orphans();
+}
+
+// A write that takes nothing has met a full disk.
+void FileReplacement::write_part(const ByteSource& content, std::size_t from, std::size_t to,
+                                 std::source_location location) {
+  DescriptorSink sink(fd_.get());
+  WindowSink part(sink, from, to);
+  content.feed(part);
+  posix::WriteResult result = sink.finish();
+  if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
 }
 
 // ".kinroll.fls." then the writer's process number, so that what a killed
@@ -317,32 +327,35 @@ void FileReplacement::remove_orphans() const {
 // all the room the new content needs more, so a full disk or a file-size
 // limit fails there and the old bytes, cut back to their old length, stay as
 // they were. Only then is the old content overwritten.
-void FileReplacement::rewrite_in_place(std::source_location location) {
+void FileReplacement::rewrite_in_place(const ByteSource& content, std::source_location location) {
   fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd_.valid()) fail_with(errno, Action::create, location);
   struct stat status;
   if (fstat(fd_.get(), &status) != 0) abandon(errno, Action::write, location);
-  std::string_view content = buffer_;
+  CountingSink counted;
+  content.feed(counted);
+  std::size_t new_size = counted.size();
   std::size_t old_size = static_cast<std::size_t>(status.st_size);
-  if (content.size() > old_size) {
-    posix::WriteResult tail = lseek(fd_.get(), status.st_size, SEEK_SET) < 0
-                                  ? posix::WriteResult{0, errno, false}
-                                  : posix::write_all(fd_.get(), content.substr(old_size));
+  if (new_size > old_size) {
+    if (lseek(fd_.get(), status.st_size, SEEK_SET) < 0) abandon(errno, Action::write, location);
+    DescriptorSink sink(fd_.get());
+    WindowSink tail(sink, old_size, SIZE_MAX);
+    content.feed(tail);
+    posix::WriteResult written = sink.finish();
     // Synced, so that a disk that fails its writes says so before the old bytes are touched.
-    if (tail.complete && fsync(fd_.get()) != 0) tail = {0, errno, false};
-    if (!tail.complete) {
-      int error = tail.error != 0 ? tail.error : ENOSPC;
+    if (written.complete && fsync(fd_.get()) != 0) written = {0, errno, false};
+    if (!written.complete) {
+      int error = written.error != 0 ? written.error : ENOSPC;
       if (ftruncate(fd_.get(), status.st_size) != 0) error = errno;
       abandon(error, Action::write, location);
     }
   }
   if (lseek(fd_.get(), 0, SEEK_SET) < 0) abandon(errno, Action::write, location);
-  write_all(content.substr(0, std::min(old_size, content.size())), location);
-  if (ftruncate(fd_.get(), static_cast<off_t>(content.size())) != 0 || fsync(fd_.get()) != 0) {
+  write_part(content, 0, old_size, location);
+  if (ftruncate(fd_.get(), static_cast<off_t>(new_size)) != 0 || fsync(fd_.get()) != 0) {
     abandon(errno, Action::write, location);
   }
   folder_lock::note_seen(name_, fd_.get());
-  buffer_.clear();
   if (int error = fd_.close()) fail_with(error, Action::write, location);
 }
 
