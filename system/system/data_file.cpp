@@ -1,7 +1,6 @@
 #include "system/data_file.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "model/failure.h"
 #include "model/number.h"
@@ -41,9 +40,10 @@ void DataFile::write_text_line(std::string_view text) {
 
 void DataFile::write_count_line(double count) {
   assert(state_ && state_->output);
-  double whole = std::round(count);
+  // Half away from zero, as std::round, which would load the maths library.
+  long long whole = static_cast<long long>(count < 0 ? count - 0.5 : count + 0.5);
   std::string line = whole < 0 ? "-" : " ";
-  line += std::to_string(static_cast<long long>(std::fabs(whole)));
+  line += std::to_string(whole < 0 ? -whole : whole);
   line += " \r\n";
   state_->output->write(line);
 }
