@@ -12,13 +12,14 @@ FieldText FieldText::own(std::string_view text) {
   std::memcpy(bytes, text.data(), text.size());
   bytes[text.size()] = '\r';
   bytes[text.size() + 1] = '\n';
-  FieldText field(std::string_view(bytes, text.size()), !field_is_quoted(text));
+  FieldText field(std::string_view(bytes, text.size()),
+                  field_is_quoted(text) ? Lies::apart : Lies::as_its_line);
   field.owned_ = true;
   return field;
 }
 
 FieldText::FieldText(const FieldText& other)
-    : data_(other.data_), size_(other.size_), as_is_(other.as_is_) {
+    : data_(other.data_), size_(other.size_), as_is_(other.as_is_), quoted_(other.quoted_) {
   if (other.owned_) *this = own(other.text());
 }
 
@@ -31,6 +32,7 @@ FieldText::FieldText(FieldText&& other) noexcept
     : data_(std::exchange(other.data_, "")),
       size_(std::exchange(other.size_, 0)),
       as_is_(std::exchange(other.as_is_, false)),
+      quoted_(std::exchange(other.quoted_, false)),
       owned_(std::exchange(other.owned_, false)) {}
 
 FieldText& FieldText::operator=(FieldText&& other) noexcept {
@@ -39,6 +41,7 @@ FieldText& FieldText::operator=(FieldText&& other) noexcept {
     data_ = std::exchange(other.data_, "");
     size_ = std::exchange(other.size_, 0);
     as_is_ = std::exchange(other.as_is_, false);
+    quoted_ = std::exchange(other.quoted_, false);
     owned_ = std::exchange(other.owned_, false);
   }
   return *this;
@@ -49,6 +52,7 @@ void FieldText::release() noexcept {
   data_ = "";
   size_ = 0;
   as_is_ = false;
+  quoted_ = false;
   owned_ = false;
 }
 

@@ -11,10 +11,18 @@ namespace console {
 class FieldText {
  public:
   FieldText() = default;
+  // How a text that lies in bytes held elsewhere stands there.
+  enum class Lies {
+    apart,           // not as its line in a record file
+    as_its_line,     // followed by CR LF, its line as written
+    as_quoted_line,  // between double quotes and then CR LF, its line as written
+  };
   // A text that lies in bytes held elsewhere, for as long as they are.
-  // `written_as_is`: CR LF follows it there, and it is its own line in a record file.
-  FieldText(std::string_view text, bool written_as_is)
-      : data_(text.data()), size_(static_cast<std::uint32_t>(text.size())), as_is_(written_as_is) {}
+  FieldText(std::string_view text, Lies lies)
+      : data_(text.data()),
+        size_(static_cast<std::uint32_t>(text.size())),
+        as_is_(lies != Lies::apart),
+        quoted_(lies == Lies::as_quoted_line) {}
   // A copy of the text, kept with its line end.
   static FieldText own(std::string_view text);
 
@@ -25,10 +33,12 @@ class FieldText {
   ~FieldText() { release(); }
 
   std::string_view text() const { return {data_, size_}; }
-  // Whether the text followed by CR LF is its line in a record file, and lies so here.
+  // Whether the text's line in a record file lies around it here.
   bool written_as_is() const { return as_is_; }
-  // The text and the CR LF after it; only when written_as_is().
-  std::string_view line() const { return {data_, size_ + 2u}; }
+  // That line, with its quotes and its CR LF; only when written_as_is().
+  std::string_view line() const {
+    return quoted_ ? std::string_view(data_ - 1, size_ + 4u) : std::string_view(data_, size_ + 2u);
+  }
   bool owned() const { return owned_; }
   // The same text in bytes that moved by `offset`; for a text that is not owned.
   void shift(std::ptrdiff_t offset) { data_ += offset; }
@@ -39,6 +49,7 @@ class FieldText {
   const char* data_ = "";
   std::uint32_t size_ = 0;
   bool as_is_ = false;
+  bool quoted_ = false;
   bool owned_ = false;  // data_ is this field's own allocation, with CR LF after the text
 };
 

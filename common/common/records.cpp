@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "model/failure.h"
+#include "model/item_reader.h"
 #include "system/data_file.h"
 
 namespace console {
@@ -15,15 +16,26 @@ const StoredRecord kEmptyRow{};
 // A field read from the loaded bytes: where it lies, when it is one run there.
 // It is written as it lies when it is its whole line: it begins a line and
 // ends at that line's CR LF (a field the reading rule trimmed, unquoted or
-// rebuilt is not, and a line that is exactly its field needs no quotes).
+// rebuilt is not, and a line that is exactly its field needs no quotes), or
+// it is the whole line but for the quotes around it, which it needs.
 FieldText loaded_field(std::string_view text, std::string_view bytes) {
   const char* begin = bytes.data();
   const char* end = begin + bytes.size();
-  if (text.data() < begin || text.data() + text.size() > end) return FieldText::own(text);
-  const char* after = text.data() + text.size();
-  bool whole_line = text.data() > begin && text.data()[-1] == '\n' && end - after >= 2 &&
-                    after[0] == '\r' && after[1] == '\n';
-  return FieldText(text, whole_line);
+  const char* start = text.data();
+  const char* after = start + text.size();
+  if (start < begin || after > end) return FieldText::own(text);
+  auto line_ends_at = [end](const char* at) {
+    return end - at >= 2 && at[0] == '\r' && at[1] == '\n';
+  };
+  auto line_begins_at = [begin](const char* at) { return at > begin && at[-1] == '\n'; };
+  if (line_begins_at(start) && line_ends_at(after)) {
+    return FieldText(text, FieldText::Lies::as_its_line);
+  }
+  if (start > begin && start[-1] == '"' && line_begins_at(start - 1) && after != end &&
+      after[0] == '"' && line_ends_at(after + 1) && field_is_quoted(text)) {
+    return FieldText(text, FieldText::Lies::as_quoted_line);
+  }
+  return FieldText(text, FieldText::Lies::apart);
 }
 
 }  // namespace

@@ -283,12 +283,13 @@ TEST_F(RecordFiles, ASaveWritesEveryFieldAsTheLineWriterWould) {
 }
 
 // No second copy of the records: the fields stay in the file's bytes, and an
-// unchanged table goes out as the count line and one run of those bytes.
+// unchanged table goes out as the count line and one run of those bytes,
+// the quotes of the fields that need them included.
 TEST_F(RecordFiles, LoadedFieldsLieInTheFileAndGoOutAsOneRun) {
   RecordTable table;
   for (int i = 0; i < 300; ++i) {
     std::string text(200, static_cast<char>('a' + i % 26));
-    table.append({text, text, text, "05-07-1950", ""});
+    table.append({text, text + " ", "Lee, " + text, "05-07-1950", ""});
   }
   write_records(table, file_);
   RecordTable loaded = read_record_file(file_);
