@@ -388,7 +388,9 @@ void echo_latency(const std::vector<console::ContactRecord>& contacts) {
 
 // The instructions of one save of the long file, counted by callgrind in a
 // program of its own (save_cost), per byte of the file written.
-double instructions_per_byte(const Workspace& work, const char* kind) {
+double instructions_per_byte(const char* kind) {
+  // A folder of its own: this process holds the lock of the one it saved in.
+  Workspace work;
   std::string counts = work.file("callgrind.out");
   std::string size_file = work.file("size");
   std::string command =
@@ -458,7 +460,7 @@ void save() {
     SaveFigures figures = save_figures(work, kind.table);
     megabytes = figures.megabytes;
     most_writes = std::max(most_writes, figures.writes);
-    double per_byte = instructions_per_byte(work, kind.cost_kind);
+    double per_byte = instructions_per_byte(kind.cost_kind);
     worst_per_byte = std::max(worst_per_byte, per_byte);
     std::printf("  %-18s %.3f ms, %ld write call(s), %.3f instructions per byte\n", kind.name,
                 figures.median_ms, figures.writes, per_byte);

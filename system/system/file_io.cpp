@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,10 +225,27 @@ void FileInput::hold(std::string_view bytes, std::source_location location) {
   size_ = bytes.size();
 }
 
+namespace {
+
+// The pages of a large buffer made in one call rather than one fault each
+// as the read fills them: a long record file has hundreds. A kernel that
+// cannot (before Linux 5.14) leaves them to the faults.
+void prefault(char* buffer, std::size_t size) {
+  constexpr std::size_t kPage = 4096;
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
+  if (size < 16 * kPage) return;
+  auto first = (reinterpret_cast<std::uintptr_t>(buffer) + kPage - 1) & ~(kPage - 1);
+  auto last = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+}
+
+}  // namespace
+
 void FileInput::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = std::max(capacity, capacity_ * 2);
   std::unique_ptr<char[]> grown(new char[capacity]);
+  prefault(grown.get(), capacity);
   if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
   bytes_ = std::move(grown);
   capacity_ = capacity;
