@@ -416,6 +416,7 @@ struct SaveKind {
   const char* name;
   const char* cost_kind;  // as save_cost names it
   console::RecordTable table;
+  bool in_place = false;  // the file has another hard link: rewritten in place, under a journal
 };
 
 struct SaveFigures {
@@ -424,9 +425,12 @@ struct SaveFigures {
   double megabytes;
 };
 
-SaveFigures save_figures(const Workspace& work, const console::RecordTable& table) {
+SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
+  const console::RecordTable& table = kind.table;
   std::string path = work.file("kinroll.fls");
   console::write_records(table, path);
+  fs::remove(work.file("other.fls"));
+  if (kind.in_place) fs::create_hard_link(path, work.file("other.fls"));
   std::vector<double> runs;
   long writes = 0;
   for (int run = 0; run < kSaves; ++run) {
@@ -449,6 +453,8 @@ void save() {
   kinds.back().table.set_field(555, console::field::phone_number, "555-0000");
   kinds.push_back({"every field new", "every-field-new", {}});
   kinds.back().table.assign(long_field_contacts());
+  kinds.push_back(
+      {"in place, as loaded", "in-place", console::read_record_file(work.file("long.fls")), true});
   std::printf(
       "save of the record file of long fields (medians of %d, with fsync and rename; "
       "instructions by callgrind)\n",
@@ -457,12 +463,12 @@ void save() {
   long most_writes = 0;
   double megabytes = 0;
   for (const SaveKind& kind : kinds) {
-    SaveFigures figures = save_figures(work, kind.table);
+    SaveFigures figures = save_figures(work, kind);
     megabytes = figures.megabytes;
     most_writes = std::max(most_writes, figures.writes);
     double per_byte = instructions_per_byte(kind.cost_kind);
     worst_per_byte = std::max(worst_per_byte, per_byte);
-    std::printf("  %-18s %.3f ms, %ld write call(s), %.3f instructions per byte\n", kind.name,
+    std::printf("  %-20s %.3f ms, %ld write call(s), %.3f instructions per byte\n", kind.name,
                 figures.median_ms, figures.writes, per_byte);
   }
   // A buffer of 64 KiB between the runs of unchanged lines: the bound on the write calls.

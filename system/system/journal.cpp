@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "model/failure.h"
@@ -33,14 +34,28 @@ std::string base_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-constexpr std::array<unsigned long, 256> crc_table() {
-  std::array<unsigned long, 256> table{};
-  for (unsigned long n = 0; n < 256; ++n) {
-    unsigned long c = n;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
-    table[n] = c;
+// The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
+// more (rows 1-7), so that eight bytes are taken at a time.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables crc_tables() {
+  CrcTables tables{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+    tables[0][n] = c;
   }
-  return table;
+  for (std::size_t row = 1; row < tables.size(); ++row) {
+    for (std::size_t n = 0; n < 256; ++n) {
+      std::uint32_t before = tables[row - 1][n];
+      tables[row][n] = (before >> 8) ^ tables[0][before & 0xFF];
+    }
+  }
+  return tables;
+}
+
+std::uint32_t little_endian(const unsigned char* bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 // The removal of a journal, or its creation, lasts only once its folder's entry is on the disk.
@@ -119,11 +134,20 @@ std::string path_for(const std::string& file) {
   return folder_of(file) + "/." + base_of(file) + ".journal";
 }
 
+// Eight bytes at a time: a save in place checksums the whole record file.
 void ChecksumSink::put(std::string_view bytes) {
-  static constexpr std::array<unsigned long, 256> kTable = crc_table();
-  unsigned long crc = crc_;
-  for (char byte : bytes)
-    crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+  static constexpr CrcTables kTables = crc_tables();
+  std::uint32_t crc = crc_;
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    std::uint32_t low = little_endian(at) ^ crc;
+    std::uint32_t high = little_endian(at + 4);
+    crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
+          kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
+          kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+  }
+  for (; left > 0; --left, ++at) crc = kTables[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
   crc_ = crc;
   next_.put(bytes);
 }

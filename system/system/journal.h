@@ -10,6 +10,7 @@
 //   "KINROLL journal 1\n", the length in decimal, " ", the CRC-32 of the
 //   content in eight lower-case hex digits, "\n", then the content.
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -31,11 +32,11 @@ class ChecksumSink final : public ByteSink {
  public:
   explicit ChecksumSink(ByteSink& next) : next_(next) {}
   void put(std::string_view bytes) override;
-  unsigned long value() const { return crc_ ^ 0xFFFFFFFFUL; }
+  unsigned long value() const { return crc_ ^ 0xFFFFFFFFU; }
 
  private:
   ByteSink& next_;
-  unsigned long crc_ = 0xFFFFFFFFUL;
+  std::uint32_t crc_ = 0xFFFFFFFFU;
 };
 
 // The journal's bytes for a content, and the content back from a journal's

@@ -34,6 +34,10 @@ const std::string kNew = " 2 \r\nNEW\r\nA\r\nB\r\n1/1\r\n555\r\nTWO\r\nC\r\nD\r\
 TEST(JournalFormat, ChecksumIsTheCrc32OfZlib) {
   EXPECT_EQ(journal::crc32(""), 0u);
   EXPECT_EQ(journal::crc32("123456789"), 0xCBF43926u);
+  // Eight bytes at a time, and what is left one by one, at every length.
+  EXPECT_EQ(journal::crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+  EXPECT_EQ(journal::crc32("12345678"), 0x9AE0DAAFu);
+  EXPECT_EQ(journal::crc32("1234567890"), 0x261DAEE5u);
 }
 
 struct TornCase {
