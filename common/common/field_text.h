@@ -1,56 +1,57 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace console {
 
-// One field of the record table: a run of the loaded file's bytes, which the
-// table keeps, or a text of its own once the field is set. Either way the
-// text may be followed by its line end, so that a save writes it as it lies.
+// Where one field of the record table keeps its text: a run of the loaded
+// file's bytes, or a text of its own once the field is set (a slot of the
+// table's). Either way the text may lie with its line around it, so that a
+// save writes it as it lies. Eight bytes: a table of 1111 records holds 5555.
 class FieldText {
  public:
-  FieldText() = default;
-  // How a text that lies in bytes held elsewhere stands there.
+  // How the text lies among the bytes that hold it.
   enum class Lies {
     apart,           // not as its line in a record file
     as_its_line,     // followed by CR LF, its line as written
     as_quoted_line,  // between double quotes and then CR LF, its line as written
   };
-  // A text that lies in bytes held elsewhere, for as long as they are.
-  FieldText(std::string_view text, Lies lies)
-      : data_(text.data()),
-        size_(static_cast<std::uint32_t>(text.size())),
-        as_is_(lies != Lies::apart),
-        quoted_(lies == Lies::as_quoted_line) {}
-  // A copy of the text, kept with its line end.
-  static FieldText own(std::string_view text);
 
-  FieldText(const FieldText& other);
-  FieldText& operator=(const FieldText& other);
-  FieldText(FieldText&& other) noexcept;
-  FieldText& operator=(FieldText&& other) noexcept;
-  ~FieldText() { release(); }
-
-  std::string_view text() const { return {data_, size_}; }
-  // Whether the text's line in a record file lies around it here.
-  bool written_as_is() const { return as_is_; }
-  // That line, with its quotes and its CR LF; only when written_as_is().
-  std::string_view line() const {
-    return quoted_ ? std::string_view(data_ - 1, size_ + 4u) : std::string_view(data_, size_ + 2u);
+  // An empty field.
+  FieldText() = default;
+  // The text at `offset` in the loaded bytes.
+  static FieldText loaded(std::uint32_t offset, std::uint32_t size, Lies lies) {
+    return FieldText(offset, size, lies, false);
   }
-  bool owned() const { return owned_; }
-  // The same text in bytes that moved by `offset`; for a text that is not owned.
-  void shift(std::ptrdiff_t offset) { data_ += offset; }
+  // The text in the table's slot `slot`, which holds it and CR LF after it.
+  static FieldText owned(std::uint32_t slot, std::uint32_t size, Lies lies) {
+    return FieldText(slot, size, lies, true);
+  }
+
+  // The offset in the loaded bytes, or the slot of an owned text.
+  std::uint32_t start() const { return start_; }
+  std::uint32_t size() const { return size_and_kind_ & kSizeMask; }
+  bool owned() const { return (size_and_kind_ & kOwned) != 0; }
+  // Whether the text's line in a record file lies around it.
+  bool written_as_is() const { return (size_and_kind_ & (kAsLine | kAsQuotedLine)) != 0; }
+  bool quoted() const { return (size_and_kind_ & kAsQuotedLine) != 0; }
+
+  // Longer than any field a file may hold (kFileLimit).
+  static constexpr std::uint32_t kSizeMask = (1u << 28) - 1;
 
  private:
-  void release() noexcept;
+  static constexpr std::uint32_t kOwned = 1u << 28;
+  static constexpr std::uint32_t kAsLine = 1u << 29;
+  static constexpr std::uint32_t kAsQuotedLine = 1u << 30;
 
-  const char* data_ = "";
-  std::uint32_t size_ = 0;
-  bool as_is_ = false;
-  bool quoted_ = false;
-  bool owned_ = false;  // data_ is this field's own allocation, with CR LF after the text
+  FieldText(std::uint32_t start, std::uint32_t size, Lies lies, bool owned)
+      : start_(start),
+        size_and_kind_((size & kSizeMask) | (owned ? kOwned : 0) |
+                       (lies == Lies::as_its_line ? kAsLine : 0) |
+                       (lies == Lies::as_quoted_line ? kAsQuotedLine : 0)) {}
+
+  std::uint32_t start_ = 0;
+  std::uint32_t size_and_kind_ = 0;  // the length, then the kind in the top bits
 };
 
 }  // namespace console

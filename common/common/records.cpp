@@ -13,32 +13,13 @@ namespace {
 
 const StoredRecord kEmptyRow{};
 
-// A field read from the loaded bytes: where it lies, when it is one run there.
-// It is written as it lies when it is its whole line: it begins a line and
-// ends at that line's CR LF (a field the reading rule trimmed, unquoted or
-// rebuilt is not, and a line that is exactly its field needs no quotes), or
-// it is the whole line but for the quotes around it, which it needs.
-FieldText loaded_field(std::string_view text, std::string_view bytes) {
-  const char* begin = bytes.data();
-  const char* end = begin + bytes.size();
-  const char* start = text.data();
-  const char* after = start + text.size();
-  if (start < begin || after > end) return FieldText::own(text);
-  auto line_ends_at = [end](const char* at) {
-    return end - at >= 2 && at[0] == '\r' && at[1] == '\n';
-  };
-  auto line_begins_at = [begin](const char* at) { return at > begin && at[-1] == '\n'; };
-  if (line_begins_at(start) && line_ends_at(after)) {
-    return FieldText(text, FieldText::Lies::as_its_line);
-  }
-  if (start > begin && start[-1] == '"' && line_begins_at(start - 1) && after != end &&
-      after[0] == '"' && line_ends_at(after + 1) && field_is_quoted(text)) {
-    return FieldText(text, FieldText::Lies::as_quoted_line);
-  }
-  return FieldText(text, FieldText::Lies::apart);
+FieldText::Lies lies_as_own_line(std::string_view text) {
+  return field_is_quoted(text) ? FieldText::Lies::apart : FieldText::Lies::as_its_line;
 }
 
 }  // namespace
+
+std::string_view RecordView::operator[](int field) const { return table_->text((*row_)[field]); }
 
 RecordView::operator ContactRecord() const {
   ContactRecord record;
@@ -54,19 +35,21 @@ bool operator==(const RecordView& view, const ContactRecord& record) {
 }
 
 RecordTable::RecordTable(const RecordTable& other)
-    : count_(other.count_), bytes_size_(other.bytes_size_) {
+    : count_(other.count_),
+      bytes_size_(other.bytes_size_),
+      owned_(other.owned_.size()),
+      free_slots_(other.free_slots_) {
   make_room();
   rows_ = other.rows_;
-  if (!other.bytes_) return;
-  bytes_ = std::make_unique_for_overwrite<char[]>(bytes_size_);
-  std::copy_n(other.bytes_.get(), bytes_size_, bytes_.get());
-  const char* old_begin = other.bytes_.get();
-  const char* old_end = old_begin + bytes_size_;
-  std::ptrdiff_t offset = bytes_.get() - old_begin;
-  for (StoredRecord& row : rows_) {
-    for (FieldText& field : row) {
-      const char* at = field.text().data();
-      if (!field.owned() && at >= old_begin && at <= old_end) field.shift(offset);
+  if (other.bytes_) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(bytes_size_);
+    std::copy_n(other.bytes_.get(), bytes_size_, bytes_.get());
+  }
+  for (const StoredRecord& row : rows_) {
+    for (const FieldText& field : row) {
+      if (!field.owned()) continue;
+      owned_[field.start()] = std::make_unique_for_overwrite<char[]>(field.size() + 2);
+      std::copy_n(other.owned_[field.start()].get(), field.size() + 2, owned_[field.start()].get());
     }
   }
 }
@@ -82,9 +65,46 @@ const StoredRecord& RecordTable::stored(int number) const {
   return rows_[number];
 }
 
+std::string_view RecordTable::text(const FieldText& field) const {
+  if (field.size() == 0) return {};
+  const char* base = field.owned() ? owned_[field.start()].get() : bytes_.get() + field.start();
+  return {base, field.size()};
+}
+
+std::string_view RecordTable::line(const FieldText& field) const {
+  const char* base = field.owned() ? owned_[field.start()].get() : bytes_.get() + field.start();
+  return field.quoted() ? std::string_view(base - 1, field.size() + 4u)
+                        : std::string_view(base, field.size() + 2u);
+}
+
 StoredRecord& RecordTable::counted(int number) {
   if (number < 1 || number > count_) throw std::logic_error("a row not in the table");
   return rows_[number];
+}
+
+FieldText RecordTable::own(std::string_view text) {
+  auto bytes = std::make_unique_for_overwrite<char[]>(text.size() + 2);
+  std::copy_n(text.data(), text.size(), bytes.get());
+  bytes[text.size()] = '\r';
+  bytes[text.size() + 1] = '\n';
+  std::uint32_t slot;
+  if (free_slots_.empty()) {
+    slot = static_cast<std::uint32_t>(owned_.size());
+    owned_.push_back(std::move(bytes));
+  } else {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+    owned_[slot] = std::move(bytes);
+  }
+  return FieldText::owned(slot, static_cast<std::uint32_t>(text.size()), lies_as_own_line(text));
+}
+
+void RecordTable::release(FieldText& field) {
+  if (field.owned()) {
+    owned_[field.start()].reset();
+    free_slots_.push_back(field.start());
+  }
+  field = FieldText{};
 }
 
 StoredRecord& RecordTable::append_stored() {
@@ -96,16 +116,19 @@ StoredRecord& RecordTable::append_stored() {
 
 void RecordTable::append(const ContactRecord& record) {
   StoredRecord& row = append_stored();
-  for (int field = 0; field < kFieldCount; ++field) row[field] = FieldText::own(record[field]);
+  for (int field = 0; field < kFieldCount; ++field) row[field] = own(record[field]);
 }
 
 void RecordTable::set_field(int row, int field, std::string_view text) {
-  counted(row).at(field) = FieldText::own(text);
+  FieldText& stored = counted(row).at(field);
+  FieldText replacement = own(text);
+  release(stored);
+  stored = replacement;
 }
 
 void RecordTable::remove(int number) {
-  counted(number);
-  for (int row = number; row < count_; ++row) rows_[row] = std::move(rows_[row + 1]);
+  for (FieldText& field : counted(number)) release(field);
+  for (int row = number; row < count_; ++row) rows_[row] = rows_[row + 1];
   rows_[count_] = StoredRecord{};
   --count_;
 }
@@ -124,6 +147,8 @@ void RecordTable::assign(const std::vector<ContactRecord>& records) {
   count_ = 0;
   bytes_.reset();
   bytes_size_ = 0;
+  owned_.clear();
+  free_slots_.clear();
   for (const ContactRecord& record : records) append(record);
 }
 
@@ -133,8 +158,33 @@ void RecordTable::reorder(const std::vector<int>& order) {
   }
   std::vector<StoredRecord> arranged;
   arranged.reserve(order.size());
-  for (int from : order) arranged.push_back(std::move(counted(from)));
-  for (int row = 1; row <= count_; ++row) rows_[row] = std::move(arranged[row - 1]);
+  for (int from : order) arranged.push_back(counted(from));
+  std::copy(arranged.begin(), arranged.end(), rows_.begin() + 1);
+}
+
+// It is written as it lies when it is its whole line: it begins a line and
+// ends at that line's CR LF (a field the reading rule trimmed, unquoted or
+// rebuilt is not, and a line that is exactly its field needs no quotes), or
+// it is the whole line but for the quotes around it, which it needs.
+FieldText RecordTable::loaded_field(std::string_view text, std::string_view bytes) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  const char* start = text.data();
+  const char* after = start + text.size();
+  if (start < begin || after > end || text.size() > FieldText::kSizeMask) return own(text);
+  auto line_ends_at = [end](const char* at) {
+    return end - at >= 2 && at[0] == '\r' && at[1] == '\n';
+  };
+  auto line_begins_at = [begin](const char* at) { return at > begin && at[-1] == '\n'; };
+  FieldText::Lies lies = FieldText::Lies::apart;
+  if (line_begins_at(start) && line_ends_at(after)) {
+    lies = FieldText::Lies::as_its_line;
+  } else if (start > begin && start[-1] == '"' && line_begins_at(start - 1) && after != end &&
+             after[0] == '"' && line_ends_at(after + 1) && field_is_quoted(text)) {
+    lies = FieldText::Lies::as_quoted_line;
+  }
+  return FieldText::loaded(static_cast<std::uint32_t>(start - begin),
+                           static_cast<std::uint32_t>(text.size()), lies);
 }
 
 void RecordTable::keep_bytes(std::unique_ptr<char[]> bytes, std::size_t size) {
@@ -155,7 +205,7 @@ void RecordFileBytes::feed(ByteSink& sink) const {
   for (int row = 1; row <= count; ++row) {
     for (const FieldText& field : table_.stored(row)) {
       if (field.written_as_is()) {
-        std::string_view line = field.line();
+        std::string_view line = table_.line(field);
         if (run.data() + run.size() == line.data()) {
           run = std::string_view(run.data(), run.size() + line.size());
         } else {
@@ -165,9 +215,10 @@ void RecordFileBytes::feed(ByteSink& sink) const {
         continue;
       }
       flush();
-      bool quoted = field_is_quoted(field.text());
+      std::string_view text = table_.text(field);
+      bool quoted = field_is_quoted(text);
       if (quoted) sink.put("\"");
-      sink.put(field.text());
+      sink.put(text);
       sink.put(quoted ? "\"\r\n" : "\r\n");
     }
   }
@@ -185,7 +236,7 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   std::string scratch;
   for (int record = 0; record < *count; ++record) {
     for (FieldText& field : table.append_stored()) {
-      field = loaded_field(file.read_text_view(scratch, location), bytes);
+      field = table.loaded_field(file.read_text_view(scratch, location), bytes);
     }
   }
   // A record added by hand without raising the count would be lost at the next save.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -16,16 +17,19 @@ namespace console {
 // The five fields of a row of the record table, as it holds them.
 using StoredRecord = std::array<FieldText, kFieldCount>;
 
+class RecordTable;
+
 // A row of the record table, read where it lies; valid until the table changes.
 class RecordView {
  public:
-  explicit RecordView(const StoredRecord& row) : row_(&row) {}
-  std::string_view operator[](int field) const { return (*row_)[field].text(); }
+  RecordView(const RecordTable& table, const StoredRecord& row) : table_(&table), row_(&row) {}
+  std::string_view operator[](int field) const;
   // A copy of the row, for what keeps or changes a record.
   operator ContactRecord() const;
   friend bool operator==(const RecordView& view, const ContactRecord& record);
 
  private:
+  const RecordTable* table_;
   const StoredRecord* row_;
 };
 
@@ -44,8 +48,12 @@ class RecordTable {
   int count() const { return count_; }
   bool full() const { return count_ == kCapacity; }
   // Rows 0-1111; out of that range throws std::out_of_range.
-  RecordView row(int number) const { return RecordView(stored(number)); }
+  RecordView row(int number) const { return RecordView(*this, stored(number)); }
   const StoredRecord& stored(int number) const;
+  // The text of a field of this table, and its line as it lies (only when
+  // the field is written_as_is()).
+  std::string_view text(const FieldText& field) const;
+  std::string_view line(const FieldText& field) const;
 
   // Puts a record into the row after the last one. The table must not be full.
   void append(const ContactRecord& record);
@@ -62,10 +70,13 @@ class RecordTable {
   // std::out_of_range.
   void make_rows(int rows);
 
-  // The bytes a loaded file's fields lie in, kept from here on.
-  void keep_bytes(std::unique_ptr<char[]> bytes, std::size_t size);
   // The empty row after the last one, now counted, for a load to fill.
   StoredRecord& append_stored();
+  // A field read from `bytes`, the file being loaded: where it lies there,
+  // or a copy when it does not lie there as one run.
+  FieldText loaded_field(std::string_view text, std::string_view bytes);
+  // The bytes the loaded fields lie in, kept from here on.
+  void keep_bytes(std::unique_ptr<char[]> bytes, std::size_t size);
 
  private:
   // Room for every row, so that a row never moves; only the rows up to the
@@ -76,11 +87,17 @@ class RecordTable {
     rows_.resize(1);
   }
   StoredRecord& counted(int number);
+  // A field of its own holding a copy of the text, and the end of one.
+  FieldText own(std::string_view text);
+  void release(FieldText& field);
 
   std::vector<StoredRecord> rows_;
   int count_ = 0;
   std::unique_ptr<char[]> bytes_;  // every field that is not owned lies in it
   std::size_t bytes_size_ = 0;
+  // The owned texts, each with CR LF after it, by slot; one field uses each.
+  std::vector<std::unique_ptr<char[]>> owned_;
+  std::vector<std::uint32_t> free_slots_;
 };
 
 // The bytes of the record file of a table: the count line, then five lines

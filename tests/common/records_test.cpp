@@ -57,6 +57,27 @@ TEST(RecordTable, RemoveMovesLaterRowsUpAndEmptiesTheFormerLast) {
   }
 }
 
+// Texts set, removed and set again reuse the room of those that went; no
+// field ever shows another's text, in the table or in a copy of it.
+TEST(RecordTable, SetFieldsStayTheirOwnThroughChanges) {
+  RecordTable table;
+  for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
+  table.set_field(2, field::name, "Bea");
+  table.set_field(2, field::name, "Bee");
+  table.remove(1);
+  table.append(person("Dee"));
+  table.set_field(1, field::phone_number, "555-0101");
+  RecordTable copy = table;
+  table.set_field(3, field::name, "Di");
+  expect_rows(table, {"Bee", "Cy", "Di"});
+  expect_rows(copy, {"Bee", "Cy", "Dee"});
+  ContactRecord bee = person("Bee");
+  bee[field::street_address] = "Bob Street 1";
+  bee[field::phone_number] = "555-0101";
+  EXPECT_EQ(copy.row(1), bee);
+  EXPECT_EQ(copy.row(3), person("Dee"));
+}
+
 TEST(RecordTable, AssignReplacesEverything) {
   RecordTable table;
   for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
@@ -237,8 +258,7 @@ const std::vector<std::string> kOddFiles = {
     " 2 \r\n  Ann  \r\n\"Lee, Ann\"\r\n\"Bob\"\r\n\" x \"\r\n\tTab\r\n"
     "Tab\t\r\nO\"Neil\r\n\r\n\t\"quoted\" after\r\nlast",
     " 1 \r\nN\0ul\r\nbare\nLF\r\n\"q\0uote\"\r\n\"a\r\nb\"\r\n555\r\n\r\n\x1a"s,
-    " 1 X\r\nLee, Ann\r\nMain\r\nTown\r\n",
-    "  1  \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555"};
+    " 1 X\r\nLee, Ann\r\nMain\r\nTown\r\n", "  1  \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555"};
 
 std::string file_text(const std::string& bytes) { return testing::PrintToString(bytes); }
 
