@@ -192,8 +192,8 @@ struct Reader::State {
   // The first bytes, which tell the text's set by its byte-order mark.
   bool start(bool final) {
     at_start = false;
-    std::string first = std::move(physical);
-    physical.clear();
+    std::string first;
+    first.swap(physical);
     std::string_view rest = first;
     for (const Mark& mark : kMarks) {
       if (!rest.starts_with(mark.bytes)) continue;
