@@ -1,11 +1,10 @@
 #include "model/line_printer_page.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <vector>
 
 #include "model/code_page.h"
+#include "model/pdf_document.h"
 
 namespace console {
 namespace {
@@ -14,89 +13,6 @@ constexpr double kCharacterPitch = 72.0 / 10;
 constexpr double kLinePitch = 72.0 / 6;
 constexpr double kLineWidth = 80 * kCharacterPitch;
 constexpr double kMaximumMargin = 36;  // half an inch, where the medium has room for it
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
-std::string hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
-
-// Collects the objects of the file and their offsets for the cross-reference table.
-class PdfWriter {
- public:
-  PdfWriter() { out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"; }
-
-  int reserve() {
-    offsets_.push_back(0);
-    return static_cast<int>(++objects_);
-  }
-
-  void object(int id, const std::string& body) {
-    begin(id);
-    out_ += body;
-    out_ += "\nendobj\n";
-  }
-
-  void stream(int id, const std::string& dictionary, std::string_view data) {
-    begin(id);
-    out_ += "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
-    out_ += data;
-    out_ += "\nendstream\nendobj\n";
-  }
-
-  std::string finish(int root, int info) {
-    std::size_t table = out_.size();
-    out_ += "xref\n0 " + std::to_string(objects_ + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t id = 1; id <= objects_; ++id) {
-      char entry[24];
-      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[id]);
-      out_ += entry;
-    }
-    out_ += "trailer\n<< /Size " + std::to_string(objects_ + 1) + " /Root " + reference(root) +
-            " /Info " + reference(info) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    return std::move(out_);
-  }
-
-  static std::string reference(int id) { return std::to_string(id) + " 0 R"; }
-
- private:
-  void begin(int id) {
-    offsets_[static_cast<std::size_t>(id)] = out_.size();
-    out_ += std::to_string(id) + " 0 obj\n";
-  }
-
-  std::string out_;
-  std::size_t objects_ = 0;
-  // By object id; the entry of id 0, the head of the free list, stays unused.
-  std::vector<std::size_t> offsets_ = {0};
-};
-
-// Maps each glyph shown back to its character, so the text can be searched and copied.
-// Only characters with a glyph are in the map, and the font has none above U+FFFF,
-// so each is one UTF-16 unit.
-std::string to_unicode_map(const std::map<std::uint16_t, char32_t>& characters) {
-  std::string map =
-      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  auto entry = characters.begin();
-  while (entry != characters.end()) {
-    std::size_t block = std::min<std::size_t>(100, std::distance(entry, characters.end()));
-    map += std::to_string(block) + " beginbfchar\n";
-    for (std::size_t i = 0; i < block; ++i, ++entry) {
-      map += "<" + hex4(entry->first) + "> <" + hex4(entry->second) + ">\n";
-    }
-    map += "endbfchar\n";
-  }
-  return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
-}
 
 }  // namespace
 
@@ -124,74 +40,21 @@ std::string line_printer_pdf(const std::vector<std::u32string>& lines, const Tru
   double size = kCharacterPitch * 1000 / font.advance();
   double baseline = down - top - 0.75 * kLinePitch;
 
-  PdfWriter pdf;
-  int catalog = pdf.reserve();
-  int page_tree = pdf.reserve();
-  int type0 = pdf.reserve();
-  int cid_font = pdf.reserve();
-  int descriptor = pdf.reserve();
-  int to_unicode = pdf.reserve();
-  int font_file = pdf.reserve();
-  int info = pdf.reserve();
-
-  std::map<std::uint16_t, char32_t> characters;
-  std::string kids;
+  PdfDocument pdf(font, "Envelope");
   std::size_t pages = std::max<std::size_t>(1, (lines.size() + per_page - 1) / per_page);
   for (std::size_t page = 0; page < pages; ++page) {
-    int page_object = pdf.reserve();
-    int contents = pdf.reserve();
-    kids += PdfWriter::reference(page_object) + " ";
-    std::string text = "q 0 1 -1 0 " + number(medium.width) + " 0 cm\nBT\n/F1 " + number(size) +
-                       " Tf\n" + number(kLinePitch) + " TL\n" + number(left) + " " +
-                       number(baseline) + " Td\n";
+    std::string text = "q 0 1 -1 0 " + pdf_number(medium.width) + " 0 cm\nBT\n/F1 " +
+                       pdf_number(size) + " Tf\n" + pdf_number(kLinePitch) + " TL\n" +
+                       pdf_number(left) + " " + pdf_number(baseline) + " Td\n";
     std::size_t end = std::min(lines.size(), (page + 1) * per_page);
     for (std::size_t line = page * per_page; line < end; ++line) {
-      if (!lines[line].empty()) {
-        text += "<";
-        for (char32_t character : lines[line]) {
-          std::uint16_t glyph = font.glyph(character);
-          if (glyph != 0) characters.emplace(glyph, character);
-          text += hex4(glyph);
-        }
-        text += "> Tj ";
-      }
+      if (!lines[line].empty()) text += pdf.shown(lines[line]) + " Tj ";
       text += "T*\n";
     }
     text += "ET\nQ";
-    pdf.object(page_object, "<< /Type /Page /Parent " + PdfWriter::reference(page_tree) +
-                                " /MediaBox [0 0 " + number(medium.width) + " " +
-                                number(medium.height) + "] /Rotate 90 /Resources << /Font << /F1 " +
-                                PdfWriter::reference(type0) + " >> >> /Contents " +
-                                PdfWriter::reference(contents) + " >>");
-    pdf.stream(contents, "", text);
+    pdf.add_page(medium, text, 90);
   }
-
-  const std::string name = "/" + font.postscript_name();
-  pdf.object(catalog, "<< /Type /Catalog /Pages " + PdfWriter::reference(page_tree) + " >>");
-  pdf.object(page_tree,
-             "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  pdf.object(type0, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
-                        " /Encoding /Identity-H /DescendantFonts [" +
-                        PdfWriter::reference(cid_font) + "] /ToUnicode " +
-                        PdfWriter::reference(to_unicode) + " >>");
-  pdf.object(cid_font, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
-                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-                           "/Supplement 0 >> /FontDescriptor " +
-                           PdfWriter::reference(descriptor) + " /DW " +
-                           std::to_string(font.advance()) + " /CIDToGIDMap /Identity >>");
-  // Flags 33: fixed pitch, non-symbolic.
-  pdf.object(descriptor, "<< /Type /FontDescriptor /FontName " + name + " /Flags 33 /FontBBox [" +
-                             std::to_string(font.x_min()) + " " + std::to_string(font.y_min()) +
-                             " " + std::to_string(font.x_max()) + " " +
-                             std::to_string(font.y_max()) + "] /ItalicAngle 0 /Ascent " +
-                             std::to_string(font.ascender()) + " /Descent " +
-                             std::to_string(font.descender()) + " /CapHeight " +
-                             std::to_string(font.ascender()) + " /StemV 80 /FontFile2 " +
-                             PdfWriter::reference(font_file) + " >>");
-  pdf.stream(to_unicode, "", to_unicode_map(characters));
-  pdf.stream(font_file, "/Length1 " + std::to_string(font.bytes().size()), font.bytes());
-  pdf.object(info, "<< /Title (Envelope) /Creator (KINROLL) >>");
-  return pdf.finish(catalog, info);
+  return pdf.finish();
 }
 
 }  // namespace console
