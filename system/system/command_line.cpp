@@ -18,7 +18,7 @@ std::string command_form(const Command& command) {
   std::string form(command.name);
   if (command.argument == Command::Argument::optional) {
     form += " [" + std::string(command.argument_name) + "]";
-  } else if (command.argument == Command::Argument::required) {
+  } else if (command.argument != Command::Argument::none) {
     form += " " + std::string(command.argument_name);
   }
   return form;
@@ -53,6 +53,7 @@ int refuse(const ProgramInfo& info, std::string_view problem) {
 struct Parsed {
   const Command* command = nullptr;
   std::optional<std::string> argument;
+  std::vector<std::string> options;
   std::string problem;  // set when the arguments name no command rightly
 };
 
@@ -68,6 +69,11 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
   }
   const Command& command = **found;
   std::size_t used = 1;
+  if (command.argument == Command::Argument::options && name.size() == word.size()) {
+    parsed.options.assign(arguments.begin() + 1, arguments.end());
+    parsed.command = &command;
+    return parsed;
+  }
   if (name.size() < word.size()) {
     parsed.argument = std::string(word.substr(name.size() + 1));
   } else if (command.argument != Command::Argument::none && arguments.size() > 1 &&
@@ -76,7 +82,8 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
     parsed.argument = arguments[1];
     used = 2;
   }
-  if (parsed.argument && command.argument == Command::Argument::none) {
+  if (parsed.argument && (command.argument == Command::Argument::none ||
+                          command.argument == Command::Argument::options)) {
     parsed.problem = std::string(command.name) + " takes no value";
   } else if (!parsed.argument && command.argument == Command::Argument::required) {
     parsed.problem = std::string(command.name) + " needs " + std::string(command.argument_name);
@@ -151,7 +158,8 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
   }
   const CodePage* page = code_page_from_environment(problem);
   if (!page) return refuse(info, problem);
-  return parsed.command->run(Invocation{std::move(parsed.argument), *page});
+  return parsed.command->run(
+      Invocation{std::move(parsed.argument), std::move(parsed.options), *page});
 }
 
 int run_command_line(const ProgramInfo& info, int argc, char** argv,

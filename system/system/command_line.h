@@ -30,18 +30,20 @@ struct ProgramInfo {
 // What a command is run with.
 struct Invocation {
   std::optional<std::string> argument;
-  const CodePage& code_page;  // the one KINROLL_CODEPAGE names
+  std::vector<std::string> options;  // the words after a command that takes options
+  const CodePage& code_page;         // the one KINROLL_CODEPAGE names
 };
 
 // A command a program takes besides its run on the terminal: `--name`, with an
 // argument as `--name ARG` or `--name=ARG` where it takes one (an argument
-// that begins with "--" only in the second form). One command per run.
+// that begins with "--" only in the second form), or with every word after
+// it as its own options, which it reads itself. One command per run.
 struct Command {
-  enum class Argument { none, optional, required };
+  enum class Argument { none, optional, required, options };
   std::string_view name;  // "--export"
   Argument argument = Argument::none;
-  std::string_view argument_name;             // "FILE": shown in --help and the usage line
-  std::string_view help;                      // its line in --help
+  std::string_view argument_name;  // "FILE", or the options: shown in --help and the usage line
+  std::string_view help;           // its line in --help
   std::function<int(const Invocation&)> run;  // returns the exit status
 };
 
