@@ -21,4 +21,8 @@ std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage
 std::string line_printer_pdf(const std::vector<std::u32string>& lines, const TrueTypeFont& font,
                              MediumSize medium);
 
+// The same for several documents in one file, each from a page of its own.
+std::string line_printer_batch_pdf(const std::vector<std::vector<std::u32string>>& documents,
+                                   const TrueTypeFont& font, MediumSize medium);
+
 }  // namespace console

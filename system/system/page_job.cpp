@@ -109,20 +109,37 @@ std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& l
 
 PageJob page_job(std::string_view printer_bytes, const CodePage& page,
                  std::source_location location) {
+  return page_job(std::vector<std::string>{std::string(printer_bytes)}, page, location);
+}
+
+PageJob page_job(const std::vector<std::string>& printer_documents, const CodePage& page,
+                 std::source_location location) {
   std::string medium = envelope_medium(paper_settings());
   std::optional<MediumSize> size = medium_size(medium);
   if (!size) {
     throw Failure{"Device I/O error", location,
                   "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
   }
-  std::vector<std::u32string> lines = printed_lines(printer_bytes, page);
+  std::vector<std::vector<std::u32string>> documents;
+  std::vector<std::u32string> every_line;
+  for (const std::string& bytes : printer_documents) {
+    documents.push_back(printed_lines(bytes, page));
+    every_line.insert(every_line.end(), documents.back().begin(), documents.back().end());
+  }
+  TrueTypeFont font = page_font(every_line, location);
+  return PageJob{medium, line_printer_batch_pdf(documents, font, *size)};
+}
+
+bool letter_paper_here() { return letter_paper(paper_settings()); }
+
+TrueTypeFont page_font(const std::vector<std::u32string>& lines, std::source_location location) {
   std::optional<TrueTypeFont> font = monospaced_font(lines);
   if (!font) {
     throw Failure{"Device I/O error", location,
                   "No monospaced TrueType font to print the envelope with "
                   "(Debian: apt-get install fonts-dejavu-core)"};
   }
-  return PageJob{medium, line_printer_pdf(lines, *font, *size)};
+  return std::move(*font);
 }
 
 }  // namespace console

@@ -3,8 +3,10 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/code_page.h"
+#include "model/true_type.h"
 
 namespace console {
 
@@ -21,5 +23,18 @@ struct PageJob {
 // "Device I/O error" (and why) where no medium or font can be had.
 PageJob page_job(std::string_view printer_bytes, const CodePage& page,
                  std::source_location location = std::source_location::current());
+
+// The same for several documents in one PDF, each from a page of its own.
+PageJob page_job(const std::vector<std::string>& printer_documents, const CodePage& page,
+                 std::source_location location = std::source_location::current());
+
+// Whether the paper of PAPERSIZE, PAPERCONF, the locale or /etc/papersize is letter.
+bool letter_paper_here();
+
+// The monospaced font the pages are printed in, one with a glyph for every
+// character of the lines where there is one; fails with "Device I/O error"
+// (and why) where there is none.
+TrueTypeFont page_font(const std::vector<std::u32string>& lines,
+                       std::source_location location = std::source_location::current());
 
 }  // namespace console

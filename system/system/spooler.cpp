@@ -86,6 +86,17 @@ class SpoolerPort : public PrinterPort {
     submit(job, location);
   }
 
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location) override {
+    if (raw_destination(beside_lp("lpoptions"))) return false;
+    check(run_child(lp_path_,
+                    {"lp", "-s", "-t", std::string(title), "-o", "media=" + std::string(medium),
+                     "-o", "document-format=application/pdf"},
+                    pdf),
+          location);
+    return true;
+  }
+
  private:
   void submit(const std::string& job, std::source_location location) {
     ChildResult result;
@@ -98,6 +109,11 @@ class SpoolerPort : public PrinterPort {
                           "document-format=application/pdf"},
                          pdf_job.pdf);
     }
+    check(result, location);
+  }
+
+  // Fails with the message of a job the spooler refused, and its own words.
+  void check(const ChildResult& result, std::source_location location) const {
     if (result.succeeded()) return;
     if (result.spawn_error != 0) {
       throw Failure{result.spawn_error == ENOENT ? "Device unavailable" : "Device I/O error",
