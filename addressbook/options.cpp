@@ -1,5 +1,7 @@
 #include "addressbook/options.h"
 
+#include "addressbook/envelope_batch.h"
+#include "addressbook/label_commands.h"
 #include "addressbook/reminder_commands.h"
 #include "addressbook/vcard_transfer.h"
 
@@ -36,6 +38,17 @@ std::vector<console::Command> commands() {
        "write the records as vCards 3.0 (FILE or stdout)", run_export},
       {"--import", console::Command::Argument::required, "FILE",
        "add the people of a vCard file (- for stdin)", run_import},
+      {"--labels", console::Command::Argument::options,
+       "[WHO] [--sheet NAME|list] [--skip N] [--output FILE]",
+       "a PDF of address labels, one a record, to the print queue or FILE;\n"
+       "WHO is --name TEXT, --date TEXT (as recall finds them) or --upcoming DAYS",
+       run_labels},
+      {"--return-labels", console::Command::Argument::options,
+       "[--sheet NAME|list] [--skip N] [--output FILE]",
+       "a sheet of labels of your return address (kinroll.fl2)", run_return_labels},
+      {"--envelopes", console::Command::Argument::options, "[WHO] [--free-matter] [--output FILE]",
+       "mode 6's envelope for each record of WHO (all without), or as pages of FILE",
+       run_envelopes},
   };
 }
 

@@ -20,12 +20,12 @@ std::string label_pdf(const LabelSheet& sheet, const LabelLayout& layout,
       // line printer's condensed type does.
       double scale = 100 * line.character_pitch / (advance * line.font_size);
       text += "BT\n/F1 " + pdf_number(line.font_size) + " Tf\n" + pdf_number(scale) + " Tz\n" +
-              pdf_number(line.x) + " " + pdf_number(sheet.paper_size.height - line.baseline) +
+              pdf_number(line.x) + " " + pdf_number(sheet.paper.size.height - line.baseline) +
               " Td\n" + pdf.shown(line.text) + " Tj\nET\n";
     }
-    pdf.add_page(sheet.paper_size, text);
+    pdf.add_page(sheet.paper.size, text);
   }
-  if (pdf.pages() == 0) pdf.add_page(sheet.paper_size, "");
+  if (pdf.pages() == 0) pdf.add_page(sheet.paper.size, "");
   return pdf.finish();
 }
 

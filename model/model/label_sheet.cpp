@@ -10,10 +10,8 @@ namespace {
 constexpr double inches(double value) { return value * 72; }
 constexpr double millimetres(double value) { return value * 72 / 25.4; }
 
-constexpr std::string_view kLetter = "na_letter_8.5x11in";
-constexpr MediumSize kLetterSize{inches(8.5), inches(11)};
-constexpr std::string_view kA4 = "iso_a4_210x297mm";
-constexpr MediumSize kA4Size{millimetres(210), millimetres(297)};
+constexpr Paper kLetter{"Letter", "na_letter_8.5x11in", {inches(8.5), inches(11)}};
+constexpr Paper kA4{"A4", "iso_a4_210x297mm", {millimetres(210), millimetres(297)}};
 
 // The figures are those of the makers' templates as gLabels keeps them, in
 // the units written there (a test compares the two). L7173 is not among
@@ -22,24 +20,24 @@ constexpr MediumSize kA4Size{millimetres(210), millimetres(297)};
 constexpr LabelSheet kSheets[] = {
     // code, equivalents, size, paper, columns, rows,
     // label width, height, first label's left, top, pitch across, down, margin inside
-    {"5160", {"8160", "5260", "5960"}, "2-5/8 x 1 in", kLetter, kLetterSize, 3, 10,
+    {"5160", {"8160", "5260", "5960"}, "2-5/8 x 1 in", kLetter, 3, 10,
      inches(2.625), inches(1), inches(0.15625), inches(0.5), inches(2.78125), inches(1), inches(0.0625)},
-    {"5161", {"8161", "5261", "5961"}, "4 x 1 in", kLetter, kLetterSize, 2, 10,
+    {"5161", {"8161", "5261", "5961"}, "4 x 1 in", kLetter, 2, 10,
      inches(4), inches(1), inches(0.15625), inches(0.5), inches(4.1875), inches(1), inches(0.0625)},
-    {"5162", {"8162", "5262", "5962"}, "4 x 1-1/3 in", kLetter, kLetterSize, 2, 7,
+    {"5162", {"8162", "5262", "5962"}, "4 x 1-1/3 in", kLetter, 2, 7,
      inches(4), inches(1.333333333), inches(0.15625), inches(0.833333333), inches(4.1875),
      inches(1.333333333), inches(0.0625)},
-    {"5163", {"8163", "5263", "5963"}, "4 x 2 in", kLetter, kLetterSize, 2, 5,
+    {"5163", {"8163", "5263", "5963"}, "4 x 2 in", kLetter, 2, 5,
      inches(4), inches(2), inches(0.1625), inches(0.5), inches(4.1875), inches(2), inches(0.125)},
-    {"L7160", {"7160", "J8160", ""}, "63.5 x 38.1 mm", kA4, kA4Size, 3, 7,
+    {"L7160", {"7160", "J8160", ""}, "63.5 x 38.1 mm", kA4, 3, 7,
      181.4, 108.0, 21.2, 43.9, 187.2, 108.0, 5},
-    {"L7161", {"7161", "J8161", ""}, "63.5 x 46.6 mm", kA4, kA4Size, 3, 6,
+    {"L7161", {"7161", "J8161", ""}, "63.5 x 46.6 mm", kA4, 3, 6,
      180.2, 132.6, 21, 23, 186.9, 132.5, 5},
-    {"L7162", {"7162", "", ""}, "99.1 x 33.9 mm", kA4, kA4Size, 2, 8,
+    {"L7162", {"7162", "", ""}, "99.1 x 33.9 mm", kA4, 2, 8,
      280.9, 96.1, 11.3, 36.8, 290.5, 96.1, 5},
-    {"L7163", {"7163", "", ""}, "99.1 x 38.1 mm", kA4, kA4Size, 2, 7,
+    {"L7163", {"7163", "", ""}, "99.1 x 38.1 mm", kA4, 2, 7,
      280.9, 108, 9.5, 43, 292, 108, 5},
-    {"L7173", {"", "", ""}, "99.1 x 57 mm", kA4, kA4Size, 2, 5,
+    {"L7173", {"", "", ""}, "99.1 x 57 mm", kA4, 2, 5,
      millimetres(99.1), millimetres(57), millimetres(4.63), millimetres(6), millimetres(101.64),
      millimetres(57), 5},
 };

@@ -15,14 +15,20 @@ struct Box {
   double bottom() const { return top + height; }
 };
 
+// A paper the sheets come on.
+struct Paper {
+  std::string_view name;   // as people call it: "Letter"
+  std::string_view media;  // as the spooler names it: "na_letter_8.5x11in"
+  MediumSize size;
+};
+
 // A sheet of address labels with the maker's figures: every length in
 // points, the labels placed from the top left corner of the sheet.
 struct LabelSheet {
   std::string_view code;                        // as on the packet: "5160", "L7160"
   std::array<std::string_view, 3> equivalents;  // codes of the same sheet; empty ones unused
   std::string_view label_size;                  // as the maker states it: "2-5/8 x 1 in"
-  std::string_view paper;                       // the spooler's media name
-  MediumSize paper_size;
+  Paper paper;
   int columns = 0, rows = 0;
   double label_width = 0, label_height = 0;
   double left = 0, top = 0;  // of the first label

@@ -24,18 +24,30 @@ std::string command_form(const Command& command) {
   return form;
 }
 
-// Lines of "  name  text" with the texts in one column.
+// Lines of "  name  text" with the texts in one column, a text's own lines
+// too; a name too long for the column has its text on the next line.
 void add_section(std::string& out, std::string_view title, const std::vector<HelpEntry>& entries) {
+  constexpr std::size_t kWidest = 24;
   if (entries.empty()) return;
   std::size_t width = 0;
-  for (const HelpEntry& entry : entries) width = std::max(width, entry.name.size());
+  for (const HelpEntry& entry : entries) {
+    if (entry.name.size() <= kWidest) width = std::max(width, entry.name.size());
+  }
   out += title;
   out += '\n';
   for (const HelpEntry& entry : entries) {
     out += "  ";
     out += entry.name;
-    out.append(width - entry.name.size() + 2, ' ');
-    out += entry.text;
+    if (entry.name.size() > kWidest) {
+      out += '\n';
+      out.append(width + 4, ' ');
+    } else {
+      out.append(width - entry.name.size() + 2, ' ');
+    }
+    for (char c : entry.text) {
+      out += c;
+      if (c == '\n') out.append(width + 4, ' ');
+    }
     out += '\n';
   }
 }

@@ -161,9 +161,9 @@ TEST_P(SheetTable, EqualsTheMakersFiguresInGLabels) {
     Source source = source_of(code);
     std::optional<Template> glabels = templates().find(source.brand, source.part);
     ASSERT_TRUE(glabels) << source.brand << " " << source.part << " is not in gLabels' files";
-    EXPECT_TRUE(sheet.paper.starts_with(glabels->paper + "_")) << sheet.paper;
-    EXPECT_NEAR(sheet.paper_size.width, glabels->paper_width, kExactly);
-    EXPECT_NEAR(sheet.paper_size.height, glabels->paper_height, kExactly);
+    EXPECT_TRUE(sheet.paper.media.starts_with(glabels->paper + "_")) << sheet.paper.media;
+    EXPECT_NEAR(sheet.paper.size.width, glabels->paper_width, kExactly);
+    EXPECT_NEAR(sheet.paper.size.height, glabels->paper_height, kExactly);
     EXPECT_EQ(sheet.columns, glabels->nx);
     EXPECT_EQ(sheet.rows, glabels->ny);
     EXPECT_NEAR(sheet.label_width, glabels->width, kExactly);
@@ -184,8 +184,8 @@ TEST_P(SheetTable, EveryLabelLiesOnThePaperAndEachPrintablePartInsideItsLabelAlo
     console::Box label = sheet.label(index);
     EXPECT_GE(label.left, 0) << index;
     EXPECT_GE(label.top, 0) << index;
-    EXPECT_LE(label.right(), sheet.paper_size.width) << index;
-    EXPECT_LE(label.bottom(), sheet.paper_size.height) << index;
+    EXPECT_LE(label.right(), sheet.paper.size.width) << index;
+    EXPECT_LE(label.bottom(), sheet.paper.size.height) << index;
     console::Box printable = sheet.printable(index);
     EXPECT_GT(printable.width, 0);
     EXPECT_GT(printable.height, 0);
