@@ -14,6 +14,7 @@
 #include "tests/e2e/harness/files.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/printed_pdf.h"
+#include "tests/support/private_scheduler.h"
 
 namespace console {
 void PrintTo(const LabelSheet& sheet, std::ostream* out) { *out << sheet.code; }
@@ -327,6 +328,74 @@ TEST_F(LabelCommands, ReturnLabelsFillTheSheetBehindTheSkippedOnes) {
   CommandResult missing = kinroll({"--return-labels", "--output", "out.pdf"});
   EXPECT_EQ(missing.exit_status, 1);
   EXPECT_THAT(missing.err, OneReport("File not found"));
+}
+
+// A page of the sheet's paper with each label's outline, to lay under a
+// printed sheet in a picture: the labels as they are cut on the sheet.
+std::string outlines_of(const LabelSheet& sheet) {
+  std::string drawing = "0.75 G 0.5 w\n";
+  for (int index = 0; index < sheet.labels(); ++index) {
+    console::Box box = sheet.label(index);
+    drawing += std::to_string(box.left) + " " +
+               std::to_string(sheet.paper.size.height - box.bottom()) + " " +
+               std::to_string(box.width) + " " + std::to_string(box.height) + " re S\n";
+  }
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(sheet.paper.size.width) +
+          " " + std::to_string(sheet.paper.size.height) + "] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t id = 1; id <= objects.size(); ++id) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(id) + " 0 obj\n" + objects[id - 1] + "\nendobj\n";
+  }
+  std::size_t table = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(table) +
+         "\n%%EOF\n";
+}
+
+// The picture of docs/ and the README: a sheet as it is printed, on its labels.
+TEST_F(LabelCommands, ThePictureOfASheetIsTheRealOutput) {
+  write_records({
+      {"ANN EXAMPLE", "12 MAPLE AVENUE", "SPRINGFIELD IL 62701", "12/30/1950", ""},
+      {"BO AND CY YEAREND", "4 HARBOR VIEW TERRACE APARTMENT 12B", "PORTLAND ME 04101", "1/3", ""},
+      {"DI TOMORROW", "PO BOX 77", "AUSTIN TX 78701", "12/31/60", ""},
+      {"J\x9aRGEN M\x99LLER", "HAUPTSTRASSE 5", "20354 HAMBURG GERMANY", "3/1", ""},
+      {"THE RIVERA FAMILY", "901 SUNSET BOULEVARD", "LOS ANGELES CA 90028", "7/4", ""},
+      {"GRANDMA ROSE", "3 ORCHARD LANE", "BURLINGTON VT 05401", "5/7/1931", ""},
+      {"DR. KIM NA", "55 UNIVERSITY PLACE SUITE 1400 FACULTY OF MEDICINE", "NEW YORK NY 10003",
+       "2/29/1960", ""},
+  });
+  ASSERT_EQ(kinroll({"--labels", "--sheet", "5160", "--output", "out.pdf"}).exit_status, 3);
+  const LabelSheet& sheet = *console::label_sheet("5160");
+  write_file(folder_ / "outlines.pdf", outlines_of(sheet));
+  auto qpdf = testing_support::find_program("qpdf");
+  ASSERT_TRUE(qpdf) << "qpdf (Debian qpdf) is not installed";
+  ASSERT_EQ(testing_support::run(
+                {qpdf->string(), (folder_ / "out.pdf").string(), "--underlay",
+                 (folder_ / "outlines.pdf").string(), "--", (folder_ / "sheet.pdf").string()},
+                folder_ / "qpdf.log"),
+            0)
+      << read_file(folder_ / "qpdf.log");
+  std::string picture = testing_support::png_of_page(read_file(folder_ / "sheet.pdf"), 1, 60);
+  ASSERT_FALSE(picture.empty()) << "pdftoppm (Debian poppler-utils) cannot draw it";
+  if (const char* target = std::getenv("KINROLL_WRITE_SCREENSHOTS")) {
+    write_file(fs::path(target) / "labels.png", picture);
+    return;
+  }
+  fs::path docs = fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
+  EXPECT_TRUE(read_file(docs / "labels.png") == picture)
+      << "docs/labels.png differs from the printed sheet: make screenshots draws it again";
 }
 
 }  // namespace
