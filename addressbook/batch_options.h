@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "addressbook/record_selection.h"
+#include "addressbook/shell_selection.h"
 #include "model/code_page.h"
 
 namespace addressbook {

@@ -24,6 +24,16 @@ const console::ProgramInfo& program_info() {
           {"CUPS_SERVER", "the print server lp sends them to"},
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
       },
+      {{"Their options (--labels, --return-labels, --envelopes):",
+        {
+            {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},
+            {"--date TEXT", "the records whose birth date begins with TEXT"},
+            {"--upcoming [DAYS]", "the birthdays of the next DAYS days, nearest first"},
+            {"--sheet NAME", "the sheet of labels: 5160, L7160, ... (list: all of them)"},
+            {"--skip N", "leave the first N labels of the first sheet empty"},
+            {"--free-matter", "mark the envelopes FREE MATTER / FOR THE BLIND"},
+            {"--output FILE", "the PDF into FILE (- for stdout) instead of to the queue"},
+        }}},
   };
   return info;
 }
@@ -38,17 +48,12 @@ std::vector<console::Command> commands() {
        "write the records as vCards 3.0 (FILE or stdout)", run_export},
       {"--import", console::Command::Argument::required, "FILE",
        "add the people of a vCard file (- for stdin)", run_import},
-      {"--labels", console::Command::Argument::options,
-       "[WHO] [--sheet NAME|list] [--skip N] [--output FILE]",
-       "a PDF of address labels, one a record, to the print queue or FILE;\n"
-       "WHO is --name TEXT, --date TEXT (as recall finds them) or --upcoming DAYS",
-       run_labels},
-      {"--return-labels", console::Command::Argument::options,
-       "[--sheet NAME|list] [--skip N] [--output FILE]",
+      {"--labels", console::Command::Argument::options, "[OPTION]...",
+       "address labels, one a record, as a PDF for the print queue", run_labels},
+      {"--return-labels", console::Command::Argument::options, "[OPTION]...",
        "a sheet of labels of your return address (kinroll.fl2)", run_return_labels},
-      {"--envelopes", console::Command::Argument::options, "[WHO] [--free-matter] [--output FILE]",
-       "mode 6's envelope for each record of WHO (all without), or as pages of FILE",
-       run_envelopes},
+      {"--envelopes", console::Command::Argument::options, "[OPTION]...",
+       "mode 6's envelope for each record chosen, a print job each", run_envelopes},
   };
 }
 

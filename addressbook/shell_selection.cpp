@@ -1,38 +1,25 @@
-#include "addressbook/record_selection.h"
-
-#include <string_view>
+#include "addressbook/shell_selection.h"
 
 #include "addressbook/reminders.h"
+#include "common/record_selection.h"
 #include "model/code_page.h"
 
 namespace addressbook {
-namespace {
-
-// Recall's matching rule: the field's first characters are the text exactly,
-// case and all; an empty text matches every record.
-bool begins_with(std::string_view field, std::string_view text) {
-  return field.substr(0, text.size()) == text;
-}
-
-}  // namespace
 
 std::vector<int> selected_rows(const console::RecordTable& table, const RecordSelection& selection,
                                const console::CalendarDate& today) {
   using Kind = RecordSelection::Kind;
-  std::vector<int> rows;
   if (selection.kind == Kind::upcoming) {
+    std::vector<int> rows;
     for (const UpcomingBirthday& birthday : upcoming_birthdays(table, today, selection.days)) {
       rows.push_back(birthday.row);
     }
     return rows;
   }
+  // Every record begins with the empty text.
+  std::string_view text = selection.kind == Kind::all ? "" : selection.text;
   int field = selection.kind == Kind::date ? console::field::birth_date : console::field::name;
-  for (int row = 1; row <= table.count(); ++row) {
-    if (selection.kind == Kind::all || begins_with(table.row(row)[field], selection.text)) {
-      rows.push_back(row);
-    }
-  }
-  return rows;
+  return console::selected_rows(table, field, text);
 }
 
 std::string nothing_selected(const RecordSelection& selection, const console::CodePage& page) {

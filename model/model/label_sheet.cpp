@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/charsets.h"
+#include "model/ascii.h"
 
 namespace console {
 namespace {
