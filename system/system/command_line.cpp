@@ -27,7 +27,8 @@ std::string command_form(const Command& command) {
 // Lines of "  name  text" with the texts in one column, a text's own lines
 // too; a name too long for the column has its text on the next line.
 void add_section(std::string& out, std::string_view title, const std::vector<HelpEntry>& entries) {
-  constexpr std::size_t kWidest = 24;
+  // Wider than the forms of a file or number argument ("--upcoming [DAYS]").
+  constexpr std::size_t kWidest = 18;
   if (entries.empty()) return;
   std::size_t width = 0;
   for (const HelpEntry& entry : entries) {
@@ -135,6 +136,7 @@ std::string help_text(const ProgramInfo& info, const std::vector<Command>& comma
   for (std::size_t i = 0; i < commands.size(); ++i)
     options.push_back({forms[i + 2], commands[i].help});
   add_section(out, "Options:", options);
+  for (const HelpSection& section : info.sections) add_section(out, section.title, section.entries);
   std::vector<HelpEntry> environment{
       {"KINROLL_CODEPAGE", "437 (the default), 850, 852, 858, 865 or 866: the letters"},
       {"TERM", "the terminal type; it must be able to position the cursor"},

@@ -18,6 +18,12 @@ struct HelpEntry {
   std::string_view text;
 };
 
+// A part of --help of its own: its title and lines.
+struct HelpSection {
+  std::string_view title;
+  std::vector<HelpEntry> entries;
+};
+
 // What a program says of itself in --help, --version and the usage line.
 struct ProgramInfo {
   std::string_view name;               // the command and its manual page: "kinroll"
@@ -25,6 +31,7 @@ struct ProgramInfo {
   std::string_view summary;            // one line: what the program does
   std::vector<HelpEntry> files;        // the files it uses in the current folder
   std::vector<HelpEntry> environment;  // besides KINROLL_CODEPAGE and TERM, which all read
+  std::vector<HelpSection> sections = {};  // after the options: what some commands take
 };
 
 // What a command is run with.

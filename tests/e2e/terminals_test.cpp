@@ -227,7 +227,7 @@ TEST_P(RefusalTest, OneLineAndExitStatusTwo) {
   launch.arguments = c.arguments;
   launch.directory = directory.path();
   launch.environment = c.environment;
-  launch.columns = 200;  // the line unwrapped
+  launch.columns = 300;  // the line unwrapped
   PtySession session(launch);
   ASSERT_TRUE(session.wait_for_exit());
   EXPECT_EQ(session.exit_status(), 2);
@@ -260,13 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--bogus"},
                     {},
                     "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
-                    "--upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"},
+                    "--upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE | "
+                    "--labels [OPTION]... | --return-labels [OPTION]... | --envelopes "
+                    "[OPTION]...]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
                     "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | "
-                    "--import FILE]"}));
+                    "--import FILE | --labels [OPTION]... | --return-labels [OPTION]... | "
+                    "--envelopes [OPTION]...]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
@@ -314,11 +317,12 @@ class HelpTest : public testing::TestWithParam<ProgramCase> {
     launch.program = GetParam().binary;
     launch.arguments = arguments;
     launch.directory = directory.path();
-    launch.columns = 200;  // a usage line unwrapped
+    launch.columns = 300;  // a usage line unwrapped
+    launch.rows = 60;      // the whole help
     PtySession session(launch);
     EXPECT_TRUE(session.wait_for_exit());
     std::string text;
-    for (int row = 1; row <= 25; ++row) text += session.row_text(row) + "\n";
+    for (int row = 1; row <= launch.rows; ++row) text += session.row_text(row) + "\n";
     return {text, session.exit_status()};
   }
 };
@@ -362,7 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, HelpTest,
     testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
                                 "[--help | --version | --upcoming [DAYS] | "
-                                "--calendar [FILE] | --export [FILE] | --import FILE]"},
+                                "--calendar [FILE] | --export [FILE] | --import FILE | "
+                                "--labels [OPTION]... | --return-labels [OPTION]... | "
+                                "--envelopes [OPTION]...]"},
                     ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
                     ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
                                 "[--help | --version]"}));
