@@ -49,6 +49,23 @@ LabelText label_text(std::string owner, const std::array<std::string_view, 3>& l
   return label;
 }
 
+// A label for each row: the record's address lines, named by its row and name.
+std::vector<LabelText> record_labels(const console::RecordTable& table,
+                                     const std::vector<int>& rows, const console::CodePage& page) {
+  using console::field::city_state_zip, console::field::name, console::field::street_address;
+  std::vector<LabelText> labels;
+  for (int row : rows) {
+    const console::ContactRecord& record = table.row(row);
+    std::string_view who = without_blanks(record[name]).substr(0, kNameShown);
+    std::string owner =
+        "record " + std::to_string(row) + " (" + console::bytes_to_utf8(page, who) + ")";
+    labels.push_back(label_text(std::move(owner),
+                                {record[name], record[street_address], record[city_state_zip]},
+                                {"name", "street address", "city-state-zip"}, page));
+  }
+  return labels;
+}
+
 std::string sheet_list() {
   std::string list;
   for (const LabelSheet& sheet : console::label_sheets()) {
@@ -157,17 +174,7 @@ int run_labels(const console::Invocation& invocation) {
       say(nothing_selected(options.selection, invocation.code_page));
       return console::exit_status::failure;
     }
-    std::vector<LabelText> labels;
-    for (int row : rows) {
-      const console::ContactRecord& record = table.row(row);
-      using console::field::city_state_zip, console::field::name, console::field::street_address;
-      std::string owner =
-          "record " + std::to_string(row) + " (" +
-          console::bytes_to_utf8(invocation.code_page, without_blanks(record[name])) + ")";
-      labels.push_back(label_text(
-          std::move(owner), {record[name], record[street_address], record[city_state_zip]},
-          {"name", "street address", "city-state-zip"}, invocation.code_page));
-    }
+    std::vector<LabelText> labels = record_labels(table, rows, invocation.code_page);
     return put_on_sheets(*sheet, labels, options, invocation.code_page);
   });
 }
