@@ -173,10 +173,7 @@ std::vector<LabelSheet> all_sheets() {
   return {console::label_sheets().begin(), console::label_sheets().end()};
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()),
-                         [](const testing::TestParamInfo<LabelSheet>& info) {
-                           return std::string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()));
 
 TEST_F(LabelCommands, RecordsAreChosenAsRecallAndUpcomingChooseThem) {
   auto named = [](std::string name, std::string birth_date, int number) {

@@ -106,10 +106,7 @@ std::vector<LabelSheet> all_sheets() {
   return {console::label_sheets().begin(), console::label_sheets().end()};
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()),
-                         [](const testing::TestParamInfo<LabelSheet>& info) {
-                           return std::string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()));
 
 // On a 5160 label the printable width is 2.5 inches: 25 characters at 10 per
 // inch, 30 at 12, 37 at 15 and 42 at 17.
@@ -150,14 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PitchCase{"38 characters go to seventeen", 38, 17, 38},
                     PitchCase{"42 characters fill the label at seventeen", 42, 17, 42},
                     PitchCase{"43 characters are cut to 42", 43, 17, 42},
-                    PitchCase{"255 characters are cut to 42", 255, 17, 42}),
-    [](const testing::TestParamInfo<PitchCase>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+                    PitchCase{"255 characters are cut to 42", 255, 17, 42}));
 
 TEST(LabelLayout, SkippedLabelsStayEmptyAndTheNextSheetStartsAtItsFirstLabel) {
   const LabelSheet& sheet = *console::label_sheet("L7163");  // 14 a sheet

@@ -203,10 +203,7 @@ std::vector<LabelSheet> all_sheets() {
   return {console::label_sheets().begin(), console::label_sheets().end()};
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SheetTable, testing::ValuesIn(all_sheets()),
-                         [](const testing::TestParamInfo<LabelSheet>& info) {
-                           return std::string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetTable, testing::ValuesIn(all_sheets()));
 
 TEST(LabelSheets, LabelsGoRowByRowFromTheTopLeft) {
   const LabelSheet& sheet = *console::label_sheet("5160");
