@@ -40,11 +40,8 @@ int run_envelopes(const console::Invocation& invocation) {
   }
   return reporting_failures([&] {
     console::RecordTable table = console::read_record_file(kRecordFile);
-    std::vector<int> rows = selected_rows(table, options.selection, now().today);
-    if (rows.empty()) {
-      say(nothing_selected(options.selection, invocation.code_page));
-      return console::exit_status::failure;
-    }
+    std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
+    if (rows.empty()) return console::exit_status::failure;
     ReturnAddress from = read_return_address();
     if (options.output) {
       std::vector<std::string> documents =

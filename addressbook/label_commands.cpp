@@ -169,11 +169,8 @@ int run_labels(const console::Invocation& invocation) {
   }
   return reporting_failures([&] {
     console::RecordTable table = console::read_record_file(kRecordFile);
-    std::vector<int> rows = selected_rows(table, options.selection, now().today);
-    if (rows.empty()) {
-      say(nothing_selected(options.selection, invocation.code_page));
-      return console::exit_status::failure;
-    }
+    std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
+    if (rows.empty()) return console::exit_status::failure;
     std::vector<LabelText> labels = record_labels(table, rows, invocation.code_page);
     return put_on_sheets(*sheet, labels, options, invocation.code_page);
   });

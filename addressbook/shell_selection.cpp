@@ -1,6 +1,7 @@
 #include "addressbook/shell_selection.h"
 
 #include "addressbook/reminders.h"
+#include "addressbook/shell_commands.h"
 #include "common/record_selection.h"
 #include "model/code_page.h"
 
@@ -22,6 +23,9 @@ std::vector<int> selected_rows(const console::RecordTable& table, const RecordSe
   return console::selected_rows(table, field, text);
 }
 
+namespace {
+
+// The line that says a selection chose nothing, in UTF-8.
 std::string nothing_selected(const RecordSelection& selection, const console::CodePage& page) {
   std::string text = console::bytes_to_utf8(page, selection.text);
   switch (selection.kind) {
@@ -37,6 +41,15 @@ std::string nothing_selected(const RecordSelection& selection, const console::Co
       break;
   }
   return "kinroll.fls holds no records";
+}
+
+}  // namespace
+
+std::vector<int> chosen_rows(const console::RecordTable& table, const RecordSelection& selection,
+                             const console::CodePage& page) {
+  std::vector<int> rows = selected_rows(table, selection, now().today);
+  if (rows.empty()) say(nothing_selected(selection, page));
+  return rows;
 }
 
 }  // namespace addressbook

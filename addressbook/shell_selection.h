@@ -23,8 +23,9 @@ struct RecordSelection {
 std::vector<int> selected_rows(const console::RecordTable& table, const RecordSelection& selection,
                                const console::CalendarDate& today);
 
-// The line that says a selection chose nothing, in UTF-8: "no record's name
-// begins with SMITH".
-std::string nothing_selected(const RecordSelection& selection, const console::CodePage& page);
+// The rows chosen today; when there is none, a line on stderr says so
+// ("kinroll: no record's name begins with \"SMITH\"").
+std::vector<int> chosen_rows(const console::RecordTable& table, const RecordSelection& selection,
+                             const console::CodePage& page);
 
 }  // namespace addressbook
