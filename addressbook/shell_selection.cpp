@@ -18,7 +18,7 @@ std::vector<int> selected_rows(const console::RecordTable& table, const RecordSe
     return rows;
   }
   // Every record begins with the empty text.
-  std::string_view text = selection.kind == Kind::all ? "" : selection.text;
+  std::string_view text = selection.kind == Kind::all ? std::string_view() : selection.text;
   int field = selection.kind == Kind::date ? console::field::birth_date : console::field::name;
   return console::selected_rows(table, field, text);
 }
