@@ -46,7 +46,7 @@ int run_envelopes(const console::Invocation& invocation) {
     if (options.output) {
       std::vector<std::string> documents =
           printed_envelopes(table, rows, from, options.free_matter);
-      write_out(options.output, console::page_job(documents, invocation.code_page).pdf);
+      write_out(options.output, console::page_job(documents, invocation.code_page, {}).pdf);
       return console::exit_status::normal;
     }
     console::Printer printer(console::open_system_printer(invocation.code_page));

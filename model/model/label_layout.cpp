@@ -3,43 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/page_fit.h"
+
 namespace console {
 namespace {
 
 constexpr double kInch = 72;
-// The pitches of a line printer's normal and condensed type, widest first.
-constexpr double kCharactersPerInch[] = {10, 12, 15, 17};
-constexpr double kLinePitch = kInch / 6;
-constexpr double kNarrowestLinePitch = kInch / 8;
 
-// Characters that fit a width at a pitch; a hair's tolerance, so a line that
-// fills the width exactly is not taken for one too long.
-std::size_t characters_within(double width, double pitch) {
-  return static_cast<std::size_t>(std::max(0.0, std::floor(width / pitch + 1e-9)));
+// Characters of an advance that fit a width; a hair's tolerance, so a line
+// that fills the width exactly is not taken for one too long.
+std::size_t characters_within(double width, double advance) {
+  return static_cast<std::size_t>(std::max(0.0, std::floor(width / advance + 1e-9)));
 }
 
-// The widest pitch at which the line fits the width, or the narrowest one.
+// The advance of a character at the widest pitch at which the line fits, or at the narrowest.
 double pitch_for(std::size_t characters, double width) {
-  for (double per_inch : kCharactersPerInch) {
-    double pitch = kInch / per_inch;
-    if (characters <= characters_within(width, pitch)) return pitch;
-  }
-  return kInch / kCharactersPerInch[std::size(kCharactersPerInch) - 1];
+  return kInch /
+         characters_per_inch_for(characters, width).value_or(std::end(kCharactersPerInch)[-1]);
 }
 
 struct Block {
   std::size_t lines = 0;  // that fit the height
-  double line_pitch = kLinePitch;
+  double line_pitch = kInch / kLinesPerInch[0];
 };
 
 // How many of the lines the height holds, and at which line pitch.
 Block block_for(std::size_t lines, double height, double type_height) {
-  for (double pitch : {kLinePitch, kNarrowestLinePitch}) {
-    if (lines == 0 || (lines - 1) * pitch + type_height <= height) return {lines, pitch};
+  for (double lines_per_inch : kLinesPerInch) {
+    if (lines_that_fit(height, lines_per_inch, type_height) >= lines) {
+      return {lines, kInch / lines_per_inch};
+    }
   }
-  if (type_height > height) return {0, kNarrowestLinePitch};
-  auto fit = static_cast<std::size_t>(std::floor((height - type_height) / kNarrowestLinePitch)) + 1;
-  return {std::min(lines, fit), kNarrowestLinePitch};
+  double closest = std::end(kLinesPerInch)[-1];
+  return {std::min(lines, lines_that_fit(height, closest, type_height)), kInch / closest};
 }
 
 }  // namespace

@@ -4,42 +4,94 @@
 #include <vector>
 
 #include "model/code_page.h"
+#include "model/page_fit.h"
+#include "model/page_orientation.h"
 #include "model/pdf_document.h"
 
 namespace console {
 namespace {
 
-constexpr double kCharacterPitch = 72.0 / 10;
-constexpr double kLinePitch = 72.0 / 6;
-constexpr double kLineWidth = 80 * kCharacterPitch;
 constexpr double kMaximumMargin = 36;  // half an inch, where the medium has room for it
+constexpr std::size_t kPrinterColumns = 80;
+constexpr std::size_t kEnvelopeLines = 10;
 
-// The lines on pages of the medium, from a new page.
-void add_pages(PdfDocument& pdf, const std::vector<std::u32string>& lines, const TrueTypeFont& font,
-               MediumSize medium) {
-  // The page is turned a quarter (the medium's height runs along the lines).
+std::u32string_view without_trailing_blanks(std::u32string_view line) {
+  while (!line.empty() && line.back() == U' ') line.remove_suffix(1);
+  return line;
+}
+
+// Where the lines go on the envelope as one reads it, in points from its bottom left.
+struct TextLayout {
+  double characters_per_inch = 10;
+  double lines_per_inch = 6;
+  double font_size = 12;
+  double spacing = 0;  // added to each advance, to keep the pitch of a font set smaller
+  double left = 0;
+  double baseline = 0;            // of the first line
+  std::vector<std::size_t> kept;  // the lines shown, in order
+  std::size_t cut = 0;            // lines with text, or between lines with text, left off
+};
+
+std::optional<TextLayout> text_layout(const std::vector<std::u32string>& lines,
+                                      const TrueTypeFont& font, MediumSize medium) {
   double across = medium.height;
   double down = medium.width;
-  double left = std::clamp((across - kLineWidth) / 2, 0.0, kMaximumMargin);
-  double top = std::clamp((down - 10 * kLinePitch) / 2, 0.0, kMaximumMargin);
-  std::size_t per_page = std::max(1, static_cast<int>((down - 2 * top) / kLinePitch));
-  // The font size at which one advance is exactly a tenth of an inch.
-  double size = kCharacterPitch * 1000 / font.advance();
-  double baseline = down - top - 0.75 * kLinePitch;
-
-  std::size_t pages = std::max<std::size_t>(1, (lines.size() + per_page - 1) / per_page);
-  for (std::size_t page = 0; page < pages; ++page) {
-    std::string text = "q 0 1 -1 0 " + pdf_number(medium.width) + " 0 cm\nBT\n/F1 " +
-                       pdf_number(size) + " Tf\n" + pdf_number(kLinePitch) + " TL\n" +
-                       pdf_number(left) + " " + pdf_number(baseline) + " Td\n";
-    std::size_t end = std::min(lines.size(), (page + 1) * per_page);
-    for (std::size_t line = page * per_page; line < end; ++line) {
-      if (!lines[line].empty()) text += pdf.shown(lines[line]) + " Tj ";
-      text += "T*\n";
-    }
-    text += "ET\nQ";
-    pdf.add_page(medium, text, 90);
+  std::size_t widest = 0;
+  std::vector<bool> empty;
+  for (const std::u32string& line : lines) {
+    std::size_t length = without_trailing_blanks(line).size();
+    widest = std::max(widest, length);
+    empty.push_back(length == 0);
   }
+  while (!empty.empty() && empty.back()) empty.pop_back();
+
+  TextLayout layout;
+  std::optional<double> pitch = characters_per_inch_for(widest, across - 2 * kPageMargin);
+  if (!pitch) return std::nullopt;
+  layout.characters_per_inch = *pitch;
+  double advance = 72 / *pitch;
+  // The font size at which one advance is exactly the pitch.
+  double size = advance * 1000 / font.advance();
+  double em_height = size * (font.ascender() - font.descender()) / 1000;
+  double room = down - 2 * kPageMargin;
+  layout.lines_per_inch = lines_per_inch_for(empty.size(), room, em_height);
+  double shrink = kLinesPerInch[0] / layout.lines_per_inch;
+  layout.font_size = size * shrink;
+  layout.spacing = advance * (1 - shrink);
+  double glyph_height = em_height * shrink;
+  double line_pitch = 72 / layout.lines_per_inch;
+  layout.kept = lines_kept(empty, lines_that_fit(room, layout.lines_per_inch, glyph_height));
+  layout.cut = empty.size() - layout.kept.size();
+
+  double width = static_cast<double>(kPrinterColumns) * advance;
+  layout.left = std::clamp((across - width) / 2, kPageMargin, kMaximumMargin);
+  std::size_t rows = std::max(layout.kept.size(), kEnvelopeLines);
+  double height = static_cast<double>(rows - 1) * line_pitch + glyph_height;
+  double top = std::clamp((down - height) / 2, kPageMargin, kMaximumMargin);
+  layout.baseline = down - top - layout.font_size * font.ascender() / 1000;
+  return layout;
+}
+
+// The lines as a page of the document; none where they fit on no page of the medium.
+std::optional<TextLayout> add_page(PdfDocument& pdf, const std::vector<std::u32string>& lines,
+                                   const TrueTypeFont& font, MediumSize medium, int turn) {
+  std::optional<TextLayout> layout = text_layout(lines, font, medium);
+  if (!layout) return std::nullopt;
+  PagePlacement placement = envelope_placement(medium, turn);
+  std::string text = "q " + pdf_number(placement.a) + " " + pdf_number(placement.b) + " " +
+                     pdf_number(placement.c) + " " + pdf_number(placement.d) + " " +
+                     pdf_number(placement.e) + " " + pdf_number(placement.f) + " cm\nBT\n/F1 " +
+                     pdf_number(layout->font_size) + " Tf\n" + pdf_number(layout->spacing) +
+                     " Tc\n" + pdf_number(72 / layout->lines_per_inch) + " TL\n" +
+                     pdf_number(layout->left) + " " + pdf_number(layout->baseline) + " Td\n";
+  for (std::size_t line : layout->kept) {
+    std::u32string_view shown = without_trailing_blanks(lines[line]);
+    if (!shown.empty()) text += pdf.shown(shown) + " Tj ";
+    text += "T*\n";
+  }
+  text += "ET\nQ";
+  pdf.add_page({placement.page_width, placement.page_height}, text);
+  return layout;
 }
 
 }  // namespace
@@ -56,15 +108,23 @@ std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage
   return lines;
 }
 
-std::string line_printer_pdf(const std::vector<std::u32string>& lines, const TrueTypeFont& font,
-                             MediumSize medium) {
-  return line_printer_batch_pdf({lines}, font, medium);
+std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string>& lines,
+                                                const TrueTypeFont& font, MediumSize medium,
+                                                int turn) {
+  PdfDocument pdf(font, "Envelope");
+  std::optional<TextLayout> layout = add_page(pdf, lines, font, medium, turn);
+  if (!layout) return std::nullopt;
+  return LinePrinterPage{pdf.finish(), layout->characters_per_inch, layout->lines_per_inch,
+                         layout->cut};
 }
 
-std::string line_printer_batch_pdf(const std::vector<std::vector<std::u32string>>& documents,
-                                   const TrueTypeFont& font, MediumSize medium) {
+std::optional<std::string> line_printer_batch_pdf(
+    const std::vector<std::vector<std::u32string>>& documents, const TrueTypeFont& font,
+    MediumSize medium, int turn) {
   PdfDocument pdf(font, "Envelope");
-  for (const std::vector<std::u32string>& lines : documents) add_pages(pdf, lines, font, medium);
+  for (const std::vector<std::u32string>& lines : documents) {
+    if (!add_page(pdf, lines, font, medium, turn)) return std::nullopt;
+  }
   return pdf.finish();
 }
 

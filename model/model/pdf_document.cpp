@@ -89,7 +89,7 @@ void PdfDocument::add_page(MediumSize size, std::string_view contents, int rotat
 
 std::string PdfDocument::finish() {
   std::string kids;
-  for (int page : kids_) kids += reference(page) + " ";
+  for (int page : kids_) kids += (kids.empty() ? "" : " ") + reference(page);
   const std::string name = "/" + font_.postscript_name();
   object(catalog_, "<< /Type /Catalog /Pages " + reference(page_tree_) + " >>");
   object(page_tree_,
