@@ -12,7 +12,6 @@
 #include "model/label_sheet.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
-#include "tests/support/pdf_words.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 
@@ -46,7 +45,15 @@ std::string address_of(const Record& record) {
   return record[0] + " " + record[1] + " " + record[2];
 }
 
-bool inside(const testing_support::PdfWord& word, const console::Box& box) {
+// The words of every page of the PDF.
+std::vector<testing_support::TextBox> words_in(const std::string& pdf) {
+  std::string why_not;
+  std::vector<testing_support::TextBox> words = testing_support::text_boxes(pdf, why_not);
+  EXPECT_EQ(why_not, "");
+  return words;
+}
+
+bool inside(const testing_support::TextBox& word, const console::Box& box) {
   return word.x_min >= box.left - kTolerance && word.x_max <= box.right() + kTolerance &&
          word.y_min >= box.top - kTolerance && word.y_max <= box.bottom() + kTolerance;
 }
@@ -56,24 +63,25 @@ bool inside(const testing_support::PdfWord& word, const console::Box& box) {
 // order from `skip`.
 testing::AssertionResult every_word_on_its_label(const std::string& pdf, const LabelSheet& sheet,
                                                  const std::vector<Record>& records, int skip) {
-  testing_support::PdfWords found = testing_support::words_of(pdf);
-  if (!found.why_not.empty()) return testing::AssertionFailure() << found.why_not;
+  std::string why_not;
+  std::vector<testing_support::TextBox> words = testing_support::text_boxes(pdf, why_not);
+  if (!why_not.empty()) return testing::AssertionFailure() << why_not;
   std::set<std::size_t> labelled;
-  for (const testing_support::PdfWord& word : found.words) {
+  for (const testing_support::TextBox& word : words) {
     int index = 0;
     while (index < sheet.labels() && !inside(word, sheet.label(index))) ++index;
     if (index == sheet.labels()) {
       return testing::AssertionFailure()
-             << "'" << word.text << "' on page " << word.page << " at " << word.x_min << ","
+             << "'" << word.word << "' on page " << word.page << " at " << word.x_min << ","
              << word.y_min << " lies on no label whole";
     }
     long slot = (word.page - 1) * sheet.labels() + index - skip;
     if (slot < 0 || slot >= static_cast<long>(records.size())) {
-      return testing::AssertionFailure() << "'" << word.text << "' on label " << index
+      return testing::AssertionFailure() << "'" << word.word << "' on label " << index
                                          << " of page " << word.page << ", which is no record's";
     }
-    if (address_of(records[slot]).find(word.text) == std::string::npos) {
-      return testing::AssertionFailure() << "'" << word.text << "' on the label of record "
+    if (address_of(records[slot]).find(word.word) == std::string::npos) {
+      return testing::AssertionFailure() << "'" << word.word << "' on the label of record "
                                          << slot + 1 << ": " << address_of(records[slot]);
     }
     labelled.insert(static_cast<std::size_t>(slot));
@@ -124,10 +132,10 @@ class LabelCommands : public testing::Test {
   // The tags ("P7") on the labels of the sheet, label by label.
   std::vector<std::string> names_on_labels(const LabelSheet& sheet) {
     std::map<std::pair<int, int>, std::string> by_label;
-    for (const testing_support::PdfWord& word : testing_support::words_of(output()).words) {
-      if (word.text.size() != 2 || word.text[0] != 'P') continue;
+    for (const testing_support::TextBox& word : words_in(output())) {
+      if (word.word.size() != 2 || word.word[0] != 'P') continue;
       for (int index = 0; index < sheet.labels(); ++index) {
-        if (inside(word, sheet.label(index))) by_label[{word.page, index}] = word.text;
+        if (inside(word, sheet.label(index))) by_label[{word.page, index}] = word.word;
       }
     }
     std::vector<std::string> names;
@@ -301,8 +309,8 @@ TEST_F(LabelCommands, ALineTooLongEvenCondensedIsCutAndListedWithItsRecord) {
   EXPECT_EQ(result.exit_status, 3);
   EXPECT_EQ(result.err, "kinroll: record 2 (P2 NAME2): street address cut to 42 characters\n");
   std::string shown;
-  for (const testing_support::PdfWord& word : testing_support::words_of(output()).words) {
-    shown += word.text + " ";
+  for (const testing_support::TextBox& word : words_in(output())) {
+    shown += word.word + " ";
   }
   std::string kept = long_street[1].substr(0, 42);
   EXPECT_NE(shown.find(kept.substr(0, kept.find_last_not_of(' ') + 1)), std::string::npos) << shown;
@@ -384,7 +392,7 @@ TEST_F(LabelCommands, ThePictureOfASheetIsTheRealOutput) {
                 folder_ / "qpdf.log"),
             0)
       << read_file(folder_ / "qpdf.log");
-  std::string picture = testing_support::png_of_page(read_file(folder_ / "sheet.pdf"), 1, 60);
+  std::string picture = testing_support::png_of(read_file(folder_ / "sheet.pdf"), 60);
   ASSERT_FALSE(picture.empty()) << "pdftoppm (Debian poppler-utils) cannot draw it";
   if (const char* target = std::getenv("KINROLL_WRITE_SCREENSHOTS")) {
     write_file(fs::path(target) / "labels.png", picture);

@@ -9,7 +9,6 @@
 #include "model/label_sheet.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
-#include "tests/support/pdf_words.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 
@@ -154,9 +153,9 @@ TEST_F(PrintedBatches, AFileOfEnvelopesHoldsEachEnvelopesPageInTurn) {
     testing_support::PrintedPage alone = testing_support::read_printed_page(one);
     EXPECT_EQ(alone.pages, 1);
     EXPECT_EQ(alone.lines, testing_support::expected_lines(envelope(*records[page - 1], true)));
-    std::string picture = testing_support::png_of_page(all, page, 36);
+    std::string picture = testing_support::png_of(all, 36, 0, page);
     ASSERT_FALSE(picture.empty()) << "pdftoppm (Debian poppler-utils) cannot draw it";
-    EXPECT_TRUE(picture == testing_support::png_of_page(one, 1, 36)) << "page " << page;
+    EXPECT_TRUE(picture == testing_support::png_of(one, 36)) << "page " << page;
   }
 }
 
@@ -239,16 +238,17 @@ TEST_F(SpooledBatches, ThePdfQueueGetsAPageJobPerEnvelopeAndTheSheetsAsOneJob) {
   EXPECT_NEAR(page.height, 841.89, 0.5);
   // The driver redraws the page; the words stay on their labels.
   const console::LabelSheet& l7163 = *console::label_sheet("L7163");
-  testing_support::PdfWords words = testing_support::words_of(sheet);
-  ASSERT_TRUE(words.why_not.empty()) << words.why_not;
+  std::string why_not;
+  std::vector<testing_support::TextBox> words = testing_support::text_boxes(sheet, why_not);
+  ASSERT_TRUE(why_not.empty()) << why_not;
   std::vector<std::string> first_words;
   for (int index = 0; index < 3; ++index) {
     console::Box box = l7163.label(index);
     std::string text;
-    for (const testing_support::PdfWord& word : words.words) {
+    for (const testing_support::TextBox& word : words) {
       if (word.x_min >= box.left && word.x_max <= box.right() && word.y_min >= box.top &&
           word.y_max <= box.bottom()) {
-        text += word.text + " ";
+        text += word.word + " ";
       }
     }
     first_words.push_back(text);
