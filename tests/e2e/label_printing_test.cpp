@@ -50,6 +50,12 @@ constexpr std::string_view kDriverQueue =
 constexpr std::string_view kRawQueue =
     "#!/bin/sh\necho \"printer-make-and-model='Local Raw Printer'\"\n";
 
+// lpoptions of a driven queue that takes letter-sized paper and envelopes alone.
+constexpr std::string_view kLetterQueue = R"(#!/bin/sh
+if [ "$1" = -p ]; then echo "PageSize/Media Size: *Letter Legal Env10"; exit 0; fi
+echo "printer-make-and-model='Generic PDF Printer' printer-uri-supported=ipp://localhost/printers/office"
+)";
+
 class PrintedBatches : public testing::Test {
  protected:
   void SetUp() override {
@@ -135,6 +141,21 @@ TEST_F(PrintedBatches, AQueueWithADriverGetsTheSheetsAsOnePdfJobOnTheirPaper) {
   EXPECT_NEAR(page.width, 595.28, 0.01);
   ASSERT_EQ(kinroll({"--labels", "--output", "out.pdf", "--sheet", "L7160"}).exit_status, 0);
   EXPECT_EQ(read_file(folder_ / "out.pdf"), taken[0].second) << "the file is what is printed";
+}
+
+TEST_F(PrintedBatches, TheSheetGoesByTheQueuesNameForItsPaperAndAPaperItLacksIsSaid) {
+  install("lpoptions", kLetterQueue);
+  ASSERT_EQ(kinroll({"--labels", "--sheet", "5160"}).exit_status, 0);
+  auto taken = jobs();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_NE(taken[0].first.find("\nmedia=Letter\n"), std::string::npos) << taken[0].first;
+
+  CommandResult a4 = kinroll({"--labels", "--sheet", "L7160"});
+  EXPECT_EQ(a4.exit_status, 1);
+  EXPECT_THAT(a4.err, testing::StartsWith("Device I/O error in module KINROLL  at address "));
+  EXPECT_NE(a4.err.find("\nThe queue office takes no paper of 210 x 297 mm"), std::string::npos)
+      << a4.err;
+  EXPECT_EQ(jobs().size(), 1u);
 }
 
 // The pages of a file of envelopes are those printed one by one.
