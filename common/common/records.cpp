@@ -50,6 +50,19 @@ void RecordTable::assign(std::vector<ContactRecord> records) {
   for (ContactRecord& record : records) row(++count_) = std::move(record);
 }
 
+namespace {
+
+// The words for the shell where a Ctrl-Z (typed into a field by an old
+// program) hides the rest of the file from every read; empty where none does.
+std::string hidden_text_note(const DataFile& file, const std::string& file_name) {
+  std::size_t line = file.hiding_end_mark_line();
+  if (line == 0) return "";
+  return file_name + ": a Ctrl-Z in line " + std::to_string(line) +
+         " ends the file, and more follows it; delete that byte to read the rest";
+}
+
+}  // namespace
+
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {
   DataFile file = DataFile::open_for_input(file_name, location);
   std::optional<double> count = file.read_count_item(location);
@@ -58,11 +71,22 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   // Each field is read straight into its row: a text is built once and never moved.
   RecordTable table;
   table.make_rows(static_cast<int>(*count));
-  for (int record = 0; record < *count; ++record) {
-    for (std::string& field : table.append()) file.read_text_item(field, location);
+  try {
+    for (int record = 0; record < *count; ++record) {
+      for (std::string& field : table.append()) file.read_text_item(field, location);
+    }
+  } catch (Failure& failure) {
+    if (failure.message == "Input past end of file") {
+      failure.detail = hidden_text_note(file, file_name);
+    }
+    throw;
   }
-  // A record added by hand without raising the count would be lost at the next save.
-  if (!file.only_padding_left()) fail("Bad record count", location);
+  // A record added by hand without raising the count would be lost at the
+  // next save, and so would the text after a Ctrl-Z.
+  if (!file.only_padding_left()) {
+    if (!file.left_past_end_mark()) fail("Bad record count", location);
+    fail("Input past end of file", location, hidden_text_note(file, file_name));
+  }
   file.close_file(location);
   return table;
 }

@@ -47,7 +47,8 @@ std::string_view trim_unquoted(std::string_view item) {
 }  // namespace
 
 ItemReader::ItemReader(std::string_view bytes)
-    : position_(bytes.data()),
+    : begin_(bytes.data()),
+      position_(bytes.data()),
       end_(bytes.data() + bytes.size()),
       physical_end_(bytes.data() + bytes.size()) {
   if (const void* ctrl_z = std::memchr(position_, kCtrlZ, bytes.size())) {
@@ -197,6 +198,11 @@ std::optional<std::string> ItemReader::number_text(std::source_location location
 bool ItemReader::only_padding_left() {
   position_ = std::find_if_not(position_, physical_end_, is_padding);
   return position_ == physical_end_;
+}
+
+std::size_t ItemReader::hiding_end_mark_line() const {
+  if (std::find_if_not(end_, physical_end_, is_padding) == physical_end_) return 0;
+  return static_cast<std::size_t>(std::count(begin_, end_, '\n')) + 1;
 }
 
 double number_value(std::string_view text, std::source_location location) {

@@ -38,6 +38,12 @@ class ItemReader {
   // Whether only padding is left up to the physical end, past any Ctrl-Z
   // too; consumes what it looks at.
   bool only_padding_left();
+  // After only_padding_left has found more: whether that lies past the
+  // Ctrl-Z that ends the file, hidden from every read.
+  bool more_after_end_mark() const { return position_ > end_; }
+  // The line, counted from 1, of the Ctrl-Z that ends the file when more than
+  // padding follows it, hidden from every read; 0 when none does.
+  std::size_t hiding_end_mark_line() const;
 
   static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 
@@ -63,6 +69,7 @@ class ItemReader {
   void quoted_item(std::string& item, std::source_location location);
   void unquoted_item(std::string& item, std::source_location location);
 
+  const char* begin_;
   const char* position_;
   const char* end_;  // the end of file: the first Ctrl-Z, or the physical end
   const char* physical_end_;

@@ -72,6 +72,16 @@ bool DataFile::only_padding_left() {
   return state_->reader->only_padding_left();
 }
 
+bool DataFile::left_past_end_mark() const {
+  assert(state_ && state_->reader);
+  return state_->reader->more_after_end_mark();
+}
+
+std::size_t DataFile::hiding_end_mark_line() const {
+  assert(state_ && state_->reader);
+  return state_->reader->hiding_end_mark_line();
+}
+
 void DataFile::close_file(std::source_location location) {
   assert(state_);
   if (state_->output) state_->output->commit(location);

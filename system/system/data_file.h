@@ -41,6 +41,12 @@ class DataFile {
   // Whether nothing but padding (line ends, blanks, tabs, NULs, Ctrl-Z) is
   // left after what has been read.
   bool only_padding_left();
+  // After only_padding_left has found more: whether it lies past the Ctrl-Z
+  // that ends the file.
+  bool left_past_end_mark() const;
+  // The line of the Ctrl-Z that hides more than padding after it from every
+  // read; 0 when none does.
+  std::size_t hiding_end_mark_line() const;
   void close_file(std::source_location location = std::source_location::current());
 
  private:

@@ -176,13 +176,59 @@ TEST_F(RecordFiles, AnythingButPaddingAfterTheLastRecordIsRefused) {
   const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
   for (const std::string& bytes : std::vector<std::string>{
            " 1 \r\n" + record + record, " 0 \r\n" + record, " 1 \r\n" + record + "\r\nBob\r\n",
-           " 1 \r\n" + record + "\x1a" + record, " 1 \r\n" + record + "\x1a\r\nx",
-           " 1 \r\n" + record + "\x1b",
+           " 1 \r\n" + record + "\x1b", " 2 \r\n" + record + record + "x\x1a",
            // A comma shifts every later field: the last one would be lost.
            " 1 \r\nLee, Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n"}) {
     put(bytes);
     expect_failure("Bad record count");
     EXPECT_EQ(contents(), bytes);
+  }
+}
+
+// A Ctrl-Z ends the file, and nothing after it is read; were the file taken
+// in, the next save would drop what follows unseen, so it is refused whole.
+TEST_F(RecordFiles, TextAfterACtrlZRunsPastTheEndAndTheLineOfTheCtrlZIsNamed) {
+  const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
+  struct Case {
+    std::string bytes;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      // A Ctrl-Z typed into the last phone number by an old program.
+      {" 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\x1a-0142\r\n", 6},
+      {" 1 \r\n" + record + "\x1a" + record, 7},
+      {" 1 \r\n" + record + "\x1a\r\nx", 7},
+      {" 1 \r\n" + record + "\x1a\x1a\r\n\x1a x", 7},
+      // In a field before the last: the fields after it are missing.
+      {" 1 \r\nAnn\r\nMa\x1ain\r\nTown\r\n01-02\r\n555\r\n", 3},
+      {" 2 \r\n" + record + "\x1a" + record, 7},
+      // Too few records, and no Ctrl-Z to blame.
+      {" 2 \r\n" + record, 0},
+      {" 2 \r\n" + record + "\x1a\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    put(c.bytes);
+    try {
+      read_record_file(file_);
+      ADD_FAILURE() << "no failure for " << testing::PrintToString(c.bytes);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.message, "Input past end of file");
+      std::string note = file_ + ": a Ctrl-Z in line " + std::to_string(c.line) +
+                         " ends the file, and more follows it; delete that byte to read the rest";
+      EXPECT_EQ(failure.detail, c.line == 0 ? "" : note) << testing::PrintToString(c.bytes);
+    }
+    EXPECT_EQ(contents(), c.bytes);
+  }
+}
+
+TEST_F(RecordFiles, OnlyPaddingAfterACtrlZReadsTheWholeFile) {
+  const std::string record = "Ann\r\nMain\r\nTown\r\n01-02\r\n555\r\n";
+  const std::string padding = "\x1a\r\n\x1a" + std::string(1, '\0') + " \t";
+  for (const std::string& bytes :
+       std::vector<std::string>{" 1 \r\n" + record + "\x1a", " 1 \r\n" + record + padding,
+                                " 1 \r\nAnn\r\nMain\r\nTown\r\n01-02\r\n555\x1a\r\n"}) {
+    put(bytes);
+    expect_rows(read_record_file(file_), {"Ann"});
   }
 }
 
