@@ -1,6 +1,5 @@
 #include "addressbook/address_book.h"
 #include "addressbook/envelope_lines.h"
-#include "system/data_file.h"
 #include "system/line_input.h"
 
 namespace addressbook {
@@ -15,12 +14,7 @@ void AddressBook::print_envelope(int row) {
   console_.locate(23, 20);
   console_.print_line(std::string(32, ' '));
 
-  console::DataFile file = console::DataFile::open_for_input("kinroll.fl2");
-  ReturnAddress from;
-  from.name = file.read_text_item();
-  from.street = file.read_text_item();
-  from.city = file.read_text_item();
-  file.close_file();
+  ReturnAddress from = read_return_address();
 
   console_.locate(23, 20);
   std::string free_matter = console::input_line(console_, "INPUT F for free matter        ");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "system/data_file.h"
+
 namespace addressbook {
 namespace {
 
@@ -17,6 +19,16 @@ std::string marked(std::string line, std::size_t target_length, std::string_view
 }
 
 }  // namespace
+
+ReturnAddress read_return_address(std::source_location location) {
+  console::DataFile file = console::DataFile::open_for_input("kinroll.fl2", location);
+  ReturnAddress from;
+  from.name = file.read_text_item(location);
+  from.street = file.read_text_item(location);
+  from.city = file.read_text_item(location);
+  file.close_file(location);
+  return from;
+}
 
 EnvelopeLines envelope_lines(const ReturnAddress& from, const console::ContactRecord& to,
                              bool free_matter) {

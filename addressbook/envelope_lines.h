@@ -19,6 +19,9 @@ struct ReturnAddress {
   std::string city;
 };
 
+// The return address as kinroll.fl2 holds it now; fails as reading a data file does.
+ReturnAddress read_return_address(std::source_location location = std::source_location::current());
+
 // One printed line: a lead sent without ending the line, then the text that
 // ends it. The addressee's indent is a lead of its own, so the printer starts
 // a field too long for the rest of the line on a line of its own.

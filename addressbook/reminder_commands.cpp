@@ -8,9 +8,8 @@
 #include "system/program.h"
 
 namespace addressbook {
-namespace {
 
-std::optional<int> days_from(std::string_view text) {
+std::optional<int> upcoming_days(std::string_view text) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos) {
     return {};
   }
@@ -19,10 +18,9 @@ std::optional<int> days_from(std::string_view text) {
   return days;
 }
 
-}  // namespace
-
 int run_upcoming(const console::Invocation& invocation) {
-  std::optional<int> days = invocation.argument ? days_from(*invocation.argument) : kUpcomingDays;
+  std::optional<int> days =
+      invocation.argument ? upcoming_days(*invocation.argument) : kUpcomingDays;
   if (!days) return usage_error("DAYS is a whole number from 0 to 366");
   return reporting_failures([&] {
     console::RecordTable table = console::read_record_file(kRecordFile);

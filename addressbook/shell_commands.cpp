@@ -83,6 +83,10 @@ std::optional<int> refuse_output_file(const std::optional<std::string>& file,
   return {};
 }
 
+void say(std::string_view line) {
+  console::posix::write_all(STDERR_FILENO, "kinroll: " + std::string(line) + "\n");
+}
+
 int usage_error(std::string_view problem) {
   return console::usage_error(program_info(), commands(), problem);
 }
@@ -98,10 +102,10 @@ int reporting_failures(const std::function<int()>& work) {
     // Not through std::cerr: <iostream> would set up the standard streams and
     // their locale at every start of the program, some tenths of a
     // millisecond before its first screen.
-    console::posix::write_all(
-        STDERR_FILENO,
-        console::failure_report(failure.message, program_info().module_name, failure.location) +
-            "\n");
+    std::string report =
+        console::failure_report(failure.message, program_info().module_name, failure.location);
+    if (!failure.detail.empty()) report += "\n" + failure.detail;
+    console::posix::write_all(STDERR_FILENO, report + "\n");
     return console::exit_status::failure;
   }
 }

@@ -38,11 +38,15 @@ std::optional<int> refuse_output_file(const std::optional<std::string>& file,
 // while another program holds the folder.
 void write_out(const std::optional<std::string>& file, std::string_view text);
 
+// One line on stderr, after the program's name: "kinroll: LINE".
+void say(std::string_view line);
+
 // A bad value: the problem and the usage line on stderr, exit status 2.
 int usage_error(std::string_view problem);
 
 // Runs a command's work, which returns its exit status; a failure gives the
-// one-line report on stderr and exit status 1.
+// one-line report on stderr, the spooler's own words below it where it gave
+// any, and exit status 1.
 int reporting_failures(const std::function<int()>& work);
 
 }  // namespace addressbook

@@ -60,4 +60,8 @@ const CodePage* code_page_named(std::string_view value);
 // The text of a file's bytes as UTF-8, each byte as its glyph (a tab is ○).
 std::string bytes_to_utf8(const CodePage& page, std::string_view bytes);
 
+// The bytes of a UTF-8 text in the page; none when it holds a character the
+// page lacks or is not valid UTF-8.
+std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8);
+
 }  // namespace console

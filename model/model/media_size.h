@@ -36,6 +36,10 @@ struct PaperSettings {
   std::string system;    // the first word of /etc/papersize
 };
 
+// Whether the paper is letter: the paper named, else the country of the
+// locale, else the system's paper.
+bool letter_paper(const PaperSettings& settings);
+
 // The media name of the envelope: the one KINROLL_ENVELOPE names, else US
 // No. 10 where the paper is letter, else DL.
 std::string envelope_medium(const PaperSettings& settings);

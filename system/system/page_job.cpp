@@ -173,6 +173,11 @@ int envelope_turn_setting(std::source_location location) {
 
 PageJob page_job(std::string_view printer_bytes, const CodePage& page, const PageQueue& queue,
                  std::source_location location) {
+  return page_job(std::vector<std::string>{std::string(printer_bytes)}, page, queue, location);
+}
+
+PageJob page_job(const std::vector<std::string>& printer_documents, const CodePage& page,
+                 const PageQueue& queue, std::source_location location) {
   std::string medium = envelope_medium(paper_settings(location));
   std::optional<MediumSize> size = medium_size(medium);
   if (!size) {
@@ -181,20 +186,34 @@ PageJob page_job(std::string_view printer_bytes, const CodePage& page, const Pag
   }
   std::string queue_medium = medium_for(queue, medium, *size, location);
   int turn = envelope_turn_setting(location);
-  std::vector<std::u32string> lines = printed_lines(printer_bytes, page);
+  std::vector<std::vector<std::u32string>> documents;
+  std::vector<std::u32string> every_line;
+  for (const std::string& bytes : printer_documents) {
+    documents.push_back(printed_lines(bytes, page));
+    every_line.insert(every_line.end(), documents.back().begin(), documents.back().end());
+  }
+  TrueTypeFont font = page_font(every_line, location);
+  std::optional<std::string> pdf = line_printer_batch_pdf(documents, font, *size, turn);
+  if (!pdf) {
+    throw Failure{"Device I/O error", location,
+                  "The envelope " + medium + " (" + millimetres(*size) +
+                      ") is too narrow for the envelope's lines even at 17 characters per inch"};
+  }
+  return PageJob{queue_medium, std::move(*pdf)};
+}
+
+bool letter_paper_here(std::source_location location) {
+  return letter_paper(paper_settings(location));
+}
+
+TrueTypeFont page_font(const std::vector<std::u32string>& lines, std::source_location location) {
   std::optional<TrueTypeFont> font = monospaced_font(lines, location);
   if (!font) {
     throw Failure{"Device I/O error", location,
                   "No monospaced TrueType font to print the envelope with "
                   "(Debian: apt-get install fonts-dejavu-core)"};
   }
-  std::optional<LinePrinterPage> pdf = line_printer_pdf(lines, *font, *size, turn);
-  if (!pdf) {
-    throw Failure{"Device I/O error", location,
-                  "The envelope " + medium + " (" + millimetres(*size) +
-                      ") is too narrow for the envelope's lines even at 17 characters per inch"};
-  }
-  return PageJob{queue_medium, std::move(pdf->pdf)};
+  return std::move(*font);
 }
 
 }  // namespace console

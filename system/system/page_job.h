@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/code_page.h"
+#include "model/true_type.h"
 
 namespace console {
 
@@ -30,5 +31,19 @@ struct PageQueue {
 // medium, turn or font can be had, or the lines fit on no page of it.
 PageJob page_job(std::string_view printer_bytes, const CodePage& page, const PageQueue& queue,
                  std::source_location location = std::source_location::current());
+
+// The same for several documents in one PDF, each on a page of its own.
+PageJob page_job(const std::vector<std::string>& printer_documents, const CodePage& page,
+                 const PageQueue& queue,
+                 std::source_location location = std::source_location::current());
+
+// Whether the paper of PAPERSIZE, PAPERCONF, the locale or /etc/papersize is letter.
+bool letter_paper_here(std::source_location location = std::source_location::current());
+
+// The monospaced font the pages are printed in, one with a glyph for every
+// character of the lines where there is one; fails with "Device I/O error"
+// (and why) where there is none.
+TrueTypeFont page_font(const std::vector<std::u32string>& lines,
+                       std::source_location location = std::source_location::current());
 
 }  // namespace console

@@ -100,6 +100,12 @@ class SystemPort : public PrinterPort {
     if (route_) route_->end_document(location);
   }
 
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location) override {
+    if (!route_) route_ = open_route(location);
+    return route_->print_pages(pdf, medium, title, location);
+  }
+
  private:
   std::unique_ptr<PrinterPort> open_route(std::source_location location) const {
     if (auto lp = find_on_path("lp")) return open_spooler_printer(std::move(*lp), page_);

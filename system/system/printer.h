@@ -16,6 +16,13 @@ class PrinterPort {
   virtual void send(std::string_view bytes, std::source_location location) = 0;
   // The document is complete (one envelope): a spooler gets it as one job now.
   virtual void end_document(std::source_location location) = 0;
+  // A document already laid out as PDF pages on a medium (a sheet of labels),
+  // as one job; false, with nothing sent, from a port that passes on only the
+  // printer's own bytes (a raw queue, a printer device).
+  virtual bool print_pages(std::string_view /*pdf*/, std::string_view /*medium*/,
+                           std::string_view /*title*/, std::source_location /*location*/) {
+    return false;
+  }
 };
 
 // Keeps what it is sent, for tests.
@@ -51,6 +58,10 @@ class Printer {
   void printer_line(std::string_view text,
                     std::source_location location = std::source_location::current());
   void end_document(std::source_location location = std::source_location::current());
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location = std::source_location::current()) {
+    return port_->print_pages(pdf, medium, title, location);
+  }
 
   // Printable characters (32-255) sent since the last line end, 0-80.
   int column() const { return column_; }

@@ -6,6 +6,7 @@
 
 #include "model/ascii.h"
 #include "model/failure.h"
+#include "model/media_size.h"
 #include "system/child_process.h"
 #include "system/page_job.h"
 
@@ -31,6 +32,17 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// The queue's name for the paper of a page made ready; fails where it takes none of its size.
+std::string paper_of(const PrintQueue& queue, std::string_view medium,
+                     std::source_location location) {
+  std::optional<MediumSize> size = medium_size(medium);
+  if (queue.media.empty() || !size) return std::string(medium);
+  if (std::optional<std::string> name = medium_among(queue.media, *size)) return *name;
+  throw Failure{"Device I/O error", location,
+                "The queue " + queue.name + " takes no paper of " + millimetres(*size) + " (" +
+                    std::string(medium) + ")"};
+}
+
 class SpoolerPort : public PrinterPort {
  public:
   SpoolerPort(std::string lp_path, const CodePage& page, SpoolerLimits limits)
@@ -45,9 +57,26 @@ class SpoolerPort : public PrinterPort {
     submit(job, location);
   }
 
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location) override {
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
+    if (queue.raw) return false;
+    check(run_child(lp_path_,
+                    {"lp", "-s", "-t", std::string(title), "-o",
+                     "media=" + paper_of(queue, medium, location), "-o",
+                     "document-format=application/pdf"},
+                    pdf, limits_.job),
+          location);
+    return true;
+  }
+
  private:
   void submit(const std::string& job, std::source_location location) {
-    ChildResult result = run_lp(job, location);
+    check(run_lp(job, location), location);
+  }
+
+  // Fails with the message of a job the spooler refused, and its own words.
+  void check(const ChildResult& result, std::source_location location) const {
     if (result.succeeded()) return;
     if (result.timed_out) {
       throw Failure{"Device I/O error", location,

@@ -46,7 +46,7 @@ TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   for (const Record& record : c.records) {
     console::ContactRecord& bytes = expected.emplace_back();
     for (std::size_t field = 0; field < record.size(); ++field) {
-      bytes[field] = testing_support::utf8_to_bytes(page, record[field]).value();
+      bytes[field] = console::utf8_to_bytes(page, record[field]).value();
     }
   }
   ASSERT_EQ(table.count(), static_cast<int>(expected.size()));

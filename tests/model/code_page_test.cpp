@@ -14,7 +14,7 @@ namespace console {
 namespace {
 
 using testing_support::every_code_page;
-using testing_support::utf8_to_bytes;
+using console::utf8_to_bytes;
 
 struct GlyphCase {
   unsigned char code;

@@ -21,7 +21,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing_support::read_vcards;
 using testing_support::ReadResult;
-using testing_support::utf8_to_bytes;
+using console::utf8_to_bytes;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
