@@ -5,7 +5,7 @@
 #include "addressbook/reminder_commands.h"
 #include "addressbook/reminders.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 struct Known {
@@ -33,10 +33,10 @@ std::optional<int> whole_number(std::string_view text) {
 
 // Stores one option's value; the problem with it, or empty.
 std::string store(BatchOptions& options, std::string_view name, const std::string& value,
-                  const console::CodePage& page) {
+                  const model::CodePage& page) {
   using Kind = RecordSelection::Kind;
   if (name == "--name" || name == "--date") {
-    std::optional<std::string> bytes = console::utf8_to_bytes(page, value);
+    std::optional<std::string> bytes = model::utf8_to_bytes(page, value);
     if (!bytes) {
       return std::string(name) + " holds a character that code page " +
              std::to_string(page.number()) + " lacks";
@@ -62,7 +62,7 @@ std::string store(BatchOptions& options, std::string_view name, const std::strin
 
 std::variant<BatchOptions, std::string> read_batch_options(const std::vector<std::string>& words,
                                                            const std::set<BatchOption>& taken,
-                                                           const console::CodePage& page) {
+                                                           const model::CodePage& page) {
   BatchOptions options;
   std::set<BatchOption> given;
   for (std::size_t at = 0; at < words.size(); ++at) {
@@ -96,4 +96,4 @@ std::variant<BatchOptions, std::string> read_batch_options(const std::vector<std
   return options;
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

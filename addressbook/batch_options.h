@@ -9,7 +9,7 @@
 #include "addressbook/shell_selection.h"
 #include "model/code_page.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The options of the commands that print many at once, each as
 // `--option VALUE` or `--option=VALUE` (a value that begins with "--" only
@@ -28,6 +28,6 @@ struct BatchOptions {
 // bytes; or the problem, for the usage line.
 std::variant<BatchOptions, std::string> read_batch_options(const std::vector<std::string>& words,
                                                            const std::set<BatchOption>& taken,
-                                                           const console::CodePage& page);
+                                                           const model::CodePage& page);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -9,18 +9,18 @@
 #include "system/printer.h"
 #include "system/program.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 // Each envelope's printer bytes, as mode 6 sends them, for the pages of a file.
-std::vector<std::string> printed_envelopes(const console::RecordTable& table,
+std::vector<std::string> printed_envelopes(const common::RecordTable& table,
                                            const std::vector<int>& rows, const ReturnAddress& from,
                                            bool free_matter) {
   std::vector<std::string> documents;
   for (int row : rows) {
-    auto port = std::make_unique<console::MemoryPort>();
-    const console::MemoryPort& printed = *port;
-    console::Printer printer(std::move(port));
+    auto port = std::make_unique<system::MemoryPort>();
+    const system::MemoryPort& printed = *port;
+    system::Printer printer(std::move(port));
     print_envelope_lines(printer, envelope_lines(from, table.row(row), free_matter));
     documents.push_back(printed.bytes());
   }
@@ -29,7 +29,7 @@ std::vector<std::string> printed_envelopes(const console::RecordTable& table,
 
 }  // namespace
 
-int run_envelopes(const console::Invocation& invocation) {
+int run_envelopes(const system::Invocation& invocation) {
   auto read = read_batch_options(
       invocation.options, {BatchOption::selection, BatchOption::free_matter, BatchOption::output},
       invocation.code_page);
@@ -39,22 +39,22 @@ int run_envelopes(const console::Invocation& invocation) {
     return *refused;
   }
   return reporting_failures([&] {
-    console::RecordTable table = console::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
-    if (rows.empty()) return console::exit_status::failure;
+    if (rows.empty()) return system::exit_status::failure;
     ReturnAddress from = read_return_address();
     if (options.output) {
       std::vector<std::string> documents =
           printed_envelopes(table, rows, from, options.free_matter);
-      write_out(options.output, console::page_job(documents, invocation.code_page, {}).pdf);
-      return console::exit_status::normal;
+      write_out(options.output, system::page_job(documents, invocation.code_page, {}).pdf);
+      return system::exit_status::normal;
     }
-    console::Printer printer(console::open_system_printer(invocation.code_page));
+    system::Printer printer(system::open_system_printer(invocation.code_page));
     for (int row : rows) {
       print_envelope_lines(printer, envelope_lines(from, table.row(row), options.free_matter));
     }
-    return console::exit_status::normal;
+    return system::exit_status::normal;
   });
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

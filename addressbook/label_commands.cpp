@@ -14,10 +14,10 @@
 #include "system/printer.h"
 #include "system/program.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
-using console::LabelSheet;
+using model::LabelSheet;
 
 // The text of one label, and whose lines they are, for the list of cut lines.
 struct LabelText {
@@ -37,7 +37,7 @@ std::string_view without_blanks(std::string_view text) {
 
 // The address lines that hold something, each byte as the glyph the screen shows.
 LabelText label_text(std::string owner, const std::array<std::string_view, 3>& lines,
-                     const std::array<const char*, 3>& names, const console::CodePage& page) {
+                     const std::array<const char*, 3>& names, const model::CodePage& page) {
   LabelText label{std::move(owner), {}, {}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view shown = without_blanks(lines[i]);
@@ -50,15 +50,15 @@ LabelText label_text(std::string owner, const std::array<std::string_view, 3>& l
 }
 
 // A label for each row: the record's address lines, named by its row and name.
-std::vector<LabelText> record_labels(const console::RecordTable& table,
-                                     const std::vector<int>& rows, const console::CodePage& page) {
-  using console::field::city_state_zip, console::field::name, console::field::street_address;
+std::vector<LabelText> record_labels(const common::RecordTable& table, const std::vector<int>& rows,
+                                     const model::CodePage& page) {
+  using model::field::city_state_zip, model::field::name, model::field::street_address;
   std::vector<LabelText> labels;
   for (int row : rows) {
-    const console::ContactRecord& record = table.row(row);
+    const model::ContactRecord& record = table.row(row);
     std::string_view who = without_blanks(record[name]).substr(0, kNameShown);
     std::string owner =
-        "record " + std::to_string(row) + " (" + console::bytes_to_utf8(page, who) + ")";
+        "record " + std::to_string(row) + " (" + model::bytes_to_utf8(page, who) + ")";
     labels.push_back(label_text(std::move(owner),
                                 {record[name], record[street_address], record[city_state_zip]},
                                 {"name", "street address", "city-state-zip"}, page));
@@ -68,7 +68,7 @@ std::vector<LabelText> record_labels(const console::RecordTable& table,
 
 std::string sheet_list() {
   std::string list;
-  for (const LabelSheet& sheet : console::label_sheets()) {
+  for (const LabelSheet& sheet : model::label_sheets()) {
     char line[160];
     std::snprintf(line, sizeof line, "%-6s %-7s %2d x %-3d %-16s", std::string(sheet.code).c_str(),
                   std::string(sheet.paper.name).c_str(), sheet.columns, sheet.rows,
@@ -87,8 +87,8 @@ std::string sheet_list() {
 // The sheet the options name, or the paper's usual one; null after a usage error.
 const LabelSheet* chosen_sheet(const BatchOptions& options, int& status) {
   const LabelSheet* sheet = options.sheet
-                                ? console::label_sheet(*options.sheet)
-                                : &console::default_label_sheet(console::letter_paper_here());
+                                ? model::label_sheet(*options.sheet)
+                                : &model::default_label_sheet(system::letter_paper_here());
   if (!sheet) {
     status = usage_error("no sheet '" + *options.sheet + "' is known; --sheet list names them");
   } else if (options.skip >= sheet->labels()) {
@@ -101,9 +101,9 @@ const LabelSheet* chosen_sheet(const BatchOptions& options, int& status) {
 }
 
 // Each cut line once, on stderr; whether there was one.
-bool list_cuts(const std::vector<LabelText>& labels, const std::vector<console::CutLine>& cuts) {
+bool list_cuts(const std::vector<LabelText>& labels, const std::vector<model::CutLine>& cuts) {
   std::vector<std::string> said;
-  for (const console::CutLine& cut : cuts) {
+  for (const model::CutLine& cut : cuts) {
     const LabelText& label = labels[cut.label];
     std::string line = label.owner + ": " + label.names[cut.line] +
                        (cut.kept == 0 ? " left off, the label is too low"
@@ -117,30 +117,30 @@ bool list_cuts(const std::vector<LabelText>& labels, const std::vector<console::
 
 // The labels laid out on the sheet and written to the file, or printed as one job.
 int put_on_sheets(const LabelSheet& sheet, const std::vector<LabelText>& labels,
-                  const BatchOptions& options, const console::CodePage& page) {
+                  const BatchOptions& options, const model::CodePage& page) {
   std::vector<std::u32string> every_line;
   std::vector<std::vector<std::u32string>> texts;
   for (const LabelText& label : labels) {
     every_line.insert(every_line.end(), label.lines.begin(), label.lines.end());
     texts.push_back(label.lines);
   }
-  console::TrueTypeFont font = console::page_font(every_line);
-  console::LabelLayout layout =
-      console::lay_out_labels(sheet, texts, options.skip, console::type_metrics(font));
-  std::string pdf = console::label_pdf(sheet, layout, font);
+  model::TrueTypeFont font = system::page_font(every_line);
+  model::LabelLayout layout =
+      model::lay_out_labels(sheet, texts, options.skip, model::type_metrics(font));
+  std::string pdf = model::label_pdf(sheet, layout, font);
   if (options.output) {
     write_out(options.output, pdf);
-  } else if (!console::Printer(console::open_system_printer(page))
+  } else if (!system::Printer(system::open_system_printer(page))
                   .print_pages(pdf, sheet.paper.media, "Labels")) {
     say("the print queue takes only a printer's own bytes (a raw queue or a printer device) and "
         "cannot print a sheet of labels: use --output FILE, or another queue (LPDEST)");
-    return console::exit_status::failure;
+    return system::exit_status::failure;
   }
-  return list_cuts(labels, layout.cuts) ? kLineCut : console::exit_status::normal;
+  return list_cuts(labels, layout.cuts) ? kLineCut : system::exit_status::normal;
 }
 
 // The options of a labels command, and its sheet; the exit status where they end it.
-std::optional<int> read_label_options(const console::Invocation& invocation,
+std::optional<int> read_label_options(const system::Invocation& invocation,
                                       std::set<BatchOption> taken, BatchOptions& options,
                                       const LabelSheet*& sheet) {
   taken.insert({BatchOption::sheet, BatchOption::skip, BatchOption::output});
@@ -150,7 +150,7 @@ std::optional<int> read_label_options(const console::Invocation& invocation,
   if (options.sheet == "list") {
     return reporting_failures([] {
       write_to_stdout(sheet_list());
-      return console::exit_status::normal;
+      return system::exit_status::normal;
     });
   }
   int status = 0;
@@ -161,22 +161,22 @@ std::optional<int> read_label_options(const console::Invocation& invocation,
 
 }  // namespace
 
-int run_labels(const console::Invocation& invocation) {
+int run_labels(const system::Invocation& invocation) {
   BatchOptions options;
   const LabelSheet* sheet = nullptr;
   if (auto ended = read_label_options(invocation, {BatchOption::selection}, options, sheet)) {
     return *ended;
   }
   return reporting_failures([&] {
-    console::RecordTable table = console::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
-    if (rows.empty()) return console::exit_status::failure;
+    if (rows.empty()) return system::exit_status::failure;
     std::vector<LabelText> labels = record_labels(table, rows, invocation.code_page);
     return put_on_sheets(*sheet, labels, options, invocation.code_page);
   });
 }
 
-int run_return_labels(const console::Invocation& invocation) {
+int run_return_labels(const system::Invocation& invocation) {
   BatchOptions options;
   const LabelSheet* sheet = nullptr;
   if (auto ended = read_label_options(invocation, {}, options, sheet)) return *ended;
@@ -190,4 +190,4 @@ int run_return_labels(const console::Invocation& invocation) {
   });
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

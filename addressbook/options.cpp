@@ -5,10 +5,10 @@
 #include "addressbook/reminder_commands.h"
 #include "addressbook/vcard_transfer.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
-const console::ProgramInfo& program_info() {
-  static const console::ProgramInfo info{
+const system::ProgramInfo& program_info() {
+  static const system::ProgramInfo info{
       "kinroll",
       "KINROLL ",
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
@@ -40,23 +40,23 @@ const console::ProgramInfo& program_info() {
   return info;
 }
 
-std::vector<console::Command> commands() {
+std::vector<system::Command> commands() {
   return {
-      {"--upcoming", console::Command::Argument::optional, "DAYS",
+      {"--upcoming", system::Command::Argument::optional, "DAYS",
        "the birthdays of the next DAYS days (0-366, default 14)", run_upcoming},
-      {"--calendar", console::Command::Argument::optional, "FILE",
+      {"--calendar", system::Command::Argument::optional, "FILE",
        "write the birthdays as an iCalendar file (FILE or stdout)", run_calendar},
-      {"--export", console::Command::Argument::optional, "FILE",
+      {"--export", system::Command::Argument::optional, "FILE",
        "write the records as vCards 3.0 (FILE or stdout)", run_export},
-      {"--import", console::Command::Argument::required, "FILE",
+      {"--import", system::Command::Argument::required, "FILE",
        "add the people of a vCard file (- for stdin)", run_import},
-      {"--labels", console::Command::Argument::options, "[OPTION]...",
+      {"--labels", system::Command::Argument::options, "[OPTION]...",
        "address labels, one a record, as a PDF for the print queue", run_labels},
-      {"--return-labels", console::Command::Argument::options, "[OPTION]...",
+      {"--return-labels", system::Command::Argument::options, "[OPTION]...",
        "a sheet of labels of your return address (kinroll.fl2)", run_return_labels},
-      {"--envelopes", console::Command::Argument::options, "[OPTION]...",
+      {"--envelopes", system::Command::Argument::options, "[OPTION]...",
        "mode 6's envelope for each record chosen, a print job each", run_envelopes},
   };
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

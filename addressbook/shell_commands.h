@@ -10,14 +10,14 @@
 
 // What kinroll's commands for the shell share: the clock, standard output,
 // the data files they must not write over, and their two ways of failing.
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The records the commands read, in the current folder.
 inline constexpr const char* kRecordFile = "kinroll.fls";
 
 // One reading of the clock: today's date here, and the moment in UTC.
 struct Now {
-  console::CalendarDate today;
+  model::CalendarDate today;
   std::string utc_stamp;  // yyyymmddThhmmssZ
 };
 Now now();
@@ -49,4 +49,4 @@ int usage_error(std::string_view problem);
 // any, and exit status 1.
 int reporting_failures(const std::function<int()>& work);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

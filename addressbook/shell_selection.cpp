@@ -5,10 +5,10 @@
 #include "common/record_selection.h"
 #include "model/code_page.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
-std::vector<int> selected_rows(const console::RecordTable& table, const RecordSelection& selection,
-                               const console::CalendarDate& today) {
+std::vector<int> selected_rows(const common::RecordTable& table, const RecordSelection& selection,
+                               const model::CalendarDate& today) {
   using Kind = RecordSelection::Kind;
   if (selection.kind == Kind::upcoming) {
     std::vector<int> rows;
@@ -19,15 +19,15 @@ std::vector<int> selected_rows(const console::RecordTable& table, const RecordSe
   }
   // Every record begins with the empty text.
   std::string_view text = selection.kind == Kind::all ? std::string_view() : selection.text;
-  int field = selection.kind == Kind::date ? console::field::birth_date : console::field::name;
-  return console::selected_rows(table, field, text);
+  int field = selection.kind == Kind::date ? model::field::birth_date : model::field::name;
+  return common::selected_rows(table, field, text);
 }
 
 namespace {
 
 // The line that says a selection chose nothing, in UTF-8.
-std::string nothing_selected(const RecordSelection& selection, const console::CodePage& page) {
-  std::string text = console::bytes_to_utf8(page, selection.text);
+std::string nothing_selected(const RecordSelection& selection, const model::CodePage& page) {
+  std::string text = model::bytes_to_utf8(page, selection.text);
   switch (selection.kind) {
     case RecordSelection::Kind::name:
       return "no record's name begins with \"" + text + "\"";
@@ -45,11 +45,11 @@ std::string nothing_selected(const RecordSelection& selection, const console::Co
 
 }  // namespace
 
-std::vector<int> chosen_rows(const console::RecordTable& table, const RecordSelection& selection,
-                             const console::CodePage& page) {
+std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelection& selection,
+                             const model::CodePage& page) {
   std::vector<int> rows = selected_rows(table, selection, now().today);
   if (rows.empty()) say(nothing_selected(selection, page));
   return rows;
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

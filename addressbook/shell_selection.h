@@ -7,7 +7,7 @@
 #include "model/birth_date.h"
 #include "model/code_page.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // Which records a command for the shell acts on, chosen as the programs
 // choose them: recall's rule for a name or a birth date, the birthdays of
@@ -20,12 +20,12 @@ struct RecordSelection {
 };
 
 // The rows chosen: in file order, or the nearest birthday first.
-std::vector<int> selected_rows(const console::RecordTable& table, const RecordSelection& selection,
-                               const console::CalendarDate& today);
+std::vector<int> selected_rows(const common::RecordTable& table, const RecordSelection& selection,
+                               const model::CalendarDate& today);
 
 // The rows chosen today; when there is none, a line on stderr says so
 // ("kinroll: no record's name begins with \"SMITH\"").
-std::vector<int> chosen_rows(const console::RecordTable& table, const RecordSelection& selection,
-                             const console::CodePage& page);
+std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelection& selection,
+                             const model::CodePage& page);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

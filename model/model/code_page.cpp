@@ -8,7 +8,7 @@
 #include "model/code_page_tables.h"
 #include "model/utf8.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Codes 0-31 as the PC shows them; code 0 is a blank.
@@ -140,4 +140,4 @@ std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view 
   return out;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace console {
+namespace kinroll::model {
 
 // The character set that gives each byte of the screen, the keyboard and the
 // files its glyph. Codes 32-126 are ASCII and codes 0-31 and 127 show the PC
@@ -64,4 +64,4 @@ std::string bytes_to_utf8(const CodePage& page, std::string_view bytes);
 // page lacks or is not valid UTF-8.
 std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8);
 
-}  // namespace console
+}  // namespace kinroll::model

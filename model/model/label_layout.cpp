@@ -5,7 +5,7 @@
 
 #include "model/page_fit.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr double kInch = 72;
@@ -71,4 +71,4 @@ LabelLayout lay_out_labels(const LabelSheet& sheet,
   return layout;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

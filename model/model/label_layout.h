@@ -6,7 +6,7 @@
 
 #include "model/label_sheet.h"
 
-namespace console {
+namespace kinroll::model {
 
 // What the layout needs of a monospaced font, in ems (its size is 1).
 struct TypeMetrics {
@@ -49,4 +49,4 @@ LabelLayout lay_out_labels(const LabelSheet& sheet,
                            const std::vector<std::vector<std::u32string>>& labels, int skip,
                            const TypeMetrics& type);
 
-}  // namespace console
+}  // namespace kinroll::model

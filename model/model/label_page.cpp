@@ -2,7 +2,7 @@
 
 #include "model/pdf_document.h"
 
-namespace console {
+namespace kinroll::model {
 
 TypeMetrics type_metrics(const TrueTypeFont& font) {
   return {font.advance() / 1000.0, font.ascender() / 1000.0, -font.descender() / 1000.0};
@@ -29,4 +29,4 @@ std::string label_pdf(const LabelSheet& sheet, const LabelLayout& layout,
   return pdf.finish();
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 #include "model/label_sheet.h"
 #include "model/true_type.h"
 
-namespace console {
+namespace kinroll::model {
 
 // The figures of the font that the layout needs.
 TypeMetrics type_metrics(const TrueTypeFont& font);
@@ -16,4 +16,4 @@ TypeMetrics type_metrics(const TrueTypeFont& font);
 // page gives one empty sheet.
 std::string label_pdf(const LabelSheet& sheet, const LabelLayout& layout, const TrueTypeFont& font);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr double inches(double value) { return value * 72; }
@@ -77,4 +77,4 @@ const LabelSheet& default_label_sheet(bool letter_paper) {
   return *label_sheet(letter_paper ? "5160" : "L7160");
 }
 
-}  // namespace console
+}  // namespace kinroll::model

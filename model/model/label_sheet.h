@@ -6,7 +6,7 @@
 
 #include "model/media_size.h"
 
-namespace console {
+namespace kinroll::model {
 
 // A rectangle on a page, in points from the page's top left corner, y downwards.
 struct Box {
@@ -51,4 +51,4 @@ const LabelSheet* label_sheet(std::string_view code);
 // The usual address labels of the paper: 5160 on Letter, L7160 on A4.
 const LabelSheet& default_label_sheet(bool letter_paper);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -8,7 +8,7 @@
 #include "model/page_orientation.h"
 #include "model/pdf_document.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr double kMaximumMargin = 36;  // half an inch, where the medium has room for it
@@ -128,4 +128,4 @@ std::optional<std::string> line_printer_batch_pdf(
   return pdf.finish();
 }
 
-}  // namespace console
+}  // namespace kinroll::model

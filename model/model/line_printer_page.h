@@ -9,7 +9,7 @@
 #include "model/media_size.h"
 #include "model/true_type.h"
 
-namespace console {
+namespace kinroll::model {
 
 // The lines of a printer byte stream (bytes of the code page, CR LF line
 // ends), each code as the glyph the screen shows for it.
@@ -42,4 +42,4 @@ std::optional<std::string> line_printer_batch_pdf(
     const std::vector<std::vector<std::u32string>>& documents, const TrueTypeFont& font,
     MediumSize medium, int turn = 0);
 
-}  // namespace console
+}  // namespace kinroll::model

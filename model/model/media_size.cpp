@@ -11,7 +11,7 @@
 
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr double kPointsPerInch = 72;
@@ -197,4 +197,4 @@ std::string envelope_medium(const PaperSettings& settings) {
   return letter_world(settings) ? "na_number-10_4.125x9.5in" : "iso_dl_110x220mm";
 }
 
-}  // namespace console
+}  // namespace kinroll::model

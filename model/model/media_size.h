@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 
 // A medium as it is fed, in points (1/72 inch): the width is its short edge.
 struct MediumSize {
@@ -44,4 +44,4 @@ bool letter_paper(const PaperSettings& settings);
 // No. 10 where the paper is letter, else DL.
 std::string envelope_medium(const PaperSettings& settings);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 std::string hex4(unsigned value) {
@@ -150,4 +150,4 @@ void PdfDocument::begin(int id) {
   out_ += std::to_string(id) + " 0 obj\n";
 }
 
-}  // namespace console
+}  // namespace kinroll::model

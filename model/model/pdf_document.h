@@ -9,7 +9,7 @@
 #include "model/media_size.h"
 #include "model/true_type.h"
 
-namespace console {
+namespace kinroll::model {
 
 // A number as the pages' drawing operators take it: two decimals.
 std::string pdf_number(double value);
@@ -49,4 +49,4 @@ class PdfDocument {
   std::map<std::uint16_t, char32_t> characters_;
 };
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 #include "model/vcard.h"
 #include "model/vcard_card.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 // Of each property the reader uses, a card keeps this many; more are ignored.
@@ -269,4 +269,4 @@ bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
 const std::string& Reader::error() const { return state_->error; }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

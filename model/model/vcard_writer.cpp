@@ -5,7 +5,7 @@
 #include "model/icalendar.h"
 #include "model/vcard.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 using icalendar::append_content_line;
@@ -172,4 +172,4 @@ std::string write_vcard(const Fields& fields, const CodePage& code_page, const C
   return out;
 }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

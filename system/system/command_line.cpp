@@ -9,7 +9,7 @@
 #include "system/first_file.h"
 #include "system/terminal.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 const Command kHelp{"--help", Command::Argument::none, "", "show this help and end", {}};
@@ -33,7 +33,7 @@ ProgramBody naming_missing_file(const ProgramInfo& info, const ProgramBody& body
   return [&info, &body](Console& console) {
     try {
       body(console);
-    } catch (Failure& failure) {
+    } catch (model::Failure& failure) {
       if (failure.message == "File not found" && failure.detail.empty()) {
         failure.detail = first_file::missing_line(info.name, std::string(info.record_file));
       }
@@ -196,7 +196,7 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
                      const std::vector<Command>& commands, const ProgramBody& interactive) {
   std::string problem;
   if (arguments.empty()) {
-    const CodePage* page = code_page_from_environment(problem);
+    const model::CodePage* page = code_page_from_environment(problem);
     if (!page) return refuse(info, problem);
     // Checked before the terminal is touched; keys from a pipe need no cursor.
     if (process_has_terminal() &&
@@ -220,7 +220,7 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
   if (parsed.command == &kInit) {
     return first_file::make_empty(info.name, info.module_name, std::string(info.record_file));
   }
-  const CodePage* page = code_page_from_environment(problem);
+  const model::CodePage* page = code_page_from_environment(problem);
   if (!page) return refuse(info, problem);
   return parsed.command->run(
       Invocation{std::move(parsed.argument), std::move(parsed.options), *page});
@@ -233,4 +233,4 @@ int run_command_line(const ProgramInfo& info, int argc, char** argv,
   return run_command_line(info, arguments, commands, interactive);
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -10,7 +10,7 @@
 #include "model/code_page.h"
 #include "system/program.h"
 
-namespace console {
+namespace kinroll::system {
 
 // One line of a --help section: a name and what it is.
 struct HelpEntry {
@@ -43,7 +43,7 @@ struct ProgramInfo {
 struct Invocation {
   std::optional<std::string> argument;
   std::vector<std::string> options;  // the words after a command that takes options
-  const CodePage& code_page;         // the one KINROLL_CODEPAGE names
+  const model::CodePage& code_page;  // the one KINROLL_CODEPAGE names
 };
 
 // A command a program takes besides its run on the terminal: `--name`, with an
@@ -81,4 +81,4 @@ int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
 std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands);
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands);
 
-}  // namespace console
+}  // namespace kinroll::system

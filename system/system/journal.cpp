@@ -15,7 +15,7 @@
 #include "system/file_io.h"
 #include "system/signal_endings.h"
 
-namespace console::journal {
+namespace kinroll::system::journal {
 namespace {
 
 constexpr std::string_view kHeader = "KINROLL journal 1\n";
@@ -69,8 +69,9 @@ int sync_folder(const std::string& folder) {
 
 [[noreturn]] void fail_with(int error, std::source_location location) {
   // A folder that takes no new file cannot hold the journal that makes the rewrite safe.
-  if (error == EACCES || error == EPERM || error == EROFS) fail("Permission denied", location);
-  fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
+  if (error == EACCES || error == EPERM || error == EROFS)
+    model::fail("Permission denied", location);
+  model::fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
 }
 
 // Whether the journal's writer could have written the file itself: else
@@ -153,7 +154,7 @@ void ChecksumSink::put(std::string_view bytes) {
 }
 
 unsigned long crc32(std::string_view bytes) {
-  CountingSink nowhere;
+  model::CountingSink nowhere;
   ChecksumSink checksum(nowhere);
   checksum.put(bytes);
   return checksum.value();
@@ -185,10 +186,10 @@ std::optional<std::string_view> decode(std::string_view journal) {
 
 // The content goes in after room for the header, which is written last, once
 // the checksum is known: the length, and so the header's size, is known first.
-Journal::Journal(const std::string& file, const ByteSource& content, unsigned mode,
+Journal::Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
                  std::source_location location)
     : path_(path_for(file)), folder_(folder_of(file)) {
-  CountingSink counted;
+  model::CountingSink counted;
   content.feed(counted);
   content_size_ = counted.size();
   posix::FileDescriptor fd(
@@ -277,4 +278,4 @@ std::optional<std::string> complete_content(const std::string& file) {
   return std::string(*content);
 }
 
-}  // namespace console::journal
+}  // namespace kinroll::system::journal

@@ -7,7 +7,7 @@
 
 #include "model/code_page.h"
 
-namespace console {
+namespace kinroll::system {
 
 // Where printed bytes go. A port opens itself at the first byte it is sent.
 class PrinterPort {
@@ -42,7 +42,8 @@ class MemoryPort : public PrinterPort {
 // job per document to the destination lp chooses), else a parallel or USB
 // printer device, else every send fails with "Device unavailable". The code
 // page gives the glyphs of a page printed through a driver.
-std::unique_ptr<PrinterPort> open_system_printer(const CodePage& page = code_page_437());
+std::unique_ptr<PrinterPort> open_system_printer(
+    const model::CodePage& page = model::code_page_437());
 
 // A printer device file such as /dev/usb/lp0, opened at the first byte and
 // written directly.
@@ -74,4 +75,4 @@ class Printer {
   int column_ = 0;
 };
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -6,9 +6,9 @@
 
 namespace {
 
-using addressbook::BatchOption;
-using addressbook::BatchOptions;
-using addressbook::RecordSelection;
+using kinroll::addressbook::BatchOption;
+using kinroll::addressbook::BatchOptions;
+using kinroll::addressbook::RecordSelection;
 using Kind = RecordSelection::Kind;
 
 const std::set<BatchOption> kEvery = {BatchOption::selection, BatchOption::sheet, BatchOption::skip,
@@ -16,7 +16,7 @@ const std::set<BatchOption> kEvery = {BatchOption::selection, BatchOption::sheet
 
 std::variant<BatchOptions, std::string> read(const std::vector<std::string>& words,
                                              const std::set<BatchOption>& taken = kEvery) {
-  return addressbook::read_batch_options(words, taken, console::code_page_437());
+  return kinroll::addressbook::read_batch_options(words, taken, kinroll::model::code_page_437());
 }
 
 TEST(BatchOptions, ValuesComeAsTheNextWordOrAfterAnEqualsSign) {

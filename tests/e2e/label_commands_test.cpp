@@ -15,15 +15,15 @@
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 
-namespace console {
+namespace kinroll::model {
 void PrintTo(const LabelSheet& sheet, std::ostream* out) { *out << sheet.code; }
-}  // namespace console
+}  // namespace kinroll::model
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using console::LabelSheet;
+using kinroll::model::LabelSheet;
 
 // pdftotext writes six decimals of the positions the page gives with two.
 constexpr double kTolerance = 0.05;
@@ -53,7 +53,7 @@ std::vector<testing_support::TextBox> words_in(const std::string& pdf) {
   return words;
 }
 
-bool inside(const testing_support::TextBox& word, const console::Box& box) {
+bool inside(const testing_support::TextBox& word, const kinroll::model::Box& box) {
   return word.x_min >= box.left - kTolerance && word.x_max <= box.right() + kTolerance &&
          word.y_min >= box.top - kTolerance && word.y_max <= box.bottom() + kTolerance;
 }
@@ -178,7 +178,7 @@ TEST_P(EverySheet, RecordsFillMoreThanOnePageAndEveryWordLiesOnItsOwnLabel) {
 }
 
 std::vector<LabelSheet> all_sheets() {
-  return {console::label_sheets().begin(), console::label_sheets().end()};
+  return {kinroll::model::label_sheets().begin(), kinroll::model::label_sheets().end()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()));
@@ -214,7 +214,7 @@ TEST_F(LabelCommands, RecordsAreChosenAsRecallAndUpcomingChooseThem) {
     CommandResult result = kinroll(arguments);
     std::string what = c.options.empty() ? "all" : c.options[0];
     ASSERT_EQ(result.exit_status, 0) << what << ": " << result.err;
-    EXPECT_EQ(names_on_labels(*console::label_sheet("5160")), c.labels) << what;
+    EXPECT_EQ(names_on_labels(*kinroll::model::label_sheet("5160")), c.labels) << what;
   }
   expect_folder_untouched({"out.pdf"});
 }
@@ -275,7 +275,7 @@ TEST_F(LabelCommands, SheetListNamesEverySheetWithItsSize) {
   CommandResult result = kinroll({"--labels", "--sheet", "list"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
-  for (const LabelSheet& sheet : console::label_sheets()) {
+  for (const LabelSheet& sheet : kinroll::model::label_sheets()) {
     EXPECT_NE(result.out.find(std::string(sheet.code) + " "), std::string::npos) << sheet.code;
     EXPECT_NE(result.out.find(std::string(sheet.label_size)), std::string::npos);
   }
@@ -319,7 +319,7 @@ TEST_F(LabelCommands, ALineTooLongEvenCondensedIsCutAndListedWithItsRecord) {
 
 TEST_F(LabelCommands, ReturnLabelsFillTheSheetBehindTheSkippedOnes) {
   write_records({tagged(1)});
-  const LabelSheet& sheet = *console::label_sheet("L7163");
+  const LabelSheet& sheet = *kinroll::model::label_sheet("L7163");
   std::vector<Record> own(14, Record{"ANN OWNER", "7 HOME ST", "MYTOWN ST 11111", "", ""});
   ASSERT_EQ(kinroll({"--return-labels", "--sheet", "L7163", "--output", "out.pdf"}).exit_status, 0);
   EXPECT_TRUE(every_word_on_its_label(output(), sheet, own, 0));
@@ -340,7 +340,7 @@ TEST_F(LabelCommands, ReturnLabelsFillTheSheetBehindTheSkippedOnes) {
 std::string outlines_of(const LabelSheet& sheet) {
   std::string drawing = "0.75 G 0.5 w\n";
   for (int index = 0; index < sheet.labels(); ++index) {
-    console::Box box = sheet.label(index);
+    kinroll::model::Box box = sheet.label(index);
     drawing += std::to_string(box.left) + " " +
                std::to_string(sheet.paper.size.height - box.bottom()) + " " +
                std::to_string(box.width) + " " + std::to_string(box.height) + " re S\n";
@@ -382,7 +382,7 @@ TEST_F(LabelCommands, ThePictureOfASheetIsTheRealOutput) {
        "2/29/1960", ""},
   });
   ASSERT_EQ(kinroll({"--labels", "--sheet", "5160", "--output", "out.pdf"}).exit_status, 3);
-  const LabelSheet& sheet = *console::label_sheet("5160");
+  const LabelSheet& sheet = *kinroll::model::label_sheet("5160");
   write_file(folder_ / "outlines.pdf", outlines_of(sheet));
   auto qpdf = testing_support::find_program("qpdf");
   ASSERT_TRUE(qpdf) << "qpdf (Debian qpdf) is not installed";

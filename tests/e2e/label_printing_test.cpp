@@ -251,13 +251,13 @@ TEST_F(SpooledBatches, ThePdfQueueGetsAPageJobPerEnvelopeAndTheSheetsAsOneJob) {
   EXPECT_NEAR(page.width, 595.28, 0.5);
   EXPECT_NEAR(page.height, 841.89, 0.5);
   // The driver redraws the page; the words stay on their labels.
-  const console::LabelSheet& l7163 = *console::label_sheet("L7163");
+  const kinroll::model::LabelSheet& l7163 = *kinroll::model::label_sheet("L7163");
   std::string why_not;
   std::vector<testing_support::TextBox> words = testing_support::text_boxes(sheet, why_not);
   ASSERT_TRUE(why_not.empty()) << why_not;
   std::vector<std::string> first_words;
   for (int index = 0; index < 3; ++index) {
-    console::Box box = l7163.label(index);
+    kinroll::model::Box box = l7163.label(index);
     std::string text;
     for (const testing_support::TextBox& word : words) {
       if (word.x_min >= box.left && word.x_max <= box.right() && word.y_min >= box.top &&

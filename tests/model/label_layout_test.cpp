@@ -6,20 +6,20 @@
 
 #include <random>
 
-namespace console {
+namespace kinroll::model {
 void PrintTo(const LabelSheet& sheet, std::ostream* out) { *out << sheet.code; }
-}  // namespace console
+}  // namespace kinroll::model
 
 namespace {
 
-using console::Box;
-using console::CutLine;
-using console::LabelLayout;
-using console::LabelSheet;
-using console::SetLine;
+using kinroll::model::Box;
+using kinroll::model::CutLine;
+using kinroll::model::LabelLayout;
+using kinroll::model::LabelSheet;
+using kinroll::model::SetLine;
 
 // DejaVu Sans Mono's figures.
-const console::TypeMetrics kType{0.602, 0.928, 0.236};
+const kinroll::model::TypeMetrics kType{0.602, 0.928, 0.236};
 constexpr double kTolerance = 1e-6;
 
 using Labels = std::vector<std::vector<std::u32string>>;
@@ -62,7 +62,7 @@ TEST_P(EverySheet, RandomFieldsStayInsideTheirOwnLabelAndAreCutOnlyAtTheNarrowes
     std::size_t count = std::uniform_int_distribution<std::size_t>(0, per_sheet * 5 / 2)(random);
     int skip = std::uniform_int_distribution<int>(0, sheet.labels() - 1)(random);
     Labels labels = random_labels(random, count);
-    LabelLayout layout = console::lay_out_labels(sheet, labels, skip, kType);
+    LabelLayout layout = kinroll::model::lay_out_labels(sheet, labels, skip, kType);
 
     std::size_t slots = count + static_cast<std::size_t>(skip);
     std::size_t pages = count == 0 ? 0 : (slots + per_sheet - 1) / per_sheet;
@@ -103,7 +103,7 @@ TEST_P(EverySheet, RandomFieldsStayInsideTheirOwnLabelAndAreCutOnlyAtTheNarrowes
 }
 
 std::vector<LabelSheet> all_sheets() {
-  return {console::label_sheets().begin(), console::label_sheets().end()};
+  return {kinroll::model::label_sheets().begin(), kinroll::model::label_sheets().end()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, EverySheet, testing::ValuesIn(all_sheets()));
@@ -123,8 +123,9 @@ class Pitch : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(Pitch, IsTheWidestThatFitsThenTheLineIsCut) {
   const PitchCase& c = GetParam();
-  const LabelSheet& sheet = *console::label_sheet("5160");
-  LabelLayout layout = console::lay_out_labels(sheet, {{std::u32string(c.length, U'x')}}, 0, kType);
+  const LabelSheet& sheet = *kinroll::model::label_sheet("5160");
+  LabelLayout layout =
+      kinroll::model::lay_out_labels(sheet, {{std::u32string(c.length, U'x')}}, 0, kType);
   ASSERT_EQ(layout.pages.size(), 1u);
   ASSERT_EQ(layout.pages[0].size(), 1u);
   const SetLine& line = layout.pages[0][0];
@@ -150,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PitchCase{"255 characters are cut to 42", 255, 17, 42}));
 
 TEST(LabelLayout, SkippedLabelsStayEmptyAndTheNextSheetStartsAtItsFirstLabel) {
-  const LabelSheet& sheet = *console::label_sheet("L7163");  // 14 a sheet
+  const LabelSheet& sheet = *kinroll::model::label_sheet("L7163");  // 14 a sheet
   Labels labels(3, {U"NAME"});
-  LabelLayout layout = console::lay_out_labels(sheet, labels, 12, kType);
+  LabelLayout layout = kinroll::model::lay_out_labels(sheet, labels, 12, kType);
   ASSERT_EQ(layout.pages.size(), 2u);
   ASSERT_EQ(layout.pages[0].size(), 2u);
   ASSERT_EQ(layout.pages[1].size(), 1u);
@@ -165,8 +166,8 @@ TEST(LabelLayout, SkippedLabelsStayEmptyAndTheNextSheetStartsAtItsFirstLabel) {
 }
 
 TEST(LabelLayout, LinesAreSixToTheInchAndTheBlockIsCentredInTheLabel) {
-  const LabelSheet& sheet = *console::label_sheet("5163");
-  LabelLayout layout = console::lay_out_labels(sheet, {{U"A", U"B", U"C"}}, 0, kType);
+  const LabelSheet& sheet = *kinroll::model::label_sheet("5163");
+  LabelLayout layout = kinroll::model::lay_out_labels(sheet, {{U"A", U"B", U"C"}}, 0, kType);
   ASSERT_EQ(layout.pages.at(0).size(), 3u);
   const std::vector<SetLine>& lines = layout.pages[0];
   EXPECT_NEAR(lines[1].baseline - lines[0].baseline, 12, kTolerance);
@@ -177,9 +178,9 @@ TEST(LabelLayout, LinesAreSixToTheInchAndTheBlockIsCentredInTheLabel) {
 }
 
 TEST(LabelLayout, ABlockTooHighIsSetCloserAndWhatStillDoesNotFitIsLeftOff) {
-  LabelSheet low = *console::label_sheet("5160");
+  LabelSheet low = *kinroll::model::label_sheet("5160");
   low.label_height = 40;  // 31 points inside: type of 14.2 points, then 1 line at 8 per inch
-  LabelLayout layout = console::lay_out_labels(low, {{U"A", U"B", U"C"}}, 0, kType);
+  LabelLayout layout = kinroll::model::lay_out_labels(low, {{U"A", U"B", U"C"}}, 0, kType);
   ASSERT_EQ(layout.pages.at(0).size(), 2u);
   EXPECT_NEAR(layout.pages[0][1].baseline - layout.pages[0][0].baseline, 9, kTolerance);
   EXPECT_EQ(layout.cuts, (std::vector<CutLine>{{0, 2, 0}}));

@@ -11,14 +11,14 @@
 #include <optional>
 #include <sstream>
 
-namespace console {
+namespace kinroll::model {
 void PrintTo(const LabelSheet& sheet, std::ostream* out) { *out << sheet.code; }
-}  // namespace console
+}  // namespace kinroll::model
 
 namespace {
 
 namespace fs = std::filesystem;
-using console::LabelSheet;
+using kinroll::model::LabelSheet;
 
 const fs::path kTemplates = "/usr/share/libglabels-3.0/templates";
 
@@ -181,17 +181,17 @@ TEST_P(SheetTable, EqualsTheMakersFiguresInGLabels) {
 TEST_P(SheetTable, EveryLabelLiesOnThePaperAndEachPrintablePartInsideItsLabelAlone) {
   const LabelSheet& sheet = GetParam();
   for (int index = 0; index < sheet.labels(); ++index) {
-    console::Box label = sheet.label(index);
+    kinroll::model::Box label = sheet.label(index);
     EXPECT_GE(label.left, 0) << index;
     EXPECT_GE(label.top, 0) << index;
     EXPECT_LE(label.right(), sheet.paper.size.width) << index;
     EXPECT_LE(label.bottom(), sheet.paper.size.height) << index;
-    console::Box printable = sheet.printable(index);
+    kinroll::model::Box printable = sheet.printable(index);
     EXPECT_GT(printable.width, 0);
     EXPECT_GT(printable.height, 0);
     for (int other = 0; other < sheet.labels(); ++other) {
       if (other == index) continue;
-      console::Box next = sheet.label(other);
+      kinroll::model::Box next = sheet.label(other);
       bool apart = printable.right() <= next.left || next.right() <= printable.left ||
                    printable.bottom() <= next.top || next.bottom() <= printable.top;
       EXPECT_TRUE(apart) << "the print of label " << index << " reaches label " << other;
@@ -200,14 +200,14 @@ TEST_P(SheetTable, EveryLabelLiesOnThePaperAndEachPrintablePartInsideItsLabelAlo
 }
 
 std::vector<LabelSheet> all_sheets() {
-  return {console::label_sheets().begin(), console::label_sheets().end()};
+  return {kinroll::model::label_sheets().begin(), kinroll::model::label_sheets().end()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetTable, testing::ValuesIn(all_sheets()));
 
 TEST(LabelSheets, LabelsGoRowByRowFromTheTopLeft) {
-  const LabelSheet& sheet = *console::label_sheet("5160");
-  console::Box first = sheet.label(0), second = sheet.label(1), fourth = sheet.label(3);
+  const LabelSheet& sheet = *kinroll::model::label_sheet("5160");
+  kinroll::model::Box first = sheet.label(0), second = sheet.label(1), fourth = sheet.label(3);
   EXPECT_DOUBLE_EQ(first.left, 0.15625 * 72);
   EXPECT_DOUBLE_EQ(first.top, 0.5 * 72);
   EXPECT_DOUBLE_EQ(second.left, first.left + 2.78125 * 72);
@@ -223,18 +223,18 @@ TEST(LabelSheets, AreFoundByTheirCodesAndEquivalentsInAnyCase) {
   };
   for (Case c : {Case{"5160", "5160"}, Case{"8160", "5160"}, Case{"l7160", "L7160"},
                  Case{"J8161", "L7161"}, Case{"7163", "L7163"}, Case{"L7173", "L7173"}}) {
-    const LabelSheet* sheet = console::label_sheet(c.asked);
+    const LabelSheet* sheet = kinroll::model::label_sheet(c.asked);
     ASSERT_NE(sheet, nullptr) << c.asked;
     EXPECT_EQ(sheet->code, c.found) << c.asked;
   }
   for (std::string_view unknown : {"", "5", "L7160x", "A4"}) {
-    EXPECT_EQ(console::label_sheet(unknown), nullptr) << unknown;
+    EXPECT_EQ(kinroll::model::label_sheet(unknown), nullptr) << unknown;
   }
 }
 
 TEST(LabelSheets, TheDefaultFollowsThePaper) {
-  EXPECT_EQ(console::default_label_sheet(true).code, "5160");
-  EXPECT_EQ(console::default_label_sheet(false).code, "L7160");
+  EXPECT_EQ(kinroll::model::default_label_sheet(true).code, "5160");
+  EXPECT_EQ(kinroll::model::default_label_sheet(false).code, "L7160");
 }
 
 }  // namespace

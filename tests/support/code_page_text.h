@@ -11,6 +11,6 @@
 namespace testing_support {
 
 // Every code page a KINROLL_CODEPAGE value names, 437 first.
-std::vector<std::reference_wrapper<const console::CodePage>> every_code_page();
+std::vector<std::reference_wrapper<const kinroll::model::CodePage>> every_code_page();
 
 }  // namespace testing_support

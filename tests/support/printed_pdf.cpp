@@ -215,11 +215,11 @@ std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns,
 }
 
 std::vector<std::string> expected_lines(std::string_view printer_bytes,
-                                        const console::CodePage& page) {
+                                        const kinroll::model::CodePage& page) {
   std::vector<std::string> lines;
-  for (const std::u32string& glyphs : console::printed_lines(printer_bytes, page)) {
+  for (const std::u32string& glyphs : kinroll::model::printed_lines(printer_bytes, page)) {
     std::string line;
-    for (char32_t glyph : glyphs) console::append_utf8(line, glyph);
+    for (char32_t glyph : glyphs) kinroll::model::append_utf8(line, glyph);
     lines.push_back(without_trailing_blanks(line));
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -59,7 +59,8 @@ std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns 
 
 // The printer bytes' lines (CR LF ends) as UTF-8 glyphs, blanks taken off
 // the right: what the page must show.
-std::vector<std::string> expected_lines(std::string_view printer_bytes,
-                                        const console::CodePage& page = console::code_page_437());
+std::vector<std::string> expected_lines(
+    std::string_view printer_bytes,
+    const kinroll::model::CodePage& page = kinroll::model::code_page_437());
 
 }  // namespace testing_support

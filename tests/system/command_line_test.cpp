@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 const ProgramInfo kInfo{
@@ -194,4 +194,4 @@ TEST(CommandLine, ACommandWithOptionsGetsEveryWordAfterItAndReadsThemItself) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system
