@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 
 #include "model/code_page.h"
 #include "model/icalendar.h"
+#include "model/stable_uid.h"
 
 namespace kinroll::addressbook {
 namespace {
@@ -53,17 +53,6 @@ std::string date_value(const CalendarDate& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
   return text;
-}
-
-// FNV-1a: short, stable from one version to the next, and plenty for a few
-// thousand people.
-std::uint64_t fingerprint(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211u;
-  }
-  return hash;
 }
 
 void add_event(std::string& out, const model::ContactRecord& record,
@@ -154,12 +143,7 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
   std::string identity(without_blanks(name));
   identity += '\0';
   identity += std::to_string(month) + "/" + std::to_string(day);
-  char text[40];
-  std::snprintf(text, sizeof text, "kinroll-birthday-%016llx",
-                static_cast<unsigned long long>(fingerprint(identity)));
-  std::string uid = text;
-  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
-  return uid;
+  return model::stable_uid("birthday", identity, occurrence);
 }
 
 std::string birthday_calendar(const common::RecordTable& table, const CalendarDate& today,

@@ -32,18 +32,6 @@ constexpr int kRereads = 3;
 // How many names a temporary file may find taken before the creation fails.
 constexpr int kNameAttempts = 100;
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 [[noreturn]] void fail_with(int error, Action action, std::source_location location) {
   model::fail(std::string(message_for(error, action)), location);
 }
@@ -89,6 +77,18 @@ std::string read_link(const std::string& path, std::size_t size_hint) {
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string resolve_links(std::string path, std::source_location location) {
   for (int hop = 0; hop < kLinkHops; ++hop) {

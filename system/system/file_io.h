@@ -24,6 +24,10 @@ enum class Action { open_input, create, write, read, replace };
 // The failure message for an errno value.
 std::string_view message_for(int error, Action action);
 
+// The folder part of a path ("." for a bare name) and the name after it.
+std::string directory_of(const std::string& path);
+std::string base_of(const std::string& path);
+
 // A file opened for reading, with its status, or the failure of its open:
 // "File not found" or "Path not found" for a missing one, an access error for
 // a folder.

@@ -22,18 +22,6 @@ constexpr std::string_view kHeader = "KINROLL journal 1\n";
 // The longest content a journal holds: what a data file may be read as.
 constexpr std::size_t kContentLimit = file_io::FileInput::kFileLimit;
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
 // more (rows 1-7), so that eight bytes are taken at a time.
 using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
@@ -132,7 +120,7 @@ std::string header(std::size_t size, unsigned long crc) {
 }  // namespace
 
 std::string path_for(const std::string& file) {
-  return folder_of(file) + "/." + base_of(file) + ".journal";
+  return file_io::directory_of(file) + "/." + file_io::base_of(file) + ".journal";
 }
 
 // Eight bytes at a time: a save in place checksums the whole record file.
@@ -188,7 +176,7 @@ std::optional<std::string_view> decode(std::string_view journal) {
 // the checksum is known: the length, and so the header's size, is known first.
 Journal::Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
                  std::source_location location)
-    : path_(path_for(file)), folder_(folder_of(file)) {
+    : path_(path_for(file)), folder_(file_io::directory_of(file)) {
   model::CountingSink counted;
   content.feed(counted);
   content_size_ = counted.size();
@@ -266,7 +254,7 @@ Recovery recover(const std::string& file, std::source_location location) {
     if (content) fail_with(errno, location);
     return Recovery::left;
   }
-  if (int error = sync_folder(folder_of(file))) fail_with(error, location);
+  if (int error = sync_folder(file_io::directory_of(file))) fail_with(error, location);
   return content ? Recovery::finished : Recovery::removed;
 }
 
