@@ -23,6 +23,7 @@
 #include "system/spooler.h"
 #include "tests/support/envelope_printout.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/memory_printer.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 #include "tests/support/scoped_variable.h"
@@ -38,22 +39,17 @@ using testing_support::Scheduler;
 using testing_support::ScopedVariable;
 using testing_support::TextBox;
 
-const testing_support::EnvelopeLines kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                              "CEDAR FALLS, IA 50613"};
 const testing_support::EnvelopeLines kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
                                             "PORTSMOUTH, NH 03801"};
 
-std::string envelope_bytes() {
-  kinroll::system::MemoryPort* memory = nullptr;
-  auto port = std::make_unique<kinroll::system::MemoryPort>();
-  memory = port.get();
-  Printer printer(std::move(port));
-  testing_support::print_marked_envelope(printer, kFrom, kTo);
-  return memory->bytes();
+void print_envelope(Printer& printer) {
+  testing_support::print_marked_envelope(printer, testing_support::kSampleSender, kTo);
 }
 
-void print_envelope(Printer& printer) {
-  testing_support::print_marked_envelope(printer, kFrom, kTo);
+std::string envelope_bytes() {
+  testing_support::MemoryPrinter memory;
+  print_envelope(*memory.printer);
+  return memory.port->bytes();
 }
 
 // Raw "envelopes" (the default) and "backroom" in the class "desks"; "office"
@@ -246,11 +242,8 @@ TEST_F(EnvelopeQueues, AStoppedQueueIsADeviceTimeoutAndNothingPrints) {
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer); });
   ASSERT_TRUE(scheduler_->admin("cupsenable", {"office"}));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_TRUE(failure->detail.starts_with("lpstat: printer office disabled since "))
-      << failure->detail;
-  EXPECT_TRUE(failure->detail.ends_with(" - Envelopes jammed")) << failure->detail;
+  EXPECT_TRUE(testing_support::is_queue_refusal(failure, "lpstat: printer office disabled since ",
+                                                " - Envelopes jammed"));
   EXPECT_EQ(scheduler_->captured(), before);
 }
 

@@ -543,12 +543,9 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
   // The spooler's own words, asked before anything is sent.
-  EXPECT_TRUE(failure->detail.starts_with("lpstat: envelopes not accepting requests since "))
-      << failure->detail;
-  EXPECT_TRUE(failure->detail.ends_with(" - Rejecting Jobs")) << failure->detail;
+  EXPECT_TRUE(testing_support::is_queue_refusal(
+      failure, "lpstat: envelopes not accepting requests since ", " - Rejecting Jobs"));
   EXPECT_EQ(scheduler_->captured(), before);
 }
 
