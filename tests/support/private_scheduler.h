@@ -21,6 +21,27 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 // Runs a program to its end with its output appended to log; its exit status.
 int run(const std::vector<std::string>& command, const std::filesystem::path& log);
 
+// A socket of its own on 127.0.0.1 at a free port, closed with the object:
+// bound only, it refuses every connection; listening, it takes them and never
+// says a word.
+class LoopbackSocket {
+ public:
+  explicit LoopbackSocket(bool listening);
+  LoopbackSocket(const LoopbackSocket&) = delete;
+  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+  ~LoopbackSocket();
+
+  // Whether it is bound (and listens, when asked to).
+  bool ready() const { return ready_; }
+  int port() const { return port_; }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  bool ready_ = false;
+};
+
 class Scheduler {
  public:
   // Empty, with the reason in why_not, where cups cannot be used here.

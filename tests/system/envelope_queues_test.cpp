@@ -4,11 +4,7 @@
 // reads the same way on every queue; a size the queue lacks, a stopped queue
 // and a silent scheduler are said, not guessed. KINROLL_WRITE_PAGES names a
 // folder to keep each arriving page in, as PDF and PNG, for a person to see.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -272,21 +268,14 @@ TEST_F(EnvelopeQueues, AClassMixingRawAndDrivenQueuesIsRefused) {
 
 // A socket that takes connections and never says a word.
 TEST_F(EnvelopeQueues, ASchedulerThatNeverAnswersIsADeviceTimeoutWithinTheLimit) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(fd, 8), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  testing_support::LoopbackSocket silent(true);
+  ASSERT_TRUE(silent.ready());
+  ScopedVariable server("CUPS_SERVER", silent.server());
   auto started = std::chrono::steady_clock::now();
   Printer printer(kinroll::system::open_spooler_printer(
       testing_support::find_program("lp")->string(), kinroll::model::code_page_437(),
       {std::chrono::seconds(1), std::chrono::seconds(1)}));
   auto failure = failure_of([&] { print_envelope(printer); });
-  ::close(fd);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");

@@ -3,10 +3,7 @@
 // loopback, with a backend that captures each job to a file) end to end.
 #include "system/spooler.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -559,18 +556,11 @@ TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
 }
 
 TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
-  // A bound socket that never listens refuses every connection.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  testing_support::LoopbackSocket refusing(false);
+  ASSERT_TRUE(refusing.ready());
+  ScopedVariable server("CUPS_SERVER", refusing.server());
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
-  ::close(fd);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
   EXPECT_NE(failure->detail.find("lp: "), std::string::npos) << failure->detail;
