@@ -281,6 +281,17 @@ std::vector<std::string> Scheduler::driverless_jobs(std::size_t count) const {
   return files_by_number(driverless_capture(), "", ".pdf", count, "%%EOF");
 }
 
+void Scheduler::isolate(std::list<ScopedVariable>& environment) const {
+  environment.emplace_back("CUPS_SERVER", server());
+  environment.emplace_back("CUPS_SERVERROOT", client_root().string());
+  environment.emplace_back("HOME", client_root().string());
+  for (const char* name : {"LPDEST", "PRINTER", "KINROLL_ENVELOPE", "KINROLL_ENVELOPE_ROTATE"}) {
+    environment.emplace_back(name, std::nullopt);
+  }
+  environment.emplace_back("PAPERSIZE", "a4");
+  environment.emplace_back("PATH", find_program("lp")->parent_path().string());
+}
+
 bool Scheduler::admin(const std::string& tool, std::vector<std::string> arguments) const {
   arguments.insert(arguments.begin(), {find_program(tool)->string(), "-h", server()});
   return run(arguments, root() / "log" / "admin") == 0;

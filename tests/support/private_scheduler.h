@@ -6,11 +6,13 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
 namespace testing_support {
@@ -60,6 +62,10 @@ class Scheduler {
   std::filesystem::path capture() const { return root() / "capture"; }
   // For CUPS_SERVERROOT and HOME, so no user or system setting takes part.
   std::filesystem::path client_root() const { return root() / "client"; }
+  // Makes the spooler commands (on PATH) and the program talk to this scheduler
+  // alone, on A4, with no destination or envelope of the user's, for as long as
+  // the variables last.
+  void isolate(std::list<ScopedVariable>& environment) const;
   const std::filesystem::path& root() const { return root_.path(); }
 
   // A queue without a driver: jobs reach the backend as they were sent.

@@ -77,15 +77,7 @@ class EnvelopeQueues : public ::testing::Test {
 
   void SetUp() override {
     if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
-    environment_.emplace_back("CUPS_SERVER", scheduler_->server());
-    environment_.emplace_back("CUPS_SERVERROOT", scheduler_->client_root().string());
-    environment_.emplace_back("HOME", scheduler_->client_root().string());
-    environment_.emplace_back("LPDEST", std::nullopt);
-    environment_.emplace_back("PRINTER", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE_ROTATE", std::nullopt);
-    environment_.emplace_back("PAPERSIZE", "a4");
-    environment_.emplace_back("PATH", testing_support::find_program("lp")->parent_path().string());
+    scheduler_->isolate(environment_);
   }
 
   // The jobs the queue's printer has got so far.

@@ -424,14 +424,7 @@ class PrivateScheduler : public ::testing::Test {
     if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
     ASSERT_TRUE(scheduler_->running()) << "the private cupsd did not start\n" << scheduler_->logs();
     // The spooler alone decides the destination: no user or system defaults.
-    environment_.emplace_back("CUPS_SERVER", scheduler_->server());
-    environment_.emplace_back("CUPS_SERVERROOT", scheduler_->client_root().string());
-    environment_.emplace_back("HOME", scheduler_->client_root().string());
-    environment_.emplace_back("LPDEST", std::nullopt);
-    environment_.emplace_back("PRINTER", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE", std::nullopt);
-    environment_.emplace_back("PAPERSIZE", "a4");
-    environment_.emplace_back("PATH", testing_support::find_program("lp")->parent_path().string());
+    scheduler_->isolate(environment_);
     ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   }
 
