@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,15 @@ std::string date_text(std::string_view mm_dd_yyyy);
 // Today's date from the system clock, written mm-dd-yyyy.
 std::string todays_date();
 
-// The address book: its state, shared by every mode under the names it is
-// documented by, and the routines the modes share.
+// What a main-menu answer chose.
+enum class Mode { recall_by_name, recall_by_date, new_record, revise, remove, envelope, exit };
+
+// The mode of a main-menu answer's number; none below 1 or above 9, where the
+// menu is drawn again. 7, 8 and the fractions recall by name, as 1 does.
+std::optional<Mode> mode_of(float mode_number);
+
+// The address book: the record table and the text colour, the modes, and the
+// routines they share.
 class AddressBook {
  public:
   AddressBook(console::Console& console, std::string today,
@@ -27,23 +35,20 @@ class AddressBook {
   // Start-up, birthday reminder, then the main menu until mode 9 ends the program.
   void run();
 
-  console::RecordTable records;
-  float mode_number = 0;  // kept in single precision, as the menu compares it
-  std::string mode_answer;
-  int current_row = 0;
-  int found_flag = 0;
-  std::string search_text;
-  int search_length = 0;
-  int start_up_scan = 0;
-  int text_color = 0;
-  std::string answer_text;
-  std::string file_name;
-  int exit_flag = 0;
-  console::ContactRecord new_record;
-  std::string revise_text;
-  std::string delete_text;
-
  private:
+  // What a mode did with a record its scan showed.
+  enum class Offer {
+    shown,     // seen, and its key pressed
+    declined,  // a question about it answered no
+    taken,     // a question about it answered yes: the scan stops there
+  };
+  // The mode's part of a scan, for the record in the row it is given.
+  using RecordAction = std::function<Offer(int row)>;
+  struct ScanEnd {
+    std::optional<int> taken_row;  // none: the table ran out
+    bool found_flag = false;       // a record was shown and had its key
+  };
+
   void start_up();
   void draw_frame_bands();
   void show_title();
@@ -53,33 +58,36 @@ class AddressBook {
   void clear_work_area();
 
   void main_menu();
+  void run_mode(Mode mode);
   void exit_address_book();
 
-  void recall_by_name();
-  void recall_by_date();
-  void blank_prompt_line();
+  void recall(int field, std::string_view prompt, const RecordAction& action);
+  void blank_prompt_line(int search_length);
   void repair_after_long_answer(int last_column);
-  void scan(int field);
-  bool matches(int row, int field, std::string_view text) const;
-  void show_record();
-  void end_of_scan(std::string_view searched_text);
+  ScanEnd scan(int field, std::string_view text, const RecordAction& action);
+  Offer recall_record(int row);
+  Offer envelope_record(int row);
+  void show_record(int row);
+  Offer acknowledge_record();
+  void end_of_scan(std::string_view searched_text, bool found_flag);
 
   void new_record_entry();
   void revise_record();
   void delete_record();
-  bool offer_records(std::string_view text, std::string_view question,
-                     const std::function<void(bool confirmed)>& after_answer);
+  std::optional<int> offer_records(std::string_view text, std::string_view question,
+                                   const std::function<void(bool confirmed)>& after_answer);
   void blank_row_part(int row, int first_column, int last_column);
   void save_record_file();
-  void write_record_file();
   void no_room_for_new_record();
 
-  void print_envelope();
+  void print_envelope(int row);
   void redraw_frame_rows(int first_row, int last_row);
 
   console::Console& console_;
   std::string today_;  // mm-dd-yyyy
   console::Printer printer_;
+  console::RecordTable records_;
+  int text_color_ = 0;  // 0 until the first side frame, then 15 and 11 in turn
 };
 
 }  // namespace addressbook

@@ -25,10 +25,11 @@ bool is_yes(std::string_view answer) { return answer == "Y" || answer == "y"; }
 }  // namespace
 
 void AddressBook::new_record_entry() {
-  if (records.full()) {
+  if (records_.full()) {
     no_room_for_new_record();
     return;
   }
+  console::ContactRecord new_record;
   while (true) {
     console_.locate(6, 10);
     console_.print_line("ENTER NEW FILE");
@@ -38,11 +39,11 @@ void AddressBook::new_record_entry() {
       new_record[field] = console::input_line(console_, prompt.text);
     }
     console_.locate(15, 10);
-    answer_text = console::input_line(console_, "PRESS ENTER TO ACCEPT FILE");
+    std::string answer_text = console::input_line(console_, "PRESS ENTER TO ACCEPT FILE");
     clear_work_area();
     if (answer_text != "N" && answer_text != "n") break;
   }
-  records.append(new_record);
+  records_.append(std::move(new_record));
   save_record_file();
 }
 
@@ -52,26 +53,26 @@ void AddressBook::no_room_for_new_record() {
   console_.print_line("NO ROOM FOR A NEW FILE");
   console_.locate(23, 20);
   console_.print_line("PRESS ANY KEY");
-  answer_text = console_.wait_for_key();
+  console_.wait_for_key();
   clear_work_area();
 }
 
 void AddressBook::revise_record() {
   console_.locate(8, 20);
-  revise_text = console::input_line(console_, "INPUT THE FILE TO BE REVISED");
+  std::string revise_text = console::input_line(console_, "INPUT THE FILE TO BE REVISED");
   clear_work_area();
-  bool confirmed =
+  std::optional<int> row =
       offer_records(revise_text, "ENTER Y IF THIS IS THE FILE TO BE REVISED", [&](bool yes) {
         console_.locate(23, 18);
         console_.print_line(std::string(44, ' '));
         if (!yes) clear_work_area();
       });
-  if (!confirmed) return;
+  if (!row) return;
   for (int field = 0; field < console::kFieldCount; ++field) {
     const Prompt& prompt = kRevisePrompts[field];
     console_.locate(prompt.row, prompt.column);
     std::string answer = console::input_line(console_, prompt.text);
-    if (!answer.empty()) records.row(current_row)[field] = std::move(answer);
+    if (!answer.empty()) records_.row(*row)[field] = std::move(answer);
   }
   clear_work_area();
   save_record_file();
@@ -79,42 +80,34 @@ void AddressBook::revise_record() {
 
 void AddressBook::delete_record() {
   console_.locate(8, 20);
-  delete_text = console::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
+  std::string delete_text =
+      console::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
   blank_row_part(8, 20, 78);
   // The answer starts in column 62.
   repair_after_long_answer(61 + static_cast<int>(delete_text.size()));
-  bool confirmed = offer_records(delete_text, "ENTER Y IF THIS IS THE FILE TO BE DELETED",
-                                 [&](bool) { blank_row_part(23, 19, 78); });
-  if (!confirmed) return;
-  records.remove(current_row);
+  std::optional<int> row = offer_records(delete_text, "ENTER Y IF THIS IS THE FILE TO BE DELETED",
+                                         [&](bool) { blank_row_part(23, 19, 78); });
+  if (!row) return;
+  records_.remove(*row);
   clear_work_area();
   save_record_file();
 }
 
 // The revise and delete scan: every record whose name begins with the text is
-// shown and the question asked, until one is confirmed (true, current_row
-// names it) or the table runs out (false, after the closing message).
-bool AddressBook::offer_records(std::string_view text, std::string_view question,
-                                const std::function<void(bool confirmed)>& after_answer) {
-  if (records.count() == 0) {
-    end_of_scan(text);
-    return false;
-  }
-  while (true) {
-    if (matches(current_row, console::field::name, text)) {
-      show_record();
-      console_.locate(23, 20);
-      answer_text = console::input_line(console_, question);
-      bool confirmed = is_yes(answer_text);
-      after_answer(confirmed);
-      if (confirmed) return true;
-    }
-    if (current_row == records.count()) {
-      end_of_scan(text);
-      return false;
-    }
-    ++current_row;
-  }
+// shown and the question asked, until one is confirmed (its row) or the table
+// runs out (none, after the closing message).
+std::optional<int> AddressBook::offer_records(
+    std::string_view text, std::string_view question,
+    const std::function<void(bool confirmed)>& after_answer) {
+  ScanEnd end = scan(console::field::name, text, [&](int row) {
+    show_record(row);
+    console_.locate(23, 20);
+    bool confirmed = is_yes(console::input_line(console_, question));
+    after_answer(confirmed);
+    return confirmed ? Offer::taken : Offer::declined;
+  });
+  if (!end.taken_row) end_of_scan(text, end.found_flag);
+  return end.taken_row;
 }
 
 // One blank at a time, each with its own locate, as the screens were drawn.
@@ -126,13 +119,7 @@ void AddressBook::blank_row_part(int row, int first_column, int last_column) {
 }
 
 void AddressBook::save_record_file() {
-  file_name = "kinroll.fls";
-  write_record_file();
-}
-
-void AddressBook::write_record_file() {
-  console::write_records(records, file_name);
-  if (exit_flag == 1) return;
+  console::write_records(records_, "kinroll.fls");
   clear_work_area();
 }
 

@@ -5,9 +5,9 @@
 
 namespace addressbook {
 
-void AddressBook::print_envelope() {
+void AddressBook::print_envelope(int row) {
   console_.locate(23, 20);
-  answer_text = console::input_line(console_, "enter Y if this is the address");
+  std::string answer_text = console::input_line(console_, "enter Y if this is the address");
   if (answer_text != "Y" && answer_text != "y") {
     clear_work_area();
     return;
@@ -15,8 +15,7 @@ void AddressBook::print_envelope() {
   console_.locate(23, 20);
   console_.print_line(std::string(32, ' '));
 
-  file_name = "kinroll.fl2";
-  console::DataFile file = console::DataFile::open_for_input(file_name);
+  console::DataFile file = console::DataFile::open_for_input("kinroll.fl2");
   ReturnAddress from;
   from.name = file.read_text_item();
   from.street = file.read_text_item();
@@ -25,8 +24,8 @@ void AddressBook::print_envelope() {
 
   console_.locate(23, 20);
   std::string free_matter = console::input_line(console_, "INPUT F for free matter        ");
-  print_envelope_lines(printer_, envelope_lines(from, records.row(current_row),
-                                                free_matter == "F" || free_matter == "f"));
+  print_envelope_lines(
+      printer_, envelope_lines(from, records_.row(row), free_matter == "F" || free_matter == "f"));
 }
 
 }  // namespace addressbook

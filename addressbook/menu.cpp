@@ -22,7 +22,25 @@ constexpr MenuLine kMenu[] = {
     {23, 25, "9 = Exit"},
 };
 
+struct ModeNumber {
+  float number;
+  Mode mode;
+};
+
+constexpr ModeNumber kModes[] = {
+    {2, Mode::recall_by_date}, {3, Mode::new_record}, {4, Mode::revise},
+    {5, Mode::remove},         {6, Mode::envelope},   {9, Mode::exit},
+};
+
 }  // namespace
+
+std::optional<Mode> mode_of(float mode_number) {
+  if (mode_number < 1 || mode_number > 9) return std::nullopt;
+  for (const ModeNumber& entry : kModes) {
+    if (mode_number == entry.number) return entry.mode;
+  }
+  return Mode::recall_by_name;
+}
 
 // Every mode returns here; only mode 9 leaves the loop.
 void AddressBook::main_menu() {
@@ -32,36 +50,38 @@ void AddressBook::main_menu() {
       console_.print_line(line.text);
     }
     console_.locate(8, 50);
-    mode_answer = console::input_line(console_, "");
+    std::string mode_answer = console::input_line(console_, "");
     clear_work_area();
-    mode_number = console::to_single(console::text_to_number(mode_answer));
-    if (mode_number < 1 || mode_number > 9) continue;
-    if (mode_number == 9) {
-      exit_address_book();
-      return;
-    }
-    if (mode_number == 3) {
-      new_record_entry();
-      continue;
-    }
-    found_flag = 0;
-    current_row = 1;
-    if (mode_number == 2) {
-      recall_by_date();
-    } else if (mode_number == 4) {
-      revise_record();
-    } else if (mode_number == 5) {
-      delete_record();
-    } else {
-      recall_by_name();
-    }
+    std::optional<Mode> mode = mode_of(console::to_single(console::text_to_number(mode_answer)));
+    if (!mode) continue;
+    run_mode(*mode);
+    if (*mode == Mode::exit) return;
+  }
+}
+
+void AddressBook::run_mode(Mode mode) {
+  auto recall_action = [this](int row) { return recall_record(row); };
+  switch (mode) {
+    case Mode::recall_by_name:
+      return recall(console::field::name, "INPUT THE NAME TO BE RECALLED", recall_action);
+    case Mode::recall_by_date:
+      return recall(console::field::birth_date, "INPUT THE DATE TO BE RECALLED ", recall_action);
+    case Mode::envelope:
+      return recall(console::field::name, "INPUT THE NAME TO BE RECALLED",
+                    [this](int row) { return envelope_record(row); });
+    case Mode::new_record:
+      return new_record_entry();
+    case Mode::revise:
+      return revise_record();
+    case Mode::remove:
+      return delete_record();
+    case Mode::exit:
+      return exit_address_book();
   }
 }
 
 void AddressBook::exit_address_book() {
-  file_name = "kinroll.buf";
-  exit_flag = 1;
-  write_record_file();
+  console::write_records(records_, "kinroll.buf");
   console_.clear_screen();
 }
 

@@ -1,4 +1,5 @@
 #include "addressbook/address_book.h"
+#include "common/record_selection.h"
 #include "system/line_input.h"
 
 namespace addressbook {
@@ -8,26 +9,17 @@ constexpr int kLastWorkColumn = 78;
 
 }  // namespace
 
-void AddressBook::recall_by_name() {
+void AddressBook::recall(int field, std::string_view prompt, const RecordAction& action) {
   console_.locate(8, 20);
-  search_text = console::input_line(console_, "INPUT THE NAME TO BE RECALLED");
-  search_length = static_cast<int>(search_text.size());
-  blank_prompt_line();
-  scan(console::field::name);
-}
-
-void AddressBook::recall_by_date() {
-  console_.locate(8, 20);
-  search_text = console::input_line(console_, "INPUT THE DATE TO BE RECALLED ");
-  search_length = static_cast<int>(search_text.size());
-  blank_prompt_line();
-  scan(console::field::birth_date);
+  std::string search_text = console::input_line(console_, prompt);
+  blank_prompt_line(static_cast<int>(search_text.size()));
+  end_of_scan(search_text, scan(field, search_text, action).found_flag);
 }
 
 // Blanks row 8 from column 20 to two columns past the answer. A long answer
 // reaches the side frame or wraps onto the rows below: the blanking stops at
 // the work area's edge, and those rows are cleaned and their frame put back.
-void AddressBook::blank_prompt_line() {
+void AddressBook::blank_prompt_line(int search_length) {
   int last_column = 52 + search_length;
   blank_row_part(8, 20, std::min(last_column, kLastWorkColumn));
   repair_after_long_answer(last_column);
@@ -41,47 +33,52 @@ void AddressBook::repair_after_long_answer(int last_column) {
   }
 }
 
-bool AddressBook::matches(int row, int field, std::string_view text) const {
-  return std::string_view(records.row(row)[field]).substr(0, text.size()) == text;
-}
-
-void AddressBook::scan(int field) {
-  if (records.count() == 0) {
-    end_of_scan(search_text);
-    return;
-  }
-  while (true) {
-    if (matches(current_row, field, search_text)) show_record();
-    if (current_row == records.count()) {
-      end_of_scan(search_text);
-      return;
+// Every record whose field begins with the text goes to the action, in table
+// order, until the action takes one.
+AddressBook::ScanEnd AddressBook::scan(int field, std::string_view text,
+                                       const RecordAction& action) {
+  ScanEnd end;
+  for (int row : console::selected_rows(records_, field, text)) {
+    Offer offer = action(row);
+    if (offer == Offer::taken) {
+      end.taken_row = row;
+      break;
     }
-    ++current_row;
+    end.found_flag = end.found_flag || offer == Offer::shown;
   }
+  return end;
 }
 
-void AddressBook::show_record() {
-  const console::ContactRecord& record = records.row(current_row);
+AddressBook::Offer AddressBook::recall_record(int row) {
+  show_record(row);
+  return acknowledge_record();
+}
+
+// The envelope question comes between the record and its key, whatever the answer.
+AddressBook::Offer AddressBook::envelope_record(int row) {
+  show_record(row);
+  print_envelope(row);
+  return acknowledge_record();
+}
+
+void AddressBook::show_record(int row) {
+  const console::ContactRecord& record = records_.row(row);
   for (int field = 0; field < console::kFieldCount; ++field) {
     console_.locate(8 + field, 20);
     console_.print_line(record[field]);
   }
-  if (mode_number == 4) return;
-  if (mode_number == 6) print_envelope();
-  if (mode_number == 5) return;
-  console_.locate(23, 20);
-  console_.print_line("PRESS ANY KEY");
-  answer_text = console_.wait_for_key();
-  found_flag = 1;
-  clear_work_area();
 }
 
-void AddressBook::end_of_scan(std::string_view searched_text) {
-  if (start_up_scan == 1) {
-    start_up_scan = 0;
-    return;
-  }
-  if (found_flag == 1) {
+AddressBook::Offer AddressBook::acknowledge_record() {
+  console_.locate(23, 20);
+  console_.print_line("PRESS ANY KEY");
+  console_.wait_for_key();
+  clear_work_area();
+  return Offer::shown;
+}
+
+void AddressBook::end_of_scan(std::string_view searched_text, bool found_flag) {
+  if (found_flag) {
     console_.locate(20, 20);
     console_.print_line("NO MORE ON FILE FOR");
     console_.locate(20, 45);
@@ -93,7 +90,7 @@ void AddressBook::end_of_scan(std::string_view searched_text) {
   console_.print_line(searched_text);
   console_.locate(23, 20);
   console_.print_line("PRESS ANY KEY");
-  answer_text = console_.wait_for_key();
+  console_.wait_for_key();
   clear_work_area();
 }
 

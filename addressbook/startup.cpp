@@ -64,8 +64,7 @@ void AddressBook::start_up() {
   draw_frame_bands();
   show_title();
 
-  file_name = "kinroll.fls";
-  records = console::read_record_file(file_name);
+  records_ = console::read_record_file("kinroll.fls");
 
   console_.locate(23, 20);
   console_.print_line("Press Any Key");
@@ -74,11 +73,8 @@ void AddressBook::start_up() {
     console_.locate(row, 20);
     console_.print_line(std::string(13, ' '));
   }
-  start_up_scan = 1;
   console_.locate(23, 20);
   console_.print_line(std::string(14, ' '));
-  search_text = date_text(today_);
-  search_length = static_cast<int>(search_text.size());
   birthday_reminder();
 }
 
@@ -101,17 +97,17 @@ void AddressBook::show_title() {
   }
 }
 
-// The birth-date scan over today's date text, without a prompt.
+// The birth-date scan over today's date text, without a prompt or a closing message.
 void AddressBook::birthday_reminder() {
-  current_row = 1;
-  scan(console::field::birth_date);
+  scan(console::field::birth_date, date_text(today_),
+       [this](int row) { return recall_record(row); });
 }
 
 void AddressBook::draw_side_frame() {
   console_.set_color(kGreen, kBlack);
   for (int row = 3; row <= 24; ++row) draw_side_blocks(row);
-  text_color = text_color == kBrightWhite ? kLightCyan : kBrightWhite;
-  console_.set_color(text_color, kBlack);
+  text_color_ = text_color_ == kBrightWhite ? kLightCyan : kBrightWhite;
+  console_.set_color(text_color_, kBlack);
 }
 
 void AddressBook::draw_side_blocks(int row) {
@@ -143,7 +139,7 @@ void AddressBook::redraw_frame_rows(int first_row, int last_row) {
   }
   console_.set_color(kGreen, kBlack);
   for (int row = first_row; row <= last_row; ++row) draw_side_blocks(row);
-  console_.set_color(text_color, kBlack);
+  console_.set_color(text_color_, kBlack);
 }
 
 }  // namespace addressbook

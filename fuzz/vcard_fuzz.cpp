@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& field : card.fields) {
       if (!storable(field)) std::abort();
     }
-    console::vcard::ReadResult again = console::vcard::read_vcards(
-        console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21}), code_page);
-    if (!again.error.empty() || again.cards.size() != 1 || again.cards[0].fields != card.fields) {
+    console::vcard::Reader again(code_page);
+    bool read = again.feed(console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21})) &&
+                again.finish();
+    if (!read || again.cards().size() != 1 || again.cards()[0].fields != card.fields) {
       std::abort();
     }
   }

@@ -1,21 +1,12 @@
 #pragma once
 
-#include <array>
 #include <source_location>
 #include <string>
 #include <vector>
 
+#include "model/record.h"
+
 namespace console {
-
-inline constexpr int kCapacity = 1111;
-
-// Field order of a contact record, in the file and in the table.
-namespace field {
-enum : int { name, street_address, city_state_zip, birth_date, phone_number };
-}
-inline constexpr int kFieldCount = 5;
-
-using ContactRecord = std::array<std::string, kFieldCount>;
 
 // Rows 0-1111; row 0 and every row after the count are always empty.
 class RecordTable {

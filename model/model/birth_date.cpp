@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/ascii.h"
 #include "model/failure.h"
 #include "model/number.h"
 
@@ -16,8 +17,6 @@ std::string_view two_characters(std::string_view text, std::size_t position) {
   if (position > text.size()) return {};
   return text.substr(position - 1, 2);
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t digits_from(std::string_view text, std::size_t at, std::size_t most) {
   std::size_t end = at;

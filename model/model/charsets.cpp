@@ -1,8 +1,8 @@
 #include "model/charsets.h"
 
 #include <array>
-#include <cctype>
 
+#include "model/ascii.h"
 #include "model/utf8.h"
 
 namespace console {
@@ -13,17 +13,6 @@ constexpr std::array<char32_t, 32> kWindows1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // ISO-8859-15 differs from ISO-8859-1 in eight codes.
 char32_t latin9(unsigned char code) {
@@ -78,13 +67,14 @@ std::u32string decode_windows_1252(std::string_view bytes) {
 }
 
 std::optional<std::u32string> decode_charset(std::string_view bytes, std::string_view charset) {
-  if (same_name(charset, "UTF-8") || same_name(charset, "UTF8")) return decode_utf8(bytes);
-  if (same_name(charset, "WINDOWS-1252") || same_name(charset, "CP1252")) {
+  if (same_ignoring_case(charset, "UTF-8") || same_ignoring_case(charset, "UTF8"))
+    return decode_utf8(bytes);
+  if (same_ignoring_case(charset, "WINDOWS-1252") || same_ignoring_case(charset, "CP1252")) {
     return decode_windows_1252(bytes);
   }
-  bool ascii = same_name(charset, "US-ASCII") || same_name(charset, "ASCII");
-  bool latin1 = same_name(charset, "ISO-8859-1") || same_name(charset, "LATIN1");
-  bool latin9_set = same_name(charset, "ISO-8859-15");
+  bool ascii = same_ignoring_case(charset, "US-ASCII") || same_ignoring_case(charset, "ASCII");
+  bool latin1 = same_ignoring_case(charset, "ISO-8859-1") || same_ignoring_case(charset, "LATIN1");
+  bool latin9_set = same_ignoring_case(charset, "ISO-8859-15");
   if (!ascii && !latin1 && !latin9_set) return std::nullopt;
   std::u32string text;
   text.reserve(bytes.size());
@@ -101,16 +91,6 @@ std::string encode_utf8(std::u32string_view text) {
   bytes.reserve(text.size());
   for (char32_t character : text) append_utf8(bytes, character);
   return bytes;
-}
-
-// By the ASCII range itself, not std::tolower, whose answer for the bytes
-// above 127 would depend on the locale.
-std::string ascii_lowercase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 }  // namespace console

@@ -21,8 +21,4 @@ std::optional<std::u32string> decode_charset(std::string_view bytes, std::string
 
 std::string encode_utf8(std::u32string_view text);
 
-// The text with its ASCII capitals made small and every other byte as it was:
-// for names and messages compared without regard to case.
-std::string ascii_lowercase(std::string_view text);
-
 }  // namespace console

@@ -4,7 +4,6 @@
 #include <array>
 #include <cassert>
 #include <utility>
-#include <vector>
 
 #include "model/code_page_tables.h"
 #include "model/utf8.h"
@@ -110,12 +109,6 @@ constexpr auto kBuildPage = page_builders(std::make_index_sequence<kPageSources.
 
 }  // namespace
 
-std::vector<std::reference_wrapper<const CodePage>> code_pages() {
-  std::vector<std::reference_wrapper<const CodePage>> pages;
-  for (auto build : kBuildPage) pages.push_back(build());
-  return pages;
-}
-
 const CodePage& code_page_437() { return kBuildPage[0](); }
 
 const CodePage* code_page_named(std::string_view value) {
@@ -130,20 +123,6 @@ std::string bytes_to_utf8(const CodePage& page, std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (char byte : bytes) append_utf8(out, page.to_unicode(static_cast<unsigned char>(byte)));
-  return out;
-}
-
-std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) {
-    Utf8Step step = read_utf8(utf8, at);
-    if (step.status != Utf8Step::Status::character) return std::nullopt;
-    std::optional<unsigned char> code = page.from_unicode(step.character);
-    if (!code) return std::nullopt;
-    out.push_back(static_cast<char>(*code));
-    at += step.length;
-  }
   return out;
 }
 

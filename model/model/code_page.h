@@ -1,12 +1,10 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace console {
 
@@ -44,9 +42,6 @@ class CodePage {
   std::size_t inverse_size_ = 0;
 };
 
-// The code pages there are, 437 first, each built on first use.
-std::vector<std::reference_wrapper<const CodePage>> code_pages();
-
 // The default: code page 437, the PC character set the files were made in.
 const CodePage& code_page_437();
 
@@ -56,9 +51,5 @@ const CodePage* code_page_named(std::string_view value);
 
 // The text of a file's bytes as UTF-8, each byte as its glyph (a tab is ○).
 std::string bytes_to_utf8(const CodePage& page, std::string_view bytes);
-
-// The bytes of a UTF-8 text in the page; none when it holds a character the
-// page lacks or is not valid UTF-8.
-std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8);
 
 }  // namespace console

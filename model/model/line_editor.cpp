@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "model/ascii.h"
+
 namespace console {
 namespace {
 
@@ -89,9 +91,7 @@ bool ends_insert_mode(EditAction action) {
   }
 }
 
-bool is_word_character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_word_character(char c) { return is_letter(c) || is_digit(c); }
 
 }  // namespace
 

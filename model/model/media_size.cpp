@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "model/charsets.h"
+#include "model/ascii.h"
 
 namespace console {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/ascii.h"
 #include "model/failure.h"
 
 namespace console {
@@ -27,6 +28,12 @@ class DecimalCursor {
     advance();
     return true;
   }
+  // A sign, if one comes; true when it is a minus.
+  bool take_minus() {
+    if (take('-')) return true;
+    take('+');
+    return false;
+  }
   bool take_digit(std::string& into) {
     int c = peek();
     if (c < '0' || c > '9') return false;
@@ -48,12 +55,7 @@ constexpr long kExponentLimit = 1'000'000;
 
 double read_decimal(std::string_view text, std::source_location location) {
   DecimalCursor cursor(text);
-  bool negative = false;
-  if (cursor.take('-')) {
-    negative = true;
-  } else {
-    cursor.take('+');
-  }
+  bool negative = cursor.take_minus();
   std::string whole;
   std::string fraction;
   while (cursor.take_digit(whole)) {
@@ -68,12 +70,7 @@ double read_decimal(std::string_view text, std::source_location location) {
   int letter = cursor.peek();
   if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
     cursor.advance();
-    bool exponent_negative = false;
-    if (cursor.take('-')) {
-      exponent_negative = true;
-    } else {
-      cursor.take('+');
-    }
+    bool exponent_negative = cursor.take_minus();
     std::string digits;
     while (cursor.take_digit(digits)) {
       if (exponent < kExponentLimit) exponent = exponent * 10 + (digits.back() - '0');
@@ -99,10 +96,7 @@ double read_decimal(std::string_view text, std::source_location location) {
 }
 
 int digit_value(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  int value = hex_digit_value(c);
   return value < base ? value : -1;
 }
 

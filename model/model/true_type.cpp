@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/ascii.h"
+
 namespace console {
 namespace {
 
@@ -75,8 +77,7 @@ std::string read_postscript_name(const Bytes& font, std::optional<Table> names) 
       // The Windows names are UTF-16: their ASCII letters are every second byte.
       for (std::size_t i = platform == 3 ? 1 : 0; i < text.size(); i += platform == 3 ? 2 : 1) {
         char c = text[i];
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-') {
+        if (is_letter(c) || is_digit(c) || c == '-') {
           name += c;
         }
       }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -10,14 +9,13 @@
 
 #include "model/birth_date.h"
 #include "model/code_page.h"
+#include "model/record.h"
 
 // vCard, the contact format of phones and mail programs: a reader of versions
 // 2.1, 3.0 and 4.0 that gives the five fields of a record, and a writer of 3.0.
 namespace console::vcard {
 
-// name, street address, city-state-zip, birth date, phone number: bytes of the
-// code page, as a record holds them.
-using Fields = std::array<std::string, 5>;
+using Fields = ContactRecord;
 
 // One card read: the record it gives, and what had to change on the way.
 struct Card {
@@ -57,13 +55,6 @@ class Reader {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// The whole text at once.
-struct ReadResult {
-  std::vector<Card> cards;
-  std::string error;
-};
-ReadResult read_vcards(std::string_view text, const CodePage& code_page);
 
 // Writes one record as a vCard 3.0: UTF-8, CR LF, folded at 75 octets. A
 // two-digit year of birth is placed in its century by today.

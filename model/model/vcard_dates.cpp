@@ -1,11 +1,10 @@
 #include <cstdio>
 
+#include "model/ascii.h"
 #include "model/vcard.h"
 
 namespace console::vcard {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads 'least' to 'most' digits at the position; advances past them.
 std::optional<int> digits(std::string_view text, std::size_t& position, std::size_t least,

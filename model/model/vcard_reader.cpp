@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cctype>
 
+#include "model/ascii.h"
 #include "model/charsets.h"
 #include "model/item_reader.h"
 #include "model/nearest_letter.h"
@@ -10,22 +10,10 @@
 namespace console::vcard {
 namespace {
 
-constexpr std::size_t kFieldLimit = 255;
 // Of each property the reader uses, a card keeps this many; more are ignored.
 constexpr std::size_t kKeptPerName = 16;
 // A card may carry another (an AGENT of version 2.1); deeper nesting is refused.
 constexpr int kDepthLimit = 4;
-
-constexpr const char* kFieldNames[] = {"name", "street address", "city-state-zip", "birth date",
-                                       "phone number"};
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -46,7 +34,7 @@ struct Property {
 
   bool has(std::string_view parameter, std::string_view value_wanted) const {
     return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& p) {
-      return p.name == parameter && same_text(p.value, value_wanted);
+      return p.name == parameter && same_ignoring_case(p.value, value_wanted);
     });
   }
   const std::string* parameter(std::string_view wanted) const {
@@ -112,18 +100,18 @@ Property parse_name_and_parameters(std::string_view head) {
   Property property;
   std::string_view name = parts.front();
   if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = upper(name);
+  property.name = ascii_uppercase(name);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     std::size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
-      std::string bare = upper(part);
+      std::string bare = ascii_uppercase(part);
       bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                       bare == "7BIT" || bare == "B";
       property.parameters.push_back({encoding ? "ENCODING" : "TYPE", bare});
       continue;
     }
-    std::string parameter_name = upper(part.substr(0, equals));
+    std::string parameter_name = ascii_uppercase(part.substr(0, equals));
     for (std::string_view value : split_unquoted(part.substr(equals + 1), ',')) {
       // TYPE="home,voice" lists its values inside the quotes.
       std::string text = unquoted(value);
@@ -139,19 +127,12 @@ Property parse_name_and_parameters(std::string_view head) {
   return property;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string decode_quoted_printable(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '=' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '=' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+        hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       bytes += text[i];
@@ -353,7 +334,8 @@ std::string to_code_page(std::u32string_view text, const CodePage& code_page, in
   }
   if (bytes.size() > kFieldLimit) {
     if (!listing.empty()) listing += ", ";
-    listing += "cut to 255 characters from " + std::to_string(bytes.size());
+    listing += "cut to " + std::to_string(kFieldLimit) + " characters from " +
+               std::to_string(bytes.size());
     bytes.resize(kFieldLimit);
   }
   if (!reads_back(bytes)) {
@@ -383,7 +365,7 @@ const Property* preferred(const std::vector<const Property*>& candidates,
 // Builds the record of a card; the card's changes are listed in it.
 void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   CardDecoder decoder(text);
-  std::array<std::u32string, 5> fields;
+  std::array<std::u32string, kFieldCount> fields;
 
   std::u32string name;
   for (const Property* fn : text.all("FN")) {
@@ -405,16 +387,16 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   // An FN that is empty still names the card: a record without a name goes out so.
   card.named = !name.empty() || text.first("FN") != nullptr;
   card.name = encode_utf8(name);
-  fields[0] = name;
+  fields[field::name] = name;
 
   if (const Property* adr = preferred(text.all("ADR"), {"HOME"})) {
     std::vector<std::u32string> parts = decoder.components(*adr);
     parts.resize(7);
-    fields[1] = one_line(
+    fields[field::street_address] = one_line(
         joined({one_line(parts[2], U", "), one_line(parts[1], U", "), one_line(parts[0], U", ")},
                U", "),
         U", ");
-    fields[2] = one_line(joined({parts[3], parts[4], parts[5]}, U" "), U" ");
+    fields[field::city_state_zip] = one_line(joined({parts[3], parts[4], parts[5]}, U" "), U" ");
     // A label of two lines that begins with the street gives the second line
     // as it was written ("City, ST 12345" keeps its comma).
     std::vector<std::u32string> labels;
@@ -424,8 +406,8 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
     for (const Property* label : text.all("LABEL")) labels.push_back(decoder.text(*label));
     for (const std::u32string& label : labels) {
       std::vector<std::u32string> lines = lines_of(label);
-      if (lines.size() == 2 && lines[0] == fields[1]) {
-        fields[2] = lines[1];
+      if (lines.size() == 2 && lines[0] == fields[field::street_address]) {
+        fields[field::city_state_zip] = lines[1];
         break;
       }
     }
@@ -453,26 +435,26 @@ void make_card(const CardText& text, const CodePage& code_page, Card& card) {
   if (noted) noted_date = read_birth_date(to_ascii(*noted));
   if (noted && (!birthday || (noted_date && noted_date->month == birthday->month &&
                               noted_date->day == birthday->day))) {
-    fields[3] = *noted;
+    fields[field::birth_date] = *noted;
   } else if (birthday) {
-    fields[3] = ascii(birth_date_text(*birthday));
+    fields[field::birth_date] = ascii(birth_date_text(*birthday));
   } else if (!bday_text.empty()) {
     // "?" marks a birth date left open: the sorter puts it after the dates.
-    fields[3] = U"? " + bday_text;
+    fields[field::birth_date] = U"? " + bday_text;
     card.changes.push_back("birth date: " + encode_utf8(bday_text) + " is no date, kept as " +
-                           encode_utf8(fields[3]));
+                           encode_utf8(fields[field::birth_date]));
   }
 
   if (const Property* tel = preferred(text.all("TEL"), {"HOME", "CELL"})) {
     std::u32string phone = one_line(decoder.text(*tel), U" ");
     bool uri = tel->has("VALUE", "uri");
-    if (uri && phone.size() >= 4 && upper(to_ascii(phone.substr(0, 4))) == "TEL:") {
+    if (uri && phone.size() >= 4 && ascii_uppercase(to_ascii(phone.substr(0, 4))) == "TEL:") {
       phone.erase(0, 4);
     }
-    fields[4] = phone;
+    fields[field::phone_number] = phone;
   }
 
-  for (int field = 0; field < 5; ++field) {
+  for (int field = 0; field < kFieldCount; ++field) {
     card.fields[field] = to_code_page(fields[field], code_page, field, card.changes);
   }
 }
@@ -507,7 +489,7 @@ struct Reader::State {
     if (logical.empty() || logical.back() != '=') return false;
     std::size_t colon = logical.find(':');
     return colon != std::string::npos &&
-           upper(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+           ascii_uppercase(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
   }
 
   bool end_of_physical_line() {
@@ -552,8 +534,8 @@ struct Reader::State {
     }
     Property property = parse_name_and_parameters(line.substr(0, colon));
     std::string_view value = line.substr(colon + 1);
-    bool begin = property.name == "BEGIN" && same_text(trimmed(value), "VCARD");
-    bool end = property.name == "END" && same_text(trimmed(value), "VCARD");
+    bool begin = property.name == "BEGIN" && same_ignoring_case(trimmed(value), "VCARD");
+    bool end = property.name == "END" && same_ignoring_case(trimmed(value), "VCARD");
     if (depth == 0) {
       if (!begin) return outside_card();
       if (cards.size() >= kCardLimit) return fail(logical_line, "more than 100000 cards");
@@ -664,11 +646,5 @@ bool Reader::feed(std::string_view bytes) { return state_->feed(bytes); }
 bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
 const std::string& Reader::error() const { return state_->error; }
-
-ReadResult read_vcards(std::string_view text, const CodePage& code_page) {
-  Reader reader(code_page);
-  if (reader.feed(text)) reader.finish();
-  return {reader.cards(), reader.error()};
-}
 
 }  // namespace console::vcard

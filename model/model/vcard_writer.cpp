@@ -1,3 +1,4 @@
+#include "model/ascii.h"
 #include "model/icalendar.h"
 #include "model/vcard.h"
 
@@ -22,13 +23,6 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string spaced(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
   std::string text;
   for (std::size_t i = from; i < to; ++i) text += (text.empty() ? "" : " ") + words[i];
@@ -49,7 +43,7 @@ std::string structured_name(std::string_view name) {
     std::vector<std::string> words = words_of(name);
     static constexpr std::string_view kSuffixes[] = {"JR", "JR.", "SR", "SR.", "II", "III", "IV"};
     if (words.size() > 2) {
-      std::string last = upper(words.back());
+      std::string last = ascii_uppercase(words.back());
       for (std::string_view known : kSuffixes) {
         if (last == known) {
           suffix = words.back();
@@ -78,7 +72,7 @@ bool all_digits(std::string_view text) {
 
 bool all_letters(std::string_view text) {
   for (char c : text) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    if (!is_letter(c)) return false;
   }
   return !text.empty();
 }
@@ -121,11 +115,11 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
 
 std::string write_vcard(const Fields& fields, const CodePage& code_page,
                         const CalendarDate& today) {
-  std::string name = bytes_to_utf8(code_page, fields[0]);
-  std::string street = bytes_to_utf8(code_page, fields[1]);
-  std::string city_state_zip = bytes_to_utf8(code_page, fields[2]);
-  std::string birth_date = bytes_to_utf8(code_page, fields[3]);
-  std::string phone = bytes_to_utf8(code_page, fields[4]);
+  std::string name = bytes_to_utf8(code_page, fields[field::name]);
+  std::string street = bytes_to_utf8(code_page, fields[field::street_address]);
+  std::string city_state_zip = bytes_to_utf8(code_page, fields[field::city_state_zip]);
+  std::string birth_date = bytes_to_utf8(code_page, fields[field::birth_date]);
+  std::string phone = bytes_to_utf8(code_page, fields[field::phone_number]);
 
   std::string out;
   append_content_line(out, "BEGIN:VCARD");

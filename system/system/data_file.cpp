@@ -59,13 +59,6 @@ void DataFile::read_text_item(std::string& item, std::source_location location) 
   if (!state_->reader->text_item(item, location)) fail("Input past end of file", location);
 }
 
-double DataFile::read_number_item(std::source_location location) {
-  assert(state_ && state_->reader);
-  std::optional<double> item = state_->reader->number_item(location);
-  if (!item) fail("Input past end of file", location);
-  return *item;
-}
-
 std::optional<double> DataFile::read_count_item(std::source_location location) {
   assert(state_ && state_->reader);
   std::optional<std::string> text = state_->reader->number_text(location);

@@ -34,7 +34,6 @@ class DataFile {
   // The same item put into `item`, reusing its storage.
   void read_text_item(std::string& item,
                       std::source_location location = std::source_location::current());
-  double read_number_item(std::source_location location = std::source_location::current());
   // A number item that must be a number: nullopt when its text does not
   // begin with one (a byte-order mark, an empty line, a word).
   std::optional<double> read_count_item(

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/charsets.h"
+#include "model/ascii.h"
 #include "model/failure.h"
 #include "system/child_process.h"
 #include "system/page_job.h"

@@ -182,7 +182,6 @@ class RawMode {
   // Raw again, as someone may have changed the modes meanwhile (a shell while
   // the program was stopped).
   void again() { active_ = tcsetattr(fd_, TCSANOW, &raw_) == 0; }
-  bool active() const { return active_; }
 
   void restore() {
     if (active_) tcsetattr(fd_, TCSANOW, &saved_);

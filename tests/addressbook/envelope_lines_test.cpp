@@ -1,11 +1,13 @@
 // The envelope's ten lines from the return address and the record alone: the
 // markings' positions, return-address lines already at or past their target
-// length, and the addressee behind its indent.
+// length, and the addressee behind its indent; then the lines printed.
 #include "addressbook/envelope_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tests/support/memory_printer.h"
 
 namespace {
 
@@ -13,12 +15,15 @@ using addressbook::envelope_lines;
 using addressbook::EnvelopeLine;
 using addressbook::EnvelopeLines;
 using addressbook::ReturnAddress;
+using console::ContactRecord;
+using console::Printer;
+using testing_support::MemoryPrinter;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string letters(std::size_t count, char letter) { return std::string(count, letter); }
 
-const console::ContactRecord kTo = {"MARGARET O'CONNELL", "77 HARBOR VIEW LANE",
-                                    "PORTSMOUTH, NH 03801", "3/14/1950", "555-0142"};
+const ContactRecord kTo = {"MARGARET O'CONNELL", "77 HARBOR VIEW LANE", "PORTSMOUTH, NH 03801",
+                           "3/14/1950", "555-0142"};
 
 TEST(EnvelopeLines, ReturnAddressFourEmptyLinesAndTheIndentedAddressee) {
   EnvelopeLines lines = envelope_lines({"ANN OWNER", "7 HOME ST", "MYTOWN ST 11111"}, kTo, false);
@@ -85,6 +90,86 @@ TEST(EnvelopeLines, WithoutMarkingLongLinesStayAsRead) {
   EXPECT_EQ(lines[0].text, from.name);
   EXPECT_EQ(lines[1].text, from.street);
   EXPECT_EQ(lines[2].text, from.city);
+}
+
+// ---------------------------------------------------------------------------
+// The envelope's ten lines printed
+
+const ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                             "CEDAR FALLS, IA 50613"};
+
+void print_envelope(Printer& printer, const ReturnAddress& from, const ContactRecord& to,
+                    bool free_matter) {
+  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(from, to, free_matter));
+}
+
+const std::string kAddressee =
+    "                          MARGARET O'CONNELL\r\n"
+    "                          77 HARBOR VIEW LANE\r\n"
+    "                          PORTSMOUTH, NH 03801\r\n";
+
+TEST(Envelope, TenLinesWithoutMarking) {
+  MemoryPrinter printer;
+  print_envelope(*printer.printer, kFrom, kTo, false);
+  EXPECT_EQ(printer.port->bytes(),
+            "HAROLD P. WINTERBOTTOM\r\n"
+            "1442 OLD MILL ROAD\r\n"
+            "CEDAR FALLS, IA 50613\r\n"
+            "\r\n\r\n\r\n\r\n" +
+                kAddressee);
+  EXPECT_EQ(printer.port->documents(), 1);
+}
+
+TEST(Envelope, TenLinesWithMarking) {
+  MemoryPrinter printer;
+  print_envelope(*printer.printer, kFrom, kTo, true);
+  const std::string& bytes = printer.port->bytes();
+  EXPECT_EQ(bytes, "HAROLD P. WINTERBOTTOM" + blanks(44) + "FREE MATTER\r\n" +
+                       "1442 OLD MILL ROAD" + blanks(47) + "FOR THE BLIND\r\n" +
+                       "CEDAR FALLS, IA 50613\r\n"
+                       "\r\n\r\n\r\n\r\n" +
+                       kAddressee);
+  // Both markings centred on position 72, one under the other.
+  std::size_t second_line = bytes.find("\r\n") + 2;
+  EXPECT_EQ(bytes.find("FREE MATTER"), 66u);
+  EXPECT_EQ(bytes.find("FOR THE BLIND") - second_line, 65u);
+}
+
+TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
+  MemoryPrinter printer;
+  ReturnAddress from = kFrom;
+  from.name = "";
+  ContactRecord to = kTo;
+  to[console::field::street_address] = "";
+  print_envelope(*printer.printer, from, to, true);
+  const std::string& bytes = printer.port->bytes();
+  EXPECT_EQ(bytes.substr(0, 79), blanks(66) + "FREE MATTER\r\n");
+  // An empty addressee field still gives its line: the 26 blanks alone.
+  std::string empty_street = "MARGARET O'CONNELL\r\n" + blanks(26) + "\r\n" + blanks(26) + "PORTS";
+  EXPECT_NE(bytes.find(empty_street), std::string::npos);
+}
+
+TEST(Envelope, LongAddresseeFieldsMoveToTheNextLine) {
+  MemoryPrinter printer;
+  ContactRecord to = kTo;
+  to[console::field::name] = letters(54, 'N');
+  to[console::field::street_address] = letters(55, 'S');
+  print_envelope(*printer.printer, kFrom, to, false);
+  const std::string& bytes = printer.port->bytes();
+  std::string expected_tail = blanks(26) + letters(54, 'N') + "\r\n\r\n" +  //
+                              blanks(26) + "\r\n" + letters(55, 'S') + "\r\n" + blanks(26) +
+                              "PORTSMOUTH, NH 03801\r\n";
+  ASSERT_GE(bytes.size(), expected_tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - expected_tail.size()), expected_tail);
+}
+
+TEST(Envelope, SecondEnvelopeStartsAtColumnZeroAsItsOwnDocument) {
+  MemoryPrinter printer;
+  print_envelope(*printer.printer, kFrom, kTo, false);
+  std::size_t first = printer.port->bytes().size();
+  print_envelope(*printer.printer, kFrom, kTo, false);
+  EXPECT_EQ(printer.port->bytes().substr(first), printer.port->bytes().substr(0, first));
+  EXPECT_EQ(printer.port->documents(), 2);
 }
 
 }  // namespace

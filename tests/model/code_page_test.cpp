@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "model/utf8.h"
+#include "tests/support/code_page_text.h"
 
 namespace console {
 namespace {
+
+using testing_support::every_code_page;
+using testing_support::utf8_to_bytes;
 
 struct GlyphCase {
   unsigned char code;
@@ -84,7 +88,7 @@ TEST(CodePage437Test, TypedCharacters) {
 // Codes 1-31 show the same PC glyphs in every page; in 850, 852 and 858 the
 // page's own § and ¶ are letters higher up, and typing them gives those.
 TEST(CodePageTest, EveryCodeRoundTripsThroughUtf8InEveryPage) {
-  for (const CodePage& page : code_pages()) {
+  for (const CodePage& page : every_code_page()) {
     for (int code = 1; code < 256; ++code) {
       auto byte = static_cast<unsigned char>(code);
       std::string utf8 = bytes_to_utf8(page, std::string(1, static_cast<char>(byte)));
@@ -103,7 +107,7 @@ TEST(CodePageTest, EveryCodeRoundTripsThroughUtf8InEveryPage) {
 }
 
 TEST(CodePageTest, CodesAboveOneTwentySevenShowDistinctCharacters) {
-  for (const CodePage& page : code_pages()) {
+  for (const CodePage& page : every_code_page()) {
     std::set<char32_t> seen;
     for (int code = 32; code < 256; ++code) {
       EXPECT_TRUE(seen.insert(page.to_unicode(code)).second) << page.number() << " code " << code;
@@ -112,7 +116,7 @@ TEST(CodePageTest, CodesAboveOneTwentySevenShowDistinctCharacters) {
 }
 
 TEST(CodePageTest, LowCodesAndAsciiAreTheSameInEveryPage) {
-  for (const CodePage& page : code_pages()) {
+  for (const CodePage& page : every_code_page()) {
     for (int code = 0; code < 128; ++code) {
       EXPECT_EQ(page.to_unicode(code), code_page_437().to_unicode(code))
           << page.number() << " code " << code;
@@ -123,7 +127,7 @@ TEST(CodePageTest, LowCodesAndAsciiAreTheSameInEveryPage) {
 }
 
 TEST(CodePageTest, Utf8FormsAreTheGlyphs) {
-  for (const CodePage& page : code_pages()) {
+  for (const CodePage& page : every_code_page()) {
     for (int code = 0; code < 256; ++code) {
       std::string expected;
       append_utf8(expected, page.to_unicode(code));
@@ -180,7 +184,7 @@ TEST(CodePageTest, NamedByTheirNumbers) {
   EXPECT_EQ(code_page_named(""), &code_page_437());
   EXPECT_EQ(code_page_named("437"), &code_page_437());
   std::vector<int> numbers;
-  for (const CodePage& page : code_pages()) {
+  for (const CodePage& page : every_code_page()) {
     EXPECT_EQ(code_page_named(std::to_string(page.number())), &page);
     numbers.push_back(page.number());
   }

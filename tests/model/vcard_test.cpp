@@ -9,6 +9,8 @@
 
 #include "model/charsets.h"
 #include "model/nearest_letter.h"
+#include "tests/support/code_page_text.h"
+#include "tests/support/vcard_text.h"
 
 namespace console::vcard {
 namespace {
@@ -16,6 +18,9 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing_support::read_vcards;
+using testing_support::ReadResult;
+using testing_support::utf8_to_bytes;
 using namespace std::string_literals;
 
 const CodePage& kCp437 = code_page_437();

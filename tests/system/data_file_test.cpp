@@ -324,7 +324,7 @@ TEST_F(DataFiles, ReadsBackWhatWasWrittenAcrossReadBlocks) {
   ASSERT_GT(contents("big").size(), 128u * 1024);
 
   DataFile in = DataFile::open_for_input(path("big"));
-  EXPECT_EQ(in.read_number_item(), 5000);
+  EXPECT_EQ(in.read_count_item(), 5000);
   for (const std::string& field : fields) ASSERT_EQ(in.read_text_item(), field);
   in.close_file();
 }
@@ -338,13 +338,13 @@ TEST_F(DataFiles, CtrlZAtABlockBoundaryEndsTheFile) {
   DataFile in = DataFile::open_for_input(path("z"));
   EXPECT_EQ(in.read_text_item().size(), 64u * 1024 - 2);
   expect_failure([&] { in.read_text_item(); }, "Input past end of file");
-  expect_failure([&] { in.read_number_item(); }, "Input past end of file");
+  expect_failure([&] { in.read_count_item(); }, "Input past end of file");
 }
 
 TEST_F(DataFiles, ReadingPastTheEndFailsAtTheCallersLine) {
   put("short", " 1 \r\n");
   DataFile in = DataFile::open_for_input(path("short"));
-  EXPECT_EQ(in.read_number_item(), 1);
+  EXPECT_EQ(in.read_count_item(), 1);
   auto here = std::source_location::current();
   try {
     in.read_text_item(here);
@@ -358,7 +358,7 @@ TEST_F(DataFiles, ReadingPastTheEndFailsAtTheCallersLine) {
 TEST_F(DataFiles, AnEmptyFileHasNoCount) {
   put("empty", "");
   DataFile in = DataFile::open_for_input(path("empty"));
-  expect_failure([&] { in.read_number_item(); }, "Input past end of file");
+  expect_failure([&] { in.read_count_item(); }, "Input past end of file");
 }
 
 TEST_F(DataFiles, OpeningForInputFailsByCause) {

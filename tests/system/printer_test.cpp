@@ -11,31 +11,20 @@
 #include <optional>
 #include <vector>
 
-#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/memory_printer.h"
 
 namespace {
 
 using console::Failure;
-using console::MemoryPort;
 using console::Printer;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string letters(std::size_t count, char letter = 'x') { return std::string(count, letter); }
 
-// A printer over a memory port that the test can still read.
-struct MemoryPrinter {
-  MemoryPrinter() {
-    auto owned = std::make_unique<MemoryPort>();
-    port = owned.get();
-    printer = std::make_unique<Printer>(std::move(owned));
-  }
-  MemoryPort* port;
-  std::unique_ptr<Printer> printer;
-};
-
 using testing_support::failure_of;
+using testing_support::MemoryPrinter;
 
 // ---------------------------------------------------------------------------
 // The printer column
@@ -167,91 +156,6 @@ TEST(Printer, EachOperationReachesThePortAtOnce) {
   EXPECT_EQ(printer.port->documents(), 0);
   printer.printer->end_document();
   EXPECT_EQ(printer.port->documents(), 1);
-}
-
-// ---------------------------------------------------------------------------
-// The envelope's ten lines
-
-using addressbook::ReturnAddress;
-using console::ContactRecord;
-
-const ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                             "CEDAR FALLS, IA 50613"};
-const ContactRecord kTo = {"MARGARET O'CONNELL", "77 HARBOR VIEW LANE", "PORTSMOUTH, NH 03801",
-                           "3/14/1950", "555-0142"};
-
-void print_envelope(Printer& printer, const ReturnAddress& from, const ContactRecord& to,
-                    bool free_matter) {
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(from, to, free_matter));
-}
-
-const std::string kAddressee =
-    "                          MARGARET O'CONNELL\r\n"
-    "                          77 HARBOR VIEW LANE\r\n"
-    "                          PORTSMOUTH, NH 03801\r\n";
-
-TEST(Envelope, TenLinesWithoutMarking) {
-  MemoryPrinter printer;
-  print_envelope(*printer.printer, kFrom, kTo, false);
-  EXPECT_EQ(printer.port->bytes(),
-            "HAROLD P. WINTERBOTTOM\r\n"
-            "1442 OLD MILL ROAD\r\n"
-            "CEDAR FALLS, IA 50613\r\n"
-            "\r\n\r\n\r\n\r\n" +
-                kAddressee);
-  EXPECT_EQ(printer.port->documents(), 1);
-}
-
-TEST(Envelope, TenLinesWithMarking) {
-  MemoryPrinter printer;
-  print_envelope(*printer.printer, kFrom, kTo, true);
-  const std::string& bytes = printer.port->bytes();
-  EXPECT_EQ(bytes, "HAROLD P. WINTERBOTTOM" + blanks(44) + "FREE MATTER\r\n" +
-                       "1442 OLD MILL ROAD" + blanks(47) + "FOR THE BLIND\r\n" +
-                       "CEDAR FALLS, IA 50613\r\n"
-                       "\r\n\r\n\r\n\r\n" +
-                       kAddressee);
-  // Both markings centred on position 72, one under the other.
-  std::size_t second_line = bytes.find("\r\n") + 2;
-  EXPECT_EQ(bytes.find("FREE MATTER"), 66u);
-  EXPECT_EQ(bytes.find("FOR THE BLIND") - second_line, 65u);
-}
-
-TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
-  MemoryPrinter printer;
-  ReturnAddress from = kFrom;
-  from.name = "";
-  ContactRecord to = kTo;
-  to[console::field::street_address] = "";
-  print_envelope(*printer.printer, from, to, true);
-  const std::string& bytes = printer.port->bytes();
-  EXPECT_EQ(bytes.substr(0, 79), blanks(66) + "FREE MATTER\r\n");
-  // An empty addressee field still gives its line: the 26 blanks alone.
-  std::string empty_street = "MARGARET O'CONNELL\r\n" + blanks(26) + "\r\n" + blanks(26) + "PORTS";
-  EXPECT_NE(bytes.find(empty_street), std::string::npos);
-}
-
-TEST(Envelope, LongAddresseeFieldsMoveToTheNextLine) {
-  MemoryPrinter printer;
-  ContactRecord to = kTo;
-  to[console::field::name] = letters(54, 'N');
-  to[console::field::street_address] = letters(55, 'S');
-  print_envelope(*printer.printer, kFrom, to, false);
-  const std::string& bytes = printer.port->bytes();
-  std::string expected_tail = blanks(26) + letters(54, 'N') + "\r\n\r\n" +  //
-                              blanks(26) + "\r\n" + letters(55, 'S') + "\r\n" + blanks(26) +
-                              "PORTSMOUTH, NH 03801\r\n";
-  ASSERT_GE(bytes.size(), expected_tail.size());
-  EXPECT_EQ(bytes.substr(bytes.size() - expected_tail.size()), expected_tail);
-}
-
-TEST(Envelope, SecondEnvelopeStartsAtColumnZeroAsItsOwnDocument) {
-  MemoryPrinter printer;
-  print_envelope(*printer.printer, kFrom, kTo, false);
-  std::size_t first = printer.port->bytes().size();
-  print_envelope(*printer.printer, kFrom, kTo, false);
-  EXPECT_EQ(printer.port->bytes().substr(first), printer.port->bytes().substr(0, first));
-  EXPECT_EQ(printer.port->documents(), 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-#include "addressbook/envelope_lines.h"
 #include "model/failure.h"
 #include "system/printer.h"
 #include "tests/support/failure_of.h"
@@ -61,15 +60,6 @@ class ScopedVariable {
 };
 
 // Code page 437 letters (0x9A is U-umlaut, 0x81 u-umlaut) must pass untouched.
-const addressbook::ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                          "CEDAR FALLS, IA 50613"};
-const console::ContactRecord kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
-                                    "PORTSMOUTH, NH 03801", "3/14/1950", "555-0142"};
-
-void print_envelope(Printer& printer, bool free_matter) {
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(kFrom, kTo, free_matter));
-}
-
 const std::string kPlainEnvelope =
     "HAROLD P. WINTERBOTTOM\r\n"
     "1442 OLD MILL ROAD\r\n"
@@ -81,6 +71,18 @@ const std::string kPlainEnvelope =
 const std::string kMarkedEnvelope = "HAROLD P. WINTERBOTTOM" + blanks(44) + "FREE MATTER\r\n" +
                                     "1442 OLD MILL ROAD" + blanks(47) + "FOR THE BLIND\r\n" +
                                     kPlainEnvelope.substr(kPlainEnvelope.find("CEDAR"));
+
+// An envelope's ten lines, printed as one document the way the address book prints them.
+void print_envelope(Printer& printer, bool free_matter) {
+  const std::string& envelope = free_matter ? kMarkedEnvelope : kPlainEnvelope;
+  std::size_t start = 0;
+  for (std::size_t end = envelope.find("\r\n"); end != std::string::npos;
+       end = envelope.find("\r\n", start)) {
+    printer.printer_line(envelope.substr(start, end - start));
+    start = end + 2;
+  }
+  printer.end_document();
+}
 
 bool printer_device_present() {
   return ::access("/dev/usb/lp0", F_OK) == 0 || ::access("/dev/lp0", F_OK) == 0;

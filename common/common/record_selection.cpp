@@ -1,0 +1,17 @@
+#include "common/record_selection.h"
+
+namespace console {
+
+bool begins_with(const ContactRecord& record, int field, std::string_view text) {
+  return std::string_view(record[field]).starts_with(text);
+}
+
+std::vector<int> selected_rows(const RecordTable& table, int field, std::string_view text) {
+  std::vector<int> rows;
+  for (int row = 1; row <= table.count(); ++row) {
+    if (begins_with(table.row(row), field, text)) rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace console

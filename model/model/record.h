@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The five fields of a contact record, in their order in the file, in the
+// table and on the screen.
+namespace field {
+enum : int { name, street_address, city_state_zip, birth_date, phone_number };
+}
+inline constexpr int kFieldCount = 5;
+
+// The fields as a user reads their names.
+inline constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    "name", "street address", "city-state-zip", "birth date", "phone number"};
+
+// The longest field taken in from outside: as many characters as an answer holds.
+inline constexpr std::size_t kFieldLimit = 255;
+
+// A record file holds at most this many records.
+inline constexpr int kCapacity = 1111;
+
+// Bytes of the code page, one text per field.
+using ContactRecord = std::array<std::string, kFieldCount>;
+
+}  // namespace console
