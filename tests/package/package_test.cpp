@@ -33,15 +33,15 @@ TEST_F(PackagedAddressBookTest, RemindsAddsARecordAndLeavesWithTheExitCopy) {
   PtySession& session = start("2026-03-14 10:00:00");
   ASSERT_TRUE(at_screen(title_screen().put(23, 20, "Press Any Key", kWhite)));
   session.send(" ");
-  ASSERT_TRUE(session.wait_for_text(8, 20, kSmithJohn[0]));
+  ASSERT_TRUE(at_screen(record_screen(kSmithJohn, kWhite)));
   session.send(" ");
-  ASSERT_TRUE(session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED"));
+  ASSERT_TRUE(at_screen(menu(kCyan)));
 
   answer("3");
   for (const std::string& field : kNewPerson) answer(field);
   ASSERT_TRUE(session.wait_for_text(15, 10, "PRESS ENTER TO ACCEPT FILE? "));
   session.send(key::enter);
-  ASSERT_TRUE(session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED"));
+  ASSERT_TRUE(at_screen(menu(kWhite)));
   EXPECT_EQ(records_file(), record_file({kSmithJohn, kNewPerson}));
 
   answer("9");
