@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <utility>
 
 #include "addressbook/shell_commands.h"
 #include "model/utf8.h"
+#include "system/charset_decoder.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
 #include "system/posix.h"
@@ -83,21 +85,16 @@ int ImportOutcome::exit_status() const {
 
 ImportOutcome add_cards(console::RecordTable& table,
                         const std::vector<console::vcard::Card>& cards) {
-  using console::field::birth_date;
-  using console::field::name;
-  std::set<std::pair<std::string, std::string>> on_file;
-  for (int row = 1; row <= table.count(); ++row) {
-    on_file.emplace(table.row(row)[name], table.row(row)[birth_date]);
-  }
+  std::set<console::ContactRecord> on_file;
+  for (int row = 1; row <= table.count(); ++row) on_file.insert(table.row(row));
   ImportOutcome outcome;
   outcome.read = cards.size();
   for (const console::vcard::Card& card : cards) {
-    const console::vcard::Fields& fields = card.fields;
     const char* skipped = nullptr;
     if (!card.named) {
       skipped = "skipped, the card has no name";
-    } else if (on_file.contains({fields[name], fields[birth_date]})) {
-      skipped = "skipped, the same name and birth date are on file";
+    } else if (on_file.contains(card.fields)) {
+      skipped = "skipped, a record with the same five fields is on file";
     } else if (table.full()) {
       skipped = "not added, the record file holds 1111 records, as many as it can";
     }
@@ -106,8 +103,8 @@ ImportOutcome add_cards(console::RecordTable& table,
       outcome.lines.push_back(card_line(card, skipped));
       continue;
     }
-    table.append(fields);
-    on_file.emplace(fields[name], fields[birth_date]);
+    table.append(card.fields);
+    on_file.insert(card.fields);
     ++outcome.added;
     if (!card.changes.empty()) ++outcome.changed;
     for (const std::string& change : card.changes) outcome.lines.push_back(card_line(card, change));
@@ -127,8 +124,11 @@ std::string import_summary(const ImportOutcome& outcome, std::string_view source
 std::string vcards_of(const console::RecordTable& table, const console::CodePage& code_page,
                       const console::CalendarDate& today) {
   std::string text;
+  std::map<console::ContactRecord, int> copies;
   for (int row = 1; row <= table.count(); ++row) {
-    text += console::vcard::write_vcard(table.row(row), code_page, today);
+    const console::ContactRecord& record = table.row(row);
+    std::string uid = console::vcard::contact_uid(record, ++copies[record]);
+    text += console::vcard::write_vcard(record, code_page, today, uid);
   }
   return text;
 }
@@ -150,7 +150,8 @@ int run_import(const console::Invocation& invocation) {
     // Taken before the records are read, so no other program saves in between.
     console::folder_lock::require(".", std::source_location::current());
     console::RecordTable table = console::read_record_file(kRecordFile);
-    console::vcard::Reader reader(invocation.code_page);
+    console::IconvDecoder charsets;
+    console::vcard::Reader reader(invocation.code_page, charsets);
     if (std::string problem = read_source(source, reader); !problem.empty()) {
       say(source_name + ": " + problem + "; nothing was added");
       return console::exit_status::failure;

@@ -34,7 +34,7 @@ struct ImportOutcome {
 };
 
 // Adds the cards to the table in file order. Left out: a card without a
-// name, one with the name and birth date of a record on file (or of a card
+// name, one whose five fields are those of a record on file (or of a card
 // added before it), and every card once the table holds 1111 records.
 ImportOutcome add_cards(console::RecordTable& table,
                         const std::vector<console::vcard::Card>& cards);
@@ -42,7 +42,8 @@ ImportOutcome add_cards(console::RecordTable& table,
 // The summary of an import, as it goes to standard error.
 std::string import_summary(const ImportOutcome& outcome, std::string_view source_name);
 
-// Every record of the table as a vCard, in table order.
+// Every record of the table as a vCard, in table order; copies of one record
+// get UIDs of their own.
 std::string vcards_of(const console::RecordTable& table, const console::CodePage& code_page,
                       const console::CalendarDate& today);
 

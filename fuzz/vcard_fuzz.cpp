@@ -1,19 +1,25 @@
-// Reads any bytes as vCard text, fed in pieces whose sizes the input chooses.
-// The reader ends with cards or a message naming a line; every card it gives
-// is a record the record file can hold, and writing that record and reading it
-// back gives the same record.
+// Reads any bytes as vCard text, fed in pieces whose sizes the input chooses,
+// with the C library's converter for the character sets the cards name and
+// for UTF-16 and UTF-32. The reader ends with cards or a message naming a
+// line; every card it gives is a record the record file can hold, and
+// writing that record and reading it back gives the same record.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "model/code_page.h"
 #include "model/item_reader.h"
 #include "model/vcard.h"
+#include "system/charset_decoder.h"
 
 namespace {
 
 bool storable(const std::string& field) {
-  if (field.size() > 255 || field.find('\x1a') != std::string::npos) return false;
+  if (field.size() > console::kFieldLimit) return false;
+  for (char byte : field) {
+    if (!console::is_text_code(static_cast<unsigned char>(byte))) return false;
+  }
   std::string line = console::field_line(field) + "\r\n";
   console::ItemReader reader(line);
   std::optional<std::string> item = reader.text_item();
@@ -28,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t piece = data[0] % 16 + 1;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const console::CodePage& code_page = console::code_page_437();
-  console::vcard::Reader reader(code_page);
+  const console::IconvDecoder charsets;
+  console::vcard::Reader reader(code_page, charsets);
   bool accepted = true;
   for (std::size_t at = 0; accepted && at < bytes.size(); at += piece) {
     accepted = reader.feed(bytes.substr(at, piece));
@@ -43,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& field : card.fields) {
       if (!storable(field)) std::abort();
     }
-    console::vcard::Reader again(code_page);
-    bool read = again.feed(console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21})) &&
-                again.finish();
+    std::string written = console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21},
+                                                      console::vcard::contact_uid(card.fields, 1));
+    console::vcard::Reader again(code_page, charsets);
+    bool read = again.feed(written) && again.finish();
     if (!read || again.cards().size() != 1 || again.cards()[0].fields != card.fields) {
       std::abort();
     }

@@ -42,6 +42,14 @@ class CodePage {
   std::size_t inverse_size_ = 0;
 };
 
+// Whether a code may stand in a line of text, typed or imported. Codes 7-13
+// act on the screen (bell, tab, line ends), 26 ends a data file, and 27-31
+// start printer commands or move the cursor; the glyphs of 1-6 and 14-25 are
+// harmless wherever the text goes.
+inline bool is_text_code(unsigned char code) {
+  return code >= 32 || (code >= 1 && code <= 6) || (code >= 14 && code <= 25);
+}
+
 // The default: code page 437, the PC character set the files were made in.
 const CodePage& code_page_437();
 

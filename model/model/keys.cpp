@@ -128,14 +128,6 @@ std::optional<unsigned char> alt_function_key(unsigned char code) {
   return std::nullopt;
 }
 
-// Whether a glyph typed as a character may go into a line. Codes 7-13 act on
-// the screen (bell, tab, line ends), 26 ends a data file, and 27-31 start
-// printer commands or move the cursor; the glyphs of 1-6 and 14-25 are
-// harmless wherever the text goes.
-bool typable(unsigned char code) {
-  return code >= 32 || (code >= 1 && code <= 6) || (code >= 14 && code <= 25);
-}
-
 bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
 bool is_parameter_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3f; }
 
@@ -281,7 +273,7 @@ Unit Decoder::utf8(std::size_t at) const {
   }
   std::optional<unsigned char> code;
   if (step.status == Utf8Step::Status::character) code = page_.from_unicode(step.character);
-  if (!code || !typable(*code)) return {step.length, KeyEvent{KeyEvent::Kind::refused, {}}};
+  if (!code || !is_text_code(*code)) return {step.length, KeyEvent{KeyEvent::Kind::refused, {}}};
   if (*code < 32) return {step.length, KeyEvent{KeyEvent::Kind::key, typed_glyph_key(*code)}};
   return {step.length, KeyEvent{KeyEvent::Kind::key, character_key(*code)}};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/birth_date.h"
+#include "model/charsets.h"
 #include "model/code_page.h"
 #include "model/record.h"
 
@@ -22,17 +23,19 @@ struct Card {
   long long line = 0;                // the line of its BEGIN:VCARD
   std::string name;                  // the name as the card has it, UTF-8, for the summary
   Fields fields;                     // in the code page
-  bool named = false;                // false: no FN at all, and no N or ORG to take a name from
+  bool named = false;                // false: no name in FN, N or ORG, and not the program's own
   std::vector<std::string> changes;  // UTF-8, one line each: "name: ø -> o"
 };
 
-// Reads vCard text fed in pieces of any size. Memory stays bounded by the
-// longest allowed line: a longer line, a card without END:VCARD, binary data
-// or text that is no vCard stops the reading with a message naming the line.
+// Reads vCard text fed in pieces of any size, in UTF-8, in the character
+// sets its cards name, or in UTF-16 or UTF-32 after a byte-order mark.
+// Memory stays bounded by the longest allowed line: a longer line, a card
+// without END:VCARD, binary data or text that is no vCard stops the reading
+// with a message naming the line.
 class Reader {
  public:
-  // The code page must outlive the reader.
-  explicit Reader(const CodePage& code_page);
+  // The code page and the decoder must outlive the reader.
+  Reader(const CodePage& code_page, const CharsetDecoder& charsets);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -56,9 +59,17 @@ class Reader {
   std::unique_ptr<State> state_;
 };
 
+// The UID of a record's card: the same in every export of the same five
+// fields; `occurrence` tells apart the copies of one record in a table.
+std::string contact_uid(const Fields& fields, int occurrence);
+
 // Writes one record as a vCard 3.0: UTF-8, CR LF, folded at 75 octets. A
 // two-digit year of birth is placed in its century by today.
-std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today);
+std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
+                        std::string_view uid);
+
+// The PRODID of the cards written; a card without a name is read back from them alone.
+inline constexpr std::string_view kProductId = "-//KINROLL//Address book//EN";
 
 // A birthday as vCard holds it: month and day, with or without a year.
 struct Birthday {

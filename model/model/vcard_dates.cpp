@@ -2,6 +2,7 @@
 
 #include "model/ascii.h"
 #include "model/vcard.h"
+#include "model/vcard_card.h"
 
 namespace console::vcard {
 namespace {
@@ -28,12 +29,6 @@ bool valid(const Birthday& birthday) {
 std::optional<Birthday> checked(Birthday birthday) {
   if (!valid(birthday)) return std::nullopt;
   return birthday;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // YYYY-MM-DD, YYYYMMDD, --MMDD, --MM-DD: the date forms of ISO 8601 that vCard uses.

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <cstdio>
+
 #include "model/ascii.h"
 #include "model/icalendar.h"
 #include "model/vcard.h"
@@ -111,10 +114,32 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
   return birthday;
 }
 
+// FNV-1a, as the birthday calendar's UIDs: short, and stable from one
+// version to the next.
+std::uint64_t fingerprint(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211u;
+  }
+  return hash;
+}
+
 }  // namespace
 
-std::string write_vcard(const Fields& fields, const CodePage& code_page,
-                        const CalendarDate& today) {
+std::string contact_uid(const Fields& fields, int occurrence) {
+  std::string identity;
+  for (const std::string& field : fields) identity += field + '\0';
+  char text[40];
+  std::snprintf(text, sizeof text, "kinroll-contact-%016llx",
+                static_cast<unsigned long long>(fingerprint(identity)));
+  std::string uid = text;
+  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
+  return uid;
+}
+
+std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
+                        std::string_view uid) {
   std::string name = bytes_to_utf8(code_page, fields[field::name]);
   std::string street = bytes_to_utf8(code_page, fields[field::street_address]);
   std::string city_state_zip = bytes_to_utf8(code_page, fields[field::city_state_zip]);
@@ -124,6 +149,8 @@ std::string write_vcard(const Fields& fields, const CodePage& code_page,
   std::string out;
   append_content_line(out, "BEGIN:VCARD");
   append_content_line(out, "VERSION:3.0");
+  append_content_line(out, "PRODID:" + std::string(kProductId));
+  append_content_line(out, "UID:" + std::string(uid));
   append_content_line(out, "FN:" + escape_text(name));
   append_content_line(out, "N:" + structured_name(name));
   if (!street.empty() || !city_state_zip.empty()) {

@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <set>
+
+#include "model/code_page.h"
 #include "model/item_reader.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
@@ -85,6 +88,8 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
       shapes(),
       many_records(1111),
       {person("ANN", "1/1/1950"), person("BOB", "2/2/1960"), person("CY", "12/31/1999")},
+      // One person's home and work entries: one name and birth date.
+      {person("ANN", "1/1/1950"), {"ANN", "9 WORK RD", "CITY ST 54321", "1/1/1950", "555-0202"}},
   };
   for (const std::vector<Record>& records : sets) {
     write_file(from_ / "kinroll.fls", stored(records));
@@ -102,6 +107,53 @@ TEST_F(VcardTransfer, ExportThenImportGivesTheRecordsBackByteForByte) {
   }
 }
 
+// The cards of an export, one file each, as a folder of a synchronised
+// address book (a vdir) holds them.
+void write_vdir(const std::string& cards, const fs::path& folder) {
+  fs::create_directory(folder);
+  int number = 0;
+  for (std::size_t start = 0; start < cards.size();) {
+    std::string end_line = "END:VCARD\r\n";
+    std::size_t end = cards.find(end_line, start) + end_line.size();
+    write_file(folder / (std::to_string(++number) + ".vcf"), cards.substr(start, end - start));
+    start = end;
+  }
+}
+
+// khard, the address book of the console that syncs with phones, lists every
+// card of an export (it refuses a card without a UID), names as written.
+TEST_F(VcardTransfer, KhardListsEveryExportedCard) {
+  const std::vector<Record> records = shapes();
+  write_file(from_ / "kinroll.fls", stored(records));
+  CommandResult exported = kinroll(from_.path(), {"--export"});
+  ASSERT_EQ(exported.exit_status, 0) << exported.err;
+  write_vdir(exported.out, to_ / "book");
+  write_file(to_ / "khard.conf", "[addressbooks]\n[[book]]\npath = " + (to_ / "book").string() +
+                                     "\n[general]\ndefault_action = list\n");
+  Launch launch;
+  launch.program = KHARD_PROGRAM;
+  launch.arguments = {"-c", "khard.conf", "list", "--parsable", "--display", "formatted_name"};
+  launch.directory = to_.path();
+  CommandResult listed = run_command(launch, "", kLongestRun);
+  ASSERT_EQ(listed.exit_status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  std::multiset<std::string> names;
+  for (std::size_t start = 0; start < listed.out.size();) {
+    std::size_t end = listed.out.find('\n', start);
+    std::string line = listed.out.substr(start, end - start);
+    std::size_t name = line.find('\t') + 1;
+    EXPECT_THAT(line.substr(0, name), StartsWith("kinroll-contact-")) << line;
+    EXPECT_THAT(line, testing::EndsWith("\tbook")) << line;
+    names.insert(line.substr(name, line.rfind('\t') - name));
+    start = end + 1;
+  }
+  std::multiset<std::string> wanted;
+  for (const Record& record : records) {
+    wanted.insert(console::bytes_to_utf8(console::code_page_437(), record[0]));
+  }
+  EXPECT_EQ(names, wanted);
+}
+
 TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
   write_file(from_ / "kinroll.fls", stored({person("ANN LEE", "5/7/1960")}));
   CommandResult run = kinroll(from_.path(), {"--export", "ann.vcf"});
@@ -110,7 +162,8 @@ TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(
       read_file(from_ / "ann.vcf"),
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ANN LEE\r\nN:LEE;ANN;;;\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//KINROLL//Address book//EN\r\n"
+      "UID:kinroll-contact-7e67ae388997e90e\r\nFN:ANN LEE\r\nN:LEE;ANN;;;\r\n"
       "ADR;TYPE=HOME:;;1 ELM ST;TOWN;ST;12345;\r\nLABEL;TYPE=HOME:1 ELM ST\\nTOWN ST 12345\r\n"
       "BDAY:1960-05-07\r\nTEL;TYPE=HOME,VOICE:555-0101\r\nEND:VCARD\r\n");
 }
@@ -151,8 +204,11 @@ TEST_F(VcardTransfer, ExportsOfOtherProgramsAreAddedWithEveryChangeListed) {
 }
 
 TEST_F(VcardTransfer, EveryFixtureImportsIntoAnEmptyFile) {
-  for (const char* name : {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf",
-                           "desktop_4_0.vcf"}) {
+  for (const char* name :
+       {"phone_2_1.vcf", "phone_3_0.vcf", "webmail_3_0.vcf", "desktop_2_1.vcf", "desktop_4_0.vcf",
+        "cyrillic_windows_1251.vcf", "polish_windows_1250_qp.vcf", "koi8_r.vcf", "glyphs.vcf",
+        "same_person_twice.vcf", "note_control_byte.vcf", "base64_name.vcf", "fax_before_voice.vcf",
+        "nfd_name.vcf"}) {
     write_file(to_ / "kinroll.fls", kEmpty);
     CommandResult run = kinroll(to_.path(), {"--import", "-"}, fixture(name));
     EXPECT_THAT(run.exit_status, testing::AnyOf(0, 3)) << name << "\n" << run.err;
@@ -173,36 +229,63 @@ TEST_F(VcardTransfer, TheCodePageChosenKeepsItsLetters) {
   EXPECT_THAT(exported.out, HasSubstr("FN:Łukasz Żółkiewski\r\n"));
 }
 
+// The program reads a card's character set through the C library, and a
+// glyph that would act on the screen never reaches the record file.
+TEST_F(VcardTransfer, CharacterSetsAndControlGlyphsThroughTheProgram) {
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult russian =
+      kinroll(to_.path(), {"--import", "-"}, fixture("cyrillic_windows_1251.vcf"), 0,
+              {"KINROLL_CODEPAGE=866"});
+  EXPECT_EQ(russian.exit_status, 0) << russian.err;
+  // Code page 866: И 136, в 162, а 160, н 173, Ж 134, у 227, к 170, о 174.
+  EXPECT_THAT(read_file(to_ / "kinroll.fls"),
+              StartsWith(" 1 \r\n\x88\xa2\xa0\xad \x86\xe3\xaa\xae\xa2\r\n"));
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult glyphs = kinroll(to_.path(), {"--import", "-"}, fixture("glyphs.vcf"));
+  EXPECT_EQ(glyphs.exit_status, 3);
+  EXPECT_THAT(glyphs.err, HasSubstr("(line 1): name: ♪ -> ?, • -> *\n"));
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({{"DJ ? Mix * Master", "Flat 2 * 10 High St",
+                                                     "Leeds LS1 1AA", "", "? 0113 496 0000"}}));
+}
+
 TEST_F(VcardTransfer, DuplicatesAndCardsBeyondTheLimitAreListedAndNothingIsHalfAdded) {
-  std::vector<Record> on_file = many_records(1109);
+  std::vector<Record> on_file = many_records(1108);
   write_file(to_ / "kinroll.fls", stored(on_file));
-  auto card = [](const std::string& name, const std::string& bday) {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + bday + "\r\nEND:VCARD\r\n";
+  auto card = [](const std::string& name, const std::string& bday, const std::string& tel) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + bday + "\r\nTEL:" + tel +
+           "\r\nEND:VCARD\r\n";
   };
   const Record& first = on_file.front();
-  std::string cards = card(first[0], "1901-01-01") + card("NEW ONE", "1970-01-01") +
-                      card("NEW ONE", "1970-01-01") + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" +
-                      card("NEW TWO", "--0202") + card("NEW THREE", "1980-03-03");
   ASSERT_EQ(first[3], "1/1/1901");
+  // The first record again, with its address; then the same person at work.
+  std::string cards = "BEGIN:VCARD\r\nFN:" + first[0] + "\r\nADR:;;" + first[1] +
+                      ";SPRINGFIELD;IL;62701;\r\nBDAY:1901-01-01\r\nTEL:" + first[4] +
+                      "\r\nEND:VCARD\r\n" + card(first[0], "1901-01-01", "555-9999") +
+                      card("NEW ONE", "1970-01-01", "1") + card("NEW ONE", "1970-01-01", "1") +
+                      "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" + card("NEW TWO", "--0202", "2") +
+                      card("NEW THREE", "1980-03-03", "3");
   CommandResult run = kinroll(to_.path(), {"--import", "-"}, cards);
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.err,
-            "kinroll: 6 cards read from standard input, 2 added, 4 skipped\n"
-            "  PERSON NUMBER 0001 (line 1): skipped, the same name and birth date are on file\n"
-            "  NEW ONE (line 11): skipped, the same name and birth date are on file\n"
-            "  (no name) (line 16): skipped, the card has no name\n"
-            "  NEW THREE (line 24): not added, the record file holds 1111 records, as many as it "
+            "kinroll: 7 cards read from standard input, 3 added, 4 skipped\n"
+            "  PERSON NUMBER 0001 (line 1): skipped, a record with the same five fields is on "
+            "file\n"
+            "  NEW ONE (line 19): skipped, a record with the same five fields is on file\n"
+            "  (no name) (line 25): skipped, the card has no name\n"
+            "  NEW THREE (line 34): not added, the record file holds 1111 records, as many as it "
             "can\n");
   std::vector<Record> expected = on_file;
-  expected.push_back({"NEW ONE", "", "", "1/1/1970", ""});
-  expected.push_back({"NEW TWO", "", "", "2/2", ""});
+  expected.push_back({first[0], "", "", "1/1/1901", "555-9999"});
+  expected.push_back({"NEW ONE", "", "", "1/1/1970", "1"});
+  expected.push_back({"NEW TWO", "", "", "2/2", "2"});
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored(expected));
 }
 
 TEST_F(VcardTransfer, NothingAddedIsStatusOneAndLeavesTheFile) {
   write_file(to_ / "kinroll.fls", stored({person("ANN", "5/7/1960")}));
   CommandResult run = kinroll(to_.path(), {"--import", "-"},
-                              "BEGIN:VCARD\r\nFN:ANN\r\nBDAY:19600507\r\nEND:VCARD\r\n");
+                              "BEGIN:VCARD\r\nFN:ANN\r\nADR:;;1 ELM ST;TOWN;ST;12345;\r\n"
+                              "BDAY:19600507\r\nTEL:555-0101\r\nEND:VCARD\r\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({person("ANN", "5/7/1960")}));
 }
@@ -236,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0, "line 4: the card that begins here has no END:VCARD"},
         Malformed{"BinaryData",
                   "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n" + std::string("\x89PNG\r\n\x1a\n\0\0", 10),
-                  0, "line 5: binary data, not text"},
+                  0, "line 4: binary data, not text"},
         Malformed{"HundredMegabyteLine", "BEGIN:VCARD\r\nNOTE:", 100u << 20,
                   "line 2: a line longer than 8 MiB"},
         Malformed{"Empty", "", 0, "line 1: no card in the file"}));

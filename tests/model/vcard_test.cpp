@@ -9,6 +9,7 @@
 
 #include "model/charsets.h"
 #include "model/nearest_letter.h"
+#include "model/utf8.h"
 #include "tests/support/code_page_text.h"
 #include "tests/support/vcard_text.h"
 
@@ -22,9 +23,62 @@ using testing_support::read_vcards;
 using testing_support::ReadResult;
 using testing_support::utf8_to_bytes;
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 const CodePage& kCp437 = code_page_437();
 const CalendarDate kToday{2026, 12, 21};
+
+// Stands in for the system's converter: Windows-1252 as far as the tests use
+// it (its quotes, and 0x81 unassigned), Latin-1 under any other name but
+// X-UNKNOWN, and UTF-16LE; it keeps the names it was asked for.
+class FakeCharsets : public CharsetDecoder {
+ public:
+  std::optional<std::u32string> decode(std::string_view bytes,
+                                       std::string_view charset) const override {
+    asked.emplace_back(charset);
+    if (charset == "X-UNKNOWN") return std::nullopt;
+    std::u32string text;
+    if (charset == "UTF-16LE") {
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t unit =
+            static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        bool high = unit >= 0xD800 && unit < 0xDC00;
+        if (high && i + 3 < bytes.size()) {
+          char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                         static_cast<unsigned char>(bytes[i + 3]) << 8;
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        } else if (high) {
+          unit = kUnreadable;
+        }
+        text.push_back(unit);
+      }
+      if (bytes.size() % 2 != 0) text.push_back(kUnreadable);
+      return text;
+    }
+    for (char byte : bytes) {
+      auto code = static_cast<unsigned char>(byte);
+      bool windows = charset == "WINDOWS-1252";
+      if (windows && code == 0x81) {
+        text.push_back(kUnreadable);
+      } else if (windows && (code == 0x93 || code == 0x94)) {
+        text.push_back(code == 0x93 ? U'\u201C' : U'\u201D');
+      } else {
+        text.push_back(code);
+      }
+    }
+    return text;
+  }
+  mutable std::vector<std::string> asked;
+};
+
+const FakeCharsets kCharsets;
+
+ReadResult read(std::string_view text, const CodePage& page = kCp437) {
+  return read_vcards(text, page, kCharsets);
+}
+
+std::string written(const Fields& fields) { return write_vcard(fields, kCp437, kToday, "u1"); }
 
 // UTF-8 text as the code page 437 bytes a record holds.
 std::string cp437(std::string_view utf8) {
@@ -52,23 +106,53 @@ std::string fixture(const std::string& name) {
 }
 
 Fields only_card(const std::string& text) {
-  ReadResult result = read_vcards(text, kCp437);
+  ReadResult result = read(text);
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.cards.size(), 1u);
   return result.cards.empty() ? Fields{} : result.cards.front().fields;
+}
+
+// UTF-8 text as UTF-16LE, after its byte-order mark.
+std::string utf16le(std::string_view utf8) {
+  std::string bytes = "\xFF\xFE";
+  auto unit = [&bytes](char32_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    Utf8Step step = read_utf8(utf8, at);
+    if (step.character >= 0x10000) {
+      unit(0xD800 + ((step.character - 0x10000) >> 10));
+      unit(0xDC00 + ((step.character - 0x10000) & 0x3FF));
+    } else {
+      unit(step.character);
+    }
+    at += step.length;
+  }
+  return bytes;
 }
 
 struct ReadCase {
   const char* name;
   std::string text;
   Fields fields;
+  // Checked where given.
+  std::optional<std::vector<std::string>> changes = std::nullopt;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadsCards : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadsCards, IntoTheFiveFields) { EXPECT_EQ(only_card(GetParam().text), GetParam().fields); }
+TEST_P(ReadsCards, IntoTheFiveFields) {
+  ReadResult result = read(GetParam().text);
+  ASSERT_EQ(result.error, "");
+  ASSERT_EQ(result.cards.size(), 1u);
+  EXPECT_EQ(result.cards[0].fields, GetParam().fields);
+  if (GetParam().changes) {
+    EXPECT_EQ(result.cards[0].changes, *GetParam().changes);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadsCards,
@@ -106,6 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"QuotedParameterWithColon",
                  card("4.0", {"TEL;X-NOTE=\"a:b;c\";TYPE=home:5", "FN:Gil"}),
                  record("Gil", "", "", "", "5")},
+        ReadCase{"RawControlBytesLeftOutOfTheirValueAlone",
+                 card("3.0", {"FN:A\x01"
+                              "B",
+                              "NOTE:x\x07y", "TEL:1\0002\x1b"sv}),
+                 record("AB", "", "", "", "12"),
+                 std::vector<std::string>{"name: a control character left out",
+                                          "phone number: a control character left out"}},
+        ReadCase{"CtrlZAfterTheLastCard", card("3.0", {"FN:A"}) + "\x1a",
+                 record("A", "", "", "", ""), std::vector<std::string>{}},
+        ReadCase{"Utf16WithByteOrderMark", utf16le(card("3.0", {"FN:Zoë Ørsted", "TEL:1"})),
+                 record("Zoë Orsted", "", "", "", "1"), std::vector<std::string>{"name: Ø -> O"}},
+        ReadCase{"LineBreaksInsideValues",
+                 card("3.0", {"FN:Ann\\nLee\\n", "ADR:;;1 Elm St\\nApt 2;Town;;;"}),
+                 record("Ann Lee", "1 Elm St, Apt 2", "Town", "", ""),
+                 std::vector<std::string>{"name: line break -> blank",
+                                          "street address: line break -> ', '"}},
         ReadCase{"NestedAgentCardIgnored",
                  card("2.1",
                       {"FN:Hal", "AGENT:", "BEGIN:VCARD", "FN:Ida", "TEL:9", "END:VCARD", "TEL:7"}),
@@ -118,6 +218,29 @@ INSTANTIATE_TEST_SUITE_P(
                  record("Dr. Ann Marie Lee PhD", "", "", "", "")},
         ReadCase{"NameFromOrgWithoutFnOrN", card("3.0", {"FN:", "N:;;;;", "ORG:Acme;Sales"}),
                  record("Acme", "", "", "", "")},
+        ReadCase{"ListComponentsJoinedWithBlanks",
+                 card("4.0", {"N:Lee;Ann;Marie,Jo;Dr.,Prof.;PhD,MD"}),
+                 record("Dr. Prof. Ann Marie Jo Lee PhD MD", "", "", "", "")},
+        ReadCase{"Version21CommasAreLetters", card("2.1", {"N:Lee, Jr.;Ann"}),
+                 record("Ann Lee, Jr.", "", "", "", "")},
+        ReadCase{"Base64Name", card("3.0", {"FN;ENCODING=b:QmrDtnJr"}),
+                 record("Björk", "", "", "", ""), std::vector<std::string>{}},
+        ReadCase{"Base64OfVersion21OverLines",
+                 card("2.1", {"FN;ENCODING=BASE64;CHARSET=UTF-8:", " QmrDtn", " Jr", ""}),
+                 record("Björk", "", "", "", "")},
+        ReadCase{"DecomposedLettersComposed", card("3.0", {"FN:Zoe\u0308 Rene\u0301e"}),
+                 record("Zoë Renée", "", "", "", ""), std::vector<std::string>{}},
+        ReadCase{
+            "AlternativeFormTheCodePageShows",
+            card("4.0", {"FN;ALTID=1;LANGUAGE=ja:佐藤 太郎", "FN;ALTID=1;LANGUAGE=en:Taro Sato",
+                         "TEL;ALTID=2:1", "TEL;ALTID=2:2"}),
+            record("Taro Sato", "", "", "", "1"), std::vector<std::string>{}},
+        ReadCase{
+            "FaxNeverChosenWhileAVoiceNumberExists",
+            card("3.0", {"FN:A", "TEL;TYPE=HOME,FAX:1", "TEL;TYPE=PAGER:2", "TEL;TYPE=WORK:3"}),
+            record("A", "", "", "", "3")},
+        ReadCase{"FaxOfVersion21WhenItIsTheOnlyNumber", card("2.1", {"FN:A", "TEL;FAX:1"}),
+                 record("A", "", "", "", "1")},
         ReadCase{"HomeAddressFirst",
                  card("3.0", {"FN:A", "ADR;TYPE=WORK:;;9 Work Rd;Big;NY;10001;",
                               "ADR;TYPE=HOME:;Apt 2;1 Elm St;Town;ST;12345;USA"}),
@@ -188,7 +311,7 @@ TEST(VcardBday, EveryFormGivesTheDateTheSorterReads) {
 TEST(VcardCodePage, LettersTheCodePageLacksBecomeTheirNearestAndAreListed) {
   ReadResult result = read_vcards(card("3.0", {"FN:Łukasz Ørsted-Żółć", "ADR:;;Straße 1;Kraków;;;",
                                                "TEL:555\t0101", "NOTE:ignored Ж"}),
-                                  kCp437);
+                                  kCp437, kCharsets);
   ASSERT_EQ(result.cards.size(), 1u);
   const Card& c = result.cards.front();
   EXPECT_EQ(c.fields, record("Lukasz Orsted-Zólc", "Straße 1", "Kraków", "", "555 0101"));
@@ -211,7 +334,7 @@ TEST(VcardCodePage, EachCodePageKeepsTheLettersItHas) {
   for (const PageCase& c : cases) {
     const CodePage* page = code_page_named(std::to_string(c.page));
     ASSERT_NE(page, nullptr);
-    ReadResult result = read_vcards(text, *page);
+    ReadResult result = read(text, *page);
     ASSERT_EQ(result.cards.size(), 2u);
     EXPECT_EQ(bytes_to_utf8(*page, result.cards[0].fields[0]), c.polish) << c.page;
     EXPECT_EQ(bytes_to_utf8(*page, result.cards[1].fields[0]), c.russian) << c.page;
@@ -221,7 +344,7 @@ TEST(VcardCodePage, EachCodePageKeepsTheLettersItHas) {
 }
 
 TEST(VcardCodePage, CharactersWithoutALetterBecomeQuestionMarks) {
-  ReadResult result = read_vcards(card("3.0", {"FN:Иван 李"}), kCp437);
+  ReadResult result = read(card("3.0", {"FN:Иван 李"}));
   ASSERT_EQ(result.cards.size(), 1u);
   EXPECT_EQ(result.cards[0].fields[0], "???? ?");
   EXPECT_THAT(result.cards[0].changes,
@@ -233,16 +356,54 @@ TEST(VcardCodePage, NothingThatWouldBreakTheRecordFileGetsIn) {
   // character is no letter; a quote in a field that needs quoting cannot stay.
   ReadResult result = read_vcards(card("3.0", {"FN:A → B", "ADR:;;1 \"Elm\"\\, St;;;;",
                                                "TEL;ENCODING=QUOTED-PRINTABLE:5=3D=01"}),
-                                  kCp437);
+                                  kCp437, kCharsets);
   ASSERT_EQ(result.cards.size(), 1u);
   EXPECT_EQ(result.cards[0].fields, record("A -> B", "1 'Elm', St", "", "", "5="));
   EXPECT_THAT(result.cards[0].changes, ElementsAre("name: → -> ->", "street address: \" -> '",
                                                    "phone number: a control character left out"));
 }
 
+// The glyphs of codes 7-13 and 26-31 would act on the screen as the bytes of
+// those codes, so the keyboard refuses them and so does an import.
+TEST(VcardCodePage, GlyphsOfControlCodesBecomeLettersOrQuestionMarks) {
+  ReadResult result = read(card("3.0", {"FN:♪ Ann • Lee ○", "TEL:← ↔ ▲ ♂ ☺ ↑"}));
+  ASSERT_EQ(result.cards.size(), 1u);
+  EXPECT_EQ(result.cards[0].fields, record("? Ann * Lee o", "", "", "", "<- <-> ? ? ☺ ↑"));
+  EXPECT_THAT(result.cards[0].changes,
+              ElementsAre("name: ♪ -> ?, • -> *, ○ -> o",
+                          "phone number: ← -> <-, ↔ -> <->, ▲ -> ?, ♂ -> ?"));
+}
+
+TEST(VcardCharsets, TheDecoderIsAskedForEverySetButUtf8) {
+  kCharsets.asked.clear();
+  ReadResult result = read(card("2.1", {"FN;CHARSET=ISO-8859-2:A\xA3", "TEL;CHARSET=UTF-8:\xC3\xA9",
+                                        "ADR;CHARSET=US-ASCII:;;\x93x\x94;;;;"}));
+  ASSERT_EQ(result.cards.size(), 1u);
+  EXPECT_THAT(kCharsets.asked, ElementsAre("ISO-8859-2", "WINDOWS-1252"));
+  EXPECT_EQ(result.cards[0].fields[4], cp437("é"));
+}
+
+TEST(VcardCharsets, AnUnknownSetKeepsTheCardAndIsNamed) {
+  ReadResult result =
+      read(card("2.1", {"FN;CHARSET=X-UNKNOWN:Ann \xC1\xC2", "TEL;CHARSET=X-UNKNOWN:12"}));
+  ASSERT_EQ(result.cards.size(), 1u);
+  EXPECT_EQ(result.cards[0].fields, record("Ann ??", "", "", "", "12"));
+  EXPECT_THAT(result.cards[0].changes,
+              ElementsAre("name: X-UNKNOWN is a character set not known here, its letters -> ?"));
+}
+
+TEST(VcardCharsets, BytesNotOfTheirSetAreListed) {
+  ReadResult result = read(card("2.1", {"FN:Ann\x81 \x93Jo\x94"}));
+  ASSERT_EQ(result.cards.size(), 1u);
+  EXPECT_EQ(result.cards[0].fields[0], "Ann? \"Jo\"");
+  EXPECT_THAT(
+      result.cards[0].changes,
+      ElementsAre("name: bytes that are neither UTF-8 nor Windows-1252 -> ?, “ -> \", ” -> \""));
+}
+
 TEST(VcardCodePage, LongFieldsAreCutAndListed) {
   std::string long_name(300, 'x');
-  ReadResult result = read_vcards(card("3.0", {"FN:" + long_name}), kCp437);
+  ReadResult result = read(card("3.0", {"FN:" + long_name}));
   ASSERT_EQ(result.cards.size(), 1u);
   EXPECT_EQ(result.cards[0].fields[0], std::string(255, 'x'));
   EXPECT_THAT(result.cards[0].changes, ElementsAre("name: cut to 255 characters from 300"));
@@ -260,17 +421,20 @@ TEST(VcardCodePage, NearestLettersOfTheTable) {
 }
 
 TEST(VcardCards, ACardWithoutAnyNameIsMarked) {
-  ReadResult result = read_vcards(
-      card("3.0", {"TEL:1", "N:;;;;"}) + card("3.0", {"FN:B"}) + card("3.0", {"FN:", "TEL:2"}),
-      kCp437);
-  ASSERT_EQ(result.cards.size(), 3u);
+  ReadResult result =
+      read(card("3.0", {"TEL:1", "N:;;;;"}) + card("3.0", {"FN:B"}) +
+           card("3.0", {"N:;;;;", "FN:", "TEL:2"}) + card("4.0", {"FN: \\n ", "ORG:;", "TEL:3"}) +
+           card("3.0", {"PRODID:" + std::string(kProductId), "FN:", "N:;;;;", "TEL:4"}));
+  ASSERT_EQ(result.cards.size(), 5u);
   EXPECT_FALSE(result.cards[0].named);
   EXPECT_EQ(result.cards[0].line, 1);
   EXPECT_TRUE(result.cards[1].named);
   EXPECT_EQ(result.cards[1].line, 6);
+  EXPECT_FALSE(result.cards[2].named);
+  EXPECT_FALSE(result.cards[3].named);
   // A record without a name is written with an empty FN, and comes back.
-  EXPECT_TRUE(result.cards[2].named);
-  EXPECT_EQ(result.cards[2].fields, record("", "", "", "", "2"));
+  EXPECT_TRUE(result.cards[4].named);
+  EXPECT_EQ(result.cards[4].fields, record("", "", "", "", "4"));
 }
 
 struct MalformedCase {
@@ -284,7 +448,7 @@ void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 class RefusesMalformedText : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(RefusesMalformedText, NamingTheLine) {
-  ReadResult result = read_vcards(GetParam().text, kCp437);
+  ReadResult result = read(GetParam().text);
   EXPECT_EQ(result.error, GetParam().error);
 }
 
@@ -300,14 +464,18 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NestedCardWithoutEnd",
                       "BEGIN:VCARD\r\nAGENT:\r\nBEGIN:VCARD\r\nEND:VCARD\r\n",
                       "line 1: the card that begins here has no END:VCARD"},
-        MalformedCase{"BinaryData", card("3.0", {"FN:A"}) + "\x89PNG\r\n\x1a\n\0\0"s,
-                      "line 6: binary data, not text"},
-        MalformedCase{"NulInsideACard", "BEGIN:VCARD\r\nFN:A\0B\r\nEND:VCARD\r\n"s,
+        MalformedCase{"ImageAfterACard", card("3.0", {"FN:A"}) + "\x89PNG\r\n\x1a\n\0\0"s,
+                      "line 5: binary data, not text"},
+        MalformedCase{"NulHeavyLineInsideACard", "BEGIN:VCARD\r\nFN:A\0\0B\0\0\r\nEND:VCARD\r\n"s,
                       "line 2: binary data, not text"},
-        MalformedCase{"Utf16",
+        MalformedCase{"Zip", "PK\x03\x04\x14\0\0\0\x08\0"s, "line 1: binary data, not text"},
+        MalformedCase{"Jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01"s, "line 1: binary data, not text"},
+        MalformedCase{"Utf16WithoutByteOrderMark", "B\0E\0G\0I\0N\0:\0V\0C\0\r\0\n\0"s,
+                      "line 1: binary data, not text"},
+        MalformedCase{"Utf16ThatIsNoVcard",
                       "\xFF\xFE"
                       "B\0E\0G\0"s,
-                      "line 1: the text is UTF-16; save it as UTF-8 and import it again"},
+                      "line 1: not a vCard file (BEGIN:VCARD expected)"},
         MalformedCase{"LineWithoutColon", card("3.0", {"FN:A", "just words"}),
                       "line 4: not a vCard line (NAME:value expected)"},
         MalformedCase{"TextAfterACard", card("3.0", {"FN:A"}) + "trailing words\r\n",
@@ -322,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The reader holds one line at a time: a line past the limit is refused as
 // soon as it passes it, whatever follows, fed in any pieces.
 TEST(VcardReader, ALineLongerThanTheLimitIsRefusedWhileItIsRead) {
-  Reader reader(kCp437);
+  Reader reader(kCp437, kCharsets);
   ASSERT_TRUE(reader.feed("BEGIN:VCARD\r\nNOTE:"));
   std::string piece(1 << 20, 'n');
   bool accepted = true;
@@ -338,7 +506,7 @@ TEST(VcardReader, ALineLongerThanTheLimitIsRefusedWhileItIsRead) {
 }
 
 TEST(VcardReader, AFoldedLineLongerThanTheLimitIsRefusedToo) {
-  Reader reader(kCp437);
+  Reader reader(kCp437, kCharsets);
   ASSERT_TRUE(reader.feed("BEGIN:VCARD\r\nNOTE:"));
   std::string fold = " " + std::string(1 << 16, 'n') + "\r\n";
   bool accepted = true;
@@ -350,10 +518,10 @@ TEST(VcardReader, AFoldedLineLongerThanTheLimitIsRefusedToo) {
 
 TEST(VcardReader, PiecesOfAnySizeReadAsTheWhole) {
   std::string text = fixture("phone_2_1.vcf") + fixture("desktop_4_0.vcf");
-  ReadResult whole = read_vcards(text, kCp437);
+  ReadResult whole = read(text);
   ASSERT_EQ(whole.error, "");
   for (std::size_t size : {1u, 2u, 3u, 7u, 64u}) {
-    Reader reader(kCp437);
+    Reader reader(kCp437, kCharsets);
     for (std::size_t at = 0; at < text.size(); at += size) {
       ASSERT_TRUE(reader.feed(std::string_view(text).substr(at, size)));
     }
@@ -362,6 +530,25 @@ TEST(VcardReader, PiecesOfAnySizeReadAsTheWhole) {
     for (std::size_t i = 0; i < whole.cards.size(); ++i) {
       EXPECT_EQ(reader.cards()[i].fields, whole.cards[i].fields) << "pieces of " << size;
     }
+  }
+}
+
+// A unit, or a surrogate pair, split between two pieces waits for the rest.
+TEST(VcardReader, Utf16InPiecesOfAnySizeReadsAsTheWhole) {
+  std::string text = utf16le(card("3.0", {"FN:Zoë 😀 Lee", "TEL:1"}) + card("3.0", {"FN:Bo"}));
+  ReadResult whole = read(text);
+  ASSERT_EQ(whole.error, "");
+  ASSERT_EQ(whole.cards.size(), 2u);
+  EXPECT_EQ(whole.cards[0].fields, record("Zoë ? Lee", "", "", "", "1"));
+  for (std::size_t size : {1u, 2u, 3u, 5u, 7u}) {
+    Reader reader(kCp437, kCharsets);
+    for (std::size_t at = 0; at < text.size(); at += size) {
+      ASSERT_TRUE(reader.feed(std::string_view(text).substr(at, size)));
+    }
+    ASSERT_TRUE(reader.finish()) << reader.error();
+    ASSERT_EQ(reader.cards().size(), 2u);
+    EXPECT_EQ(reader.cards()[0].fields, whole.cards[0].fields) << "pieces of " << size;
+    EXPECT_EQ(reader.cards()[0].changes, whole.cards[0].changes) << "pieces of " << size;
   }
 }
 
@@ -376,7 +563,7 @@ void PrintTo(const FixtureCase& c, std::ostream* out) { *out << c.file; }
 class ReadsExports : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(ReadsExports, AsTheirProgramsWriteThem) {
-  ReadResult result = read_vcards(fixture(GetParam().file), kCp437);
+  ReadResult result = read(fixture(GetParam().file));
   ASSERT_EQ(result.error, "");
   ASSERT_EQ(result.cards.size(), GetParam().records.size());
   for (std::size_t i = 0; i < result.cards.size(); ++i) {
@@ -419,27 +606,28 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the writer
 
 TEST(VcardWriter, ARecordAsVersion3) {
-  EXPECT_EQ(
-      write_vcard(record("John Q Public", "1 Elm St", "Town ST 12345", "5/7/1960", "555-0101"),
-                  kCp437, kToday),
-      "BEGIN:VCARD\r\n"
-      "VERSION:3.0\r\n"
-      "FN:John Q Public\r\n"
-      "N:Public;John;Q;;\r\n"
-      "ADR;TYPE=HOME:;;1 Elm St;Town;ST;12345;\r\n"
-      "LABEL;TYPE=HOME:1 Elm St\\nTown ST 12345\r\n"
-      "BDAY:1960-05-07\r\n"
-      "TEL;TYPE=HOME,VOICE:555-0101\r\n"
-      "END:VCARD\r\n");
+  EXPECT_EQ(written(record("John Q Public", "1 Elm St", "Town ST 12345", "5/7/1960", "555-0101")),
+            "BEGIN:VCARD\r\n"
+            "VERSION:3.0\r\n"
+            "PRODID:-//KINROLL//Address book//EN\r\n"
+            "UID:u1\r\n"
+            "FN:John Q Public\r\n"
+            "N:Public;John;Q;;\r\n"
+            "ADR;TYPE=HOME:;;1 Elm St;Town;ST;12345;\r\n"
+            "LABEL;TYPE=HOME:1 Elm St\\nTown ST 12345\r\n"
+            "BDAY:1960-05-07\r\n"
+            "TEL;TYPE=HOME,VOICE:555-0101\r\n"
+            "END:VCARD\r\n");
 }
 
 TEST(VcardWriter, AnEmptyRecordHasOnlyItsNames) {
-  EXPECT_EQ(write_vcard(Fields{}, kCp437, kToday),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\nEND:VCARD\r\n");
+  EXPECT_EQ(written(Fields{}),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//KINROLL//Address book//EN\r\nUID:u1\r\n"
+            "FN:\r\nN:;;;;\r\nEND:VCARD\r\n");
 }
 
 TEST(VcardWriter, TextIsUtf8AndEscaped) {
-  std::string card = write_vcard(record("Müller, Jürgen", "a;b\\c", "", "", "☺"), kCp437, kToday);
+  std::string card = written(record("Müller, Jürgen", "a;b\\c", "", "", "☺"));
   EXPECT_THAT(card, HasSubstr("FN:Müller\\, Jürgen\r\n"));
   EXPECT_THAT(card, HasSubstr("N:Müller;Jürgen;;;\r\n"));
   EXPECT_THAT(card, HasSubstr("ADR;TYPE=HOME:;;a\\;b\\\\c;;;;\r\n"));
@@ -472,7 +660,7 @@ void expect_lines(Fields record, int field, std::initializer_list<const char*> n
                   std::initializer_list<LineCase> cases) {
   for (const LineCase& c : cases) {
     record[field] = cp437(c.field);
-    EXPECT_EQ(lines_with(write_vcard(record, kCp437, kToday), names), c.lines) << c.field;
+    EXPECT_EQ(lines_with(written(record), names), c.lines) << c.field;
   }
 }
 
@@ -529,7 +717,7 @@ TEST(VcardWriter, BestEffortStructuredNames) {
 TEST(VcardWriter, LinesFoldAt75OctetsNeverInsideACharacter) {
   std::string name = cp437(std::string(70, 'a') + "é" + std::string(150, 'u') + "ü");
   Fields fields{name, "", "", "", ""};
-  std::string card = write_vcard(fields, kCp437, kToday);
+  std::string card = written(fields);
   std::string unfolded;
   std::size_t start = 0;
   while (start < card.size()) {
@@ -546,7 +734,7 @@ TEST(VcardWriter, LinesFoldAt75OctetsNeverInsideACharacter) {
     start = end + 2;
   }
   EXPECT_THAT(unfolded, HasSubstr("FN:" + std::string(70, 'a') + "é"));
-  EXPECT_EQ(read_vcards(card, kCp437).cards.at(0).fields[0], name);
+  EXPECT_EQ(read(card).cards.at(0).fields[0], name);
 }
 
 // ---- export then import
@@ -563,8 +751,8 @@ TEST(VcardRoundTrip, TheProgramsOwnKindsOfRecords) {
       record("A;B\\C", "x,y", "p;q", "5/7/60", "1,2"),
   };
   std::string text;
-  for (const Fields& r : records) text += write_vcard(r, kCp437, kToday);
-  ReadResult result = read_vcards(text, kCp437);
+  for (const Fields& r : records) text += written(r);
+  ReadResult result = read(text);
   ASSERT_EQ(result.error, "");
   ASSERT_EQ(result.cards.size(), records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -573,27 +761,40 @@ TEST(VcardRoundTrip, TheProgramsOwnKindsOfRecords) {
   }
 }
 
-// Fields of any bytes a record file can hold (every code but NUL, Ctrl-Z and
-// the double quote, which a field that needs quoting cannot hold).
-TEST(VcardRoundTrip, GeneratedRecords) {
-  std::mt19937 random(20261221);
+// Fields of any codes a line of text can hold, in every code page: all but
+// the double quote, which a field that needs quoting cannot hold, and a glyph
+// of codes 1-31 that the page also has as a letter (§ in 850), which comes
+// back as the letter.
+std::string alphabet_of(const CodePage& page) {
   std::string alphabet;
   for (int code = 1; code < 256; ++code) {
-    if (code != 26 && code != '"') alphabet += static_cast<char>(code);
+    auto byte = static_cast<unsigned char>(code);
+    if (is_text_code(byte) && code != '"' && page.from_unicode(page.to_unicode(byte)) == byte) {
+      alphabet += static_cast<char>(code);
+    }
   }
+  return alphabet;
+}
+
+TEST(VcardRoundTrip, GeneratedRecords) {
+  std::mt19937 random(20261221);
+  const std::vector<std::reference_wrapper<const CodePage>> pages =
+      testing_support::every_code_page();
   const std::string dates[] = {"1/1/1900", "12/31/2025", "2/29/2000", "7/4", "07/04/1976",
                                "9/9/99",   "?",          "N/A",       ""};
   for (int n = 0; n < 2000; ++n) {
+    const CodePage& page = pages[n % pages.size()];
+    const std::string alphabet = alphabet_of(page);
     Fields fields;
     for (int f = 0; f < 5; ++f) {
       std::size_t length = random() % (n % 10 == 0 ? 256 : 30);
       for (std::size_t i = 0; i < length; ++i) fields[f] += alphabet[random() % alphabet.size()];
     }
     if (n % 2 == 0) fields[3] = dates[random() % std::size(dates)];
-    ReadResult result = read_vcards(write_vcard(fields, kCp437, kToday), kCp437);
+    ReadResult result = read(write_vcard(fields, page, kToday, "u"), page);
     ASSERT_EQ(result.error, "") << "record " << n;
     ASSERT_EQ(result.cards.size(), 1u);
-    ASSERT_EQ(result.cards[0].fields, fields) << "record " << n;
+    ASSERT_EQ(result.cards[0].fields, fields) << "record " << n << " in " << page.number();
   }
 }
 

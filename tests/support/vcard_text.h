@@ -13,6 +13,7 @@ struct ReadResult {
   std::vector<console::vcard::Card> cards;
   std::string error;
 };
-ReadResult read_vcards(std::string_view text, const console::CodePage& code_page);
+ReadResult read_vcards(std::string_view text, const console::CodePage& code_page,
+                       const console::CharsetDecoder& charsets);
 
 }  // namespace testing_support

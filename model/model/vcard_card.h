@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/charsets.h"
+#include "model/code_page.h"
+#include "model/vcard.h"
+
+// The inside of the vCard reader: a card's properties as written, and the
+// record they make.
+namespace console::vcard {
+
+struct Parameter {
+  std::string name;  // upper case
+  std::string value;
+};
+
+struct Property {
+  std::string name;  // upper case, group prefix removed
+  std::vector<Parameter> parameters;
+  std::string value;  // as written: still encoded and escaped
+  long long line = 0;
+
+  // Whether a parameter has the value, compared without regard to case.
+  bool has(std::string_view parameter, std::string_view value_wanted) const;
+  // The first value of the parameter, or null.
+  const std::string* parameter(std::string_view wanted) const;
+};
+
+struct CardText {
+  std::string version;
+  std::vector<Property> properties;
+  // The file was UTF-16 or UTF-32, and is UTF-8 now, whatever CHARSET says.
+  bool unicode_file = false;
+
+  const Property* first(std::string_view name) const;
+  std::vector<const Property*> all(std::string_view name) const;
+};
+
+// The properties the reader keeps of a card; the others are not read.
+bool kept_name(std::string_view name);
+
+// "item1.TEL;TYPE=home,cell;PREF=1" or version 2.1's "TEL;HOME;VOICE".
+Property parse_name_and_parameters(std::string_view head);
+
+// The text without the blanks and tabs at either end.
+std::string_view trimmed(std::string_view text);
+
+// What a card says, in Unicode: transfer encoding, character set and escapes
+// undone, letters and their marks composed.
+class ValueDecoder {
+ public:
+  // Both must outlive the decoder.
+  ValueDecoder(const CardText& text, const CharsetDecoder& charsets);
+
+  std::u32string text(const Property& property);
+  // Bytes that name no character set, as a parameter's value.
+  std::u32string plain(const std::string& bytes);
+  // The components of a structured value (N, ADR, ORG). With `lists`, each
+  // is split further where versions 3.0 and 4.0 separate a list (Dr.,Prof.).
+  std::vector<std::vector<std::u32string>> components(const Property& property, bool lists);
+
+  // What had to be guessed in the values decoded since the last call: a
+  // character set that is not known, bytes that are not of their set.
+  std::vector<std::string> take_notes();
+
+ private:
+  std::u32string characters(const Property& property);
+  std::u32string in_charset(const std::string& bytes, const std::string* charset);
+  std::u32string unescaped(std::u32string_view value) const;
+  void note(std::string text);
+
+  const CardText& text_;
+  const CharsetDecoder& charsets_;
+  bool old_escapes_;
+  std::vector<std::string> notes_;
+};
+
+// Builds the record of a card; the card's changes are listed in it.
+void make_card(const CardText& text, const CodePage& code_page, const CharsetDecoder& decoder,
+               Card& card);
+
+}  // namespace console::vcard

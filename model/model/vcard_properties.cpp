@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <cctype>
+
+#include "model/ascii.h"
+#include "model/composition.h"
+#include "model/vcard_card.h"
+
+namespace console::vcard {
+namespace {
+
+// Splits at the separator where it is outside double quotes.
+std::vector<std::string_view> split_unquoted(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == separator && !quoted) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return std::string(text);
+}
+
+// Parameter values escape a newline as ^n (and as \n in the wild), ^ as ^^, " as ^'.
+std::string parameter_text(std::string_view text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char next = i + 1 < text.size() ? text[i + 1] : 0;
+    if (text[i] == '^' && (next == 'n' || next == 'N')) {
+      result += '\n', ++i;
+    } else if (text[i] == '^' && next == '^') {
+      result += '^', ++i;
+    } else if (text[i] == '^' && next == '\'') {
+      result += '"', ++i;
+    } else if (text[i] == '\\' && (next == 'n' || next == 'N')) {
+      result += '\n', ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string decode_quoted_printable(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+        hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Blanks and line breaks between the groups are skipped, as are stray
+// characters; the padding ends the value.
+std::string decode_base64(std::string_view text) {
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    int value = base64_value(c);
+    if (value < 0) continue;
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+std::u32string ascii_or_unreadable(std::string_view bytes) {
+  std::u32string text;
+  for (char byte : bytes) {
+    auto code = static_cast<unsigned char>(byte);
+    text.push_back(code < 0x80 ? code : kUnreadable);
+  }
+  return text;
+}
+
+bool all_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool Property::has(std::string_view parameter, std::string_view value_wanted) const {
+  return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& p) {
+    return p.name == parameter && same_ignoring_case(p.value, value_wanted);
+  });
+}
+
+const std::string* Property::parameter(std::string_view wanted) const {
+  for (const Parameter& p : parameters) {
+    if (p.name == wanted) return &p.value;
+  }
+  return nullptr;
+}
+
+const Property* CardText::first(std::string_view name) const {
+  for (const Property& p : properties) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+std::vector<const Property*> CardText::all(std::string_view name) const {
+  std::vector<const Property*> found;
+  for (const Property& p : properties) {
+    if (p.name == name) found.push_back(&p);
+  }
+  return found;
+}
+
+bool kept_name(std::string_view name) {
+  static constexpr std::string_view kKept[] = {"FN",  "N",    "ORG",  "ADR",     "LABEL",
+                                               "TEL", "BDAY", "NOTE", "VERSION", "PRODID"};
+  return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
+}
+
+Property parse_name_and_parameters(std::string_view head) {
+  std::vector<std::string_view> parts = split_unquoted(head, ';');
+  Property property;
+  std::string_view name = parts.front();
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  property.name = ascii_uppercase(name);
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      std::string bare = ascii_uppercase(part);
+      bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
+                      bare == "7BIT" || bare == "B";
+      property.parameters.push_back({encoding ? "ENCODING" : "TYPE", bare});
+      continue;
+    }
+    std::string parameter_name = ascii_uppercase(part.substr(0, equals));
+    for (std::string_view value : split_unquoted(part.substr(equals + 1), ',')) {
+      // TYPE="home,voice" lists its values inside the quotes.
+      std::string text = unquoted(value);
+      if (parameter_name == "TYPE") {
+        for (std::string_view type : split_unquoted(text, ',')) {
+          property.parameters.push_back({parameter_name, std::string(type)});
+        }
+      } else {
+        property.parameters.push_back({parameter_name, parameter_text(text)});
+      }
+    }
+  }
+  return property;
+}
+
+ValueDecoder::ValueDecoder(const CardText& text, const CharsetDecoder& charsets)
+    : text_(text),
+      charsets_(charsets),
+      old_escapes_(text.version == "2.1" || text.version.empty()) {}
+
+std::u32string ValueDecoder::text(const Property& property) {
+  return unescaped(characters(property));
+}
+
+std::u32string ValueDecoder::plain(const std::string& bytes) {
+  return composed(in_charset(bytes, nullptr));
+}
+
+std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property& property,
+                                                                  bool lists) {
+  std::u32string value = characters(property);
+  std::vector<std::vector<std::u32string>> parts(1, std::vector<std::u32string>(1));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == U'\\' && i + 1 < value.size()) {
+      parts.back().back() += value[i];
+      parts.back().back() += value[++i];
+    } else if (value[i] == U';') {
+      parts.emplace_back(1);
+    } else if (value[i] == U',' && lists && !old_escapes_) {
+      parts.back().emplace_back();
+    } else {
+      parts.back().back() += value[i];
+    }
+  }
+  for (std::vector<std::u32string>& list : parts) {
+    for (std::u32string& part : list) part = unescaped(part);
+  }
+  return parts;
+}
+
+std::vector<std::string> ValueDecoder::take_notes() { return std::exchange(notes_, {}); }
+
+std::u32string ValueDecoder::characters(const Property& property) {
+  std::string bytes = property.value;
+  bool encoded = true;
+  if (property.has("ENCODING", "QUOTED-PRINTABLE")) {
+    bytes = decode_quoted_printable(bytes);
+  } else if (property.has("ENCODING", "BASE64") || property.has("ENCODING", "B")) {
+    bytes = decode_base64(bytes);
+  } else {
+    encoded = false;
+  }
+  const std::string* charset = property.parameter("CHARSET");
+  // What a UTF-16 file said is UTF-8 now; only encoded bytes keep their set.
+  if (text_.unicode_file && !encoded) charset = nullptr;
+  std::u32string decoded = composed(in_charset(bytes, charset));
+  std::u32string result;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    char32_t c = decoded[i];
+    if (c == U'\r') {
+      result += U'\n';
+      if (i + 1 < decoded.size() && decoded[i + 1] == U'\n') ++i;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::string* charset) {
+  if (!charset || is_utf8_name(*charset) || is_ascii_name(*charset)) {
+    if (std::optional<std::u32string> text = decode_utf8(bytes)) return *text;
+    // Programs that write no character set and no UTF-8 write Windows-1252.
+    std::optional<std::u32string> text = charsets_.decode(bytes, "WINDOWS-1252");
+    if (!text) text = ascii_or_unreadable(bytes);
+    if (text->find(kUnreadable) != std::u32string::npos) {
+      note("bytes that are neither UTF-8 nor Windows-1252 -> ?");
+    }
+    return *text;
+  }
+  std::optional<std::u32string> text = charsets_.decode(bytes, *charset);
+  if (!text) {
+    if (all_ascii(bytes)) return {bytes.begin(), bytes.end()};
+    note(*charset + " is a character set not known here, its letters -> ?");
+    return ascii_or_unreadable(bytes);
+  }
+  if (text->find(kUnreadable) != std::u32string::npos) note("bytes not of " + *charset + " -> ?");
+  return *text;
+}
+
+// Version 2.1 escapes only the separators; 3.0 and 4.0 also the backslash
+// and the newline, which 2.1 writes in quoted-printable.
+std::u32string ValueDecoder::unescaped(std::u32string_view value) const {
+  std::u32string result;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char32_t next = i + 1 < value.size() ? value[i + 1] : 0;
+    bool separator = next == U';' || next == U',' || next == U'\\';
+    bool newline = !old_escapes_ && (next == U'n' || next == U'N');
+    if (value[i] == U'\\' && (separator || (next == U':' && !old_escapes_))) {
+      result += next, ++i;
+    } else if (value[i] == U'\\' && newline) {
+      result += U'\n', ++i;
+    } else {
+      result += value[i];
+    }
+  }
+  return result;
+}
+
+void ValueDecoder::note(std::string text) {
+  if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(text);
+}
+
+}  // namespace console::vcard

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/charsets.h"
+
+namespace console {
+
+// The C library's iconv as the decoder of contact files: every character set
+// it knows, by any of its names.
+class IconvDecoder final : public CharsetDecoder {
+ public:
+  std::optional<std::u32string> decode(std::string_view bytes,
+                                       std::string_view charset) const override;
+};
+
+}  // namespace console
