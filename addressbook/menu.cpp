@@ -1,5 +1,6 @@
 #include "addressbook/address_book.h"
 #include "model/number.h"
+#include "system/folder_lock.h"
 #include "system/line_input.h"
 
 namespace addressbook {
@@ -54,6 +55,10 @@ void AddressBook::main_menu() {
     clear_work_area();
     std::optional<Mode> mode = mode_of(console::to_single(console::text_to_number(mode_answer)));
     if (!mode) continue;
+    // Refused before its first question, so that nothing typed for it is lost.
+    if (*mode == Mode::new_record || *mode == Mode::revise || *mode == Mode::remove) {
+      console::folder_lock::require("kinroll.fls");
+    }
     run_mode(*mode);
     if (*mode == Mode::exit) return;
   }

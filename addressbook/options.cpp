@@ -22,6 +22,7 @@ const console::ProgramInfo& program_info() {
           {"CUPS_SERVER", "the print server lp sends them to"},
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
       },
+      {"kinroll.fls", "kinroll.buf"},
   };
   return info;
 }

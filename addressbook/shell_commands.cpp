@@ -8,19 +8,21 @@
 #include "addressbook/options.h"
 #include "model/failure.h"
 #include "system/file_io.h"
+#include "system/folder_lock.h"
 #include "system/posix.h"
 #include "system/program.h"
+#include "system/signal_endings.h"
 
 namespace addressbook {
 
 namespace {
 
-// Which file of the address book in this folder, if any, the name leads to,
-// through its links and whether or not the file exists yet.
+// Which file of the address book the name leads to, through its links and
+// whether or not the file exists yet: one of this folder, or any file that
+// bears the name of one, in whatever folder (another address book's, which
+// its own lock guards and this program does not hold).
 std::optional<std::string_view> data_file_at(const std::string& name) {
   namespace fs = std::filesystem;
-  // Where a write through the name would land, through its links: the data
-  // file it names may not exist yet (a return address not written so far).
   fs::path target;
   try {
     target = console::file_io::resolve_links(name, std::source_location::current());
@@ -28,11 +30,9 @@ std::optional<std::string_view> data_file_at(const std::string& name) {
     return {};  // the write itself fails with the same message
   }
   std::error_code error;
-  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  bool in_this_folder = fs::equivalent(folder, ".", error);
   for (const console::HelpEntry& file : program_info().files) {
-    if (fs::equivalent(target, file.name, error) ||
-        (in_this_folder && target.filename() == file.name)) {
+    if (fs::equivalent(target, file.name, error) || target.filename() == file.name ||
+        fs::path(name).filename() == file.name) {
       return file.name;
     }
   }
@@ -88,7 +88,10 @@ int usage_error(std::string_view problem) {
 }
 
 int reporting_failures(const std::function<int()>& work) {
+  console::signal_endings::end_commands_cleanly();
   try {
+    // What a killed writer left beside the data files is looked after first.
+    console::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
     return work();
   } catch (...) {
     console::Failure failure = console::failure_of_current_exception();

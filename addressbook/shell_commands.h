@@ -27,7 +27,8 @@ void write_to_stdout(std::string_view text,
                      std::source_location location = std::source_location::current());
 
 // The exit status of a usage error for a FILE to write (empty, or a file of
-// the address book: "the export would replace kinroll.fls"), or nothing for a
+// the address book, or one named as one in any folder: "the export would
+// replace kinroll.fls"), or nothing for a
 // FILE that may be written, or standard output (none, or "-").
 std::optional<int> refuse_output_file(const std::optional<std::string>& file,
                                       std::string_view writer);

@@ -148,7 +148,7 @@ int run_import(const console::Invocation& invocation) {
   std::string source_name = source == "-" ? "standard input" : source;
   return reporting_failures([&] {
     // Taken before the records are read, so no other program saves in between.
-    console::folder_lock::require(".", std::source_location::current());
+    console::folder_lock::require(kRecordFile);
     console::RecordTable table = console::read_record_file(kRecordFile);
     console::IconvDecoder charsets;
     console::vcard::Reader reader(invocation.code_page, charsets);

@@ -75,6 +75,16 @@ void BM_SaveLongFieldFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 
+// With another hard link the file is rewritten in place, under its journal.
+void BM_SaveLongFieldFileInPlace(benchmark::State& state) {
+  Directory directory;
+  fs::create_hard_link("long.fls", "long.link");
+  console::RecordTable table;
+  table.assign(long_field_contacts());
+  for (auto _ : state) console::write_records(table, "long.fls");
+}
+BENCHMARK(BM_SaveLongFieldFileInPlace)->Unit(benchmark::kMicrosecond);
+
 void BM_DecodeKeys(benchmark::State& state) {
   std::string bytes;
   for (int n = 0; n < 100; ++n) {

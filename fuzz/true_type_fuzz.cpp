@@ -16,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char32_t character : std::u32string_view(U" AZaz\u00DC\u00DF\u2554\u2588\uFFFF")) {
     font->glyph(character);
   }
-  std::string pdf = console::line_printer_pdf({U"AB \u00DC", U""}, *font, {311.81, 623.62});
-  if (!pdf.starts_with("%PDF-1.4\n") || !pdf.ends_with("%%EOF\n")) std::abort();
+  font->fixed_pitch();
+  // Two short lines fit on DL at any pitch: there is always a page.
+  auto page = console::line_printer_pdf({U"AB \u00DC", U""}, *font, {311.81, 623.62});
+  if (!page || !page->pdf.starts_with("%PDF-1.4\n") || !page->pdf.ends_with("%%EOF\n")) {
+    std::abort();
+  }
   return 0;
 }

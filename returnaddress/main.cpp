@@ -10,6 +10,7 @@ const console::ProgramInfo kInfo{
     "the envelopes kinroll prints.",
     {{"kinroll.fl2", "your return address: three lines, written anew"}},
     {},
+    {"kinroll.fl2"},
 };
 
 }  // namespace

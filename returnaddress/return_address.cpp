@@ -4,6 +4,7 @@
 
 #include "common/frame.h"
 #include "system/data_file.h"
+#include "system/folder_lock.h"
 #include "system/line_input.h"
 
 namespace returnaddress {
@@ -18,6 +19,8 @@ std::string ask(console::Console& console, int row, int column, std::string_view
 
 void run_return_address_maker(console::Console& console) {
   console::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
+  // Another one writing the address now: refused before anything is typed for nothing.
+  console::folder_lock::require("kinroll.fl2");
 
   std::string name_line = ask(console, 11, 9, "Enter Your Name ");
   std::string street_line = ask(console, 12, 4, "Enter Street Address ");

@@ -10,6 +10,7 @@ const console::ProgramInfo kInfo{
     "whatever the year).",
     {{"kinroll.fls", "the records, read and written again in birthday order"}},
     {},
+    {"kinroll.fls"},
 };
 
 }  // namespace

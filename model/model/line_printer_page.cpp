@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "model/code_page.h"
+#include "model/page_fit.h"
+#include "model/page_orientation.h"
 
 namespace console {
 namespace {
 
-constexpr double kCharacterPitch = 72.0 / 10;
-constexpr double kLinePitch = 72.0 / 6;
-constexpr double kLineWidth = 80 * kCharacterPitch;
 constexpr double kMaximumMargin = 36;  // half an inch, where the medium has room for it
+constexpr std::size_t kPrinterColumns = 80;
+constexpr std::size_t kEnvelopeLines = 10;
 
 std::string number(double value) {
   char text[32];
@@ -98,6 +99,63 @@ std::string to_unicode_map(const std::map<std::uint16_t, char32_t>& characters) 
   return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
 }
 
+std::u32string_view without_trailing_blanks(std::u32string_view line) {
+  while (!line.empty() && line.back() == U' ') line.remove_suffix(1);
+  return line;
+}
+
+// Where the lines go on the envelope as one reads it, in points from its bottom left.
+struct TextLayout {
+  double characters_per_inch = 10;
+  double lines_per_inch = 6;
+  double font_size = 12;
+  double spacing = 0;  // added to each advance, to keep the pitch of a font set smaller
+  double left = 0;
+  double baseline = 0;            // of the first line
+  std::vector<std::size_t> kept;  // the lines shown, in order
+  std::size_t cut = 0;            // lines with text, or between lines with text, left off
+};
+
+std::optional<TextLayout> text_layout(const std::vector<std::u32string>& lines,
+                                      const TrueTypeFont& font, MediumSize medium) {
+  double across = medium.height;
+  double down = medium.width;
+  std::size_t widest = 0;
+  std::vector<bool> empty;
+  for (const std::u32string& line : lines) {
+    std::size_t length = without_trailing_blanks(line).size();
+    widest = std::max(widest, length);
+    empty.push_back(length == 0);
+  }
+  while (!empty.empty() && empty.back()) empty.pop_back();
+
+  TextLayout layout;
+  std::optional<double> pitch = characters_per_inch_for(widest, across - 2 * kPageMargin);
+  if (!pitch) return std::nullopt;
+  layout.characters_per_inch = *pitch;
+  double advance = 72 / *pitch;
+  // The font size at which one advance is exactly the pitch.
+  double size = advance * 1000 / font.advance();
+  double em_height = size * (font.ascender() - font.descender()) / 1000;
+  double room = down - 2 * kPageMargin;
+  layout.lines_per_inch = lines_per_inch_for(empty.size(), room, em_height);
+  double shrink = kLinesPerInch[0] / layout.lines_per_inch;
+  layout.font_size = size * shrink;
+  layout.spacing = advance * (1 - shrink);
+  double glyph_height = em_height * shrink;
+  double line_pitch = 72 / layout.lines_per_inch;
+  layout.kept = lines_kept(empty, lines_that_fit(room, layout.lines_per_inch, glyph_height));
+  layout.cut = empty.size() - layout.kept.size();
+
+  double width = static_cast<double>(kPrinterColumns) * advance;
+  layout.left = std::clamp((across - width) / 2, kPageMargin, kMaximumMargin);
+  std::size_t rows = std::max(layout.kept.size(), kEnvelopeLines);
+  double height = static_cast<double>(rows - 1) * line_pitch + glyph_height;
+  double top = std::clamp((down - height) / 2, kPageMargin, kMaximumMargin);
+  layout.baseline = down - top - layout.font_size * font.ascender() / 1000;
+  return layout;
+}
+
 }  // namespace
 
 std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage& page) {
@@ -112,17 +170,12 @@ std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage
   return lines;
 }
 
-std::string line_printer_pdf(const std::vector<std::u32string>& lines, const TrueTypeFont& font,
-                             MediumSize medium) {
-  // The page is turned a quarter (the medium's height runs along the lines).
-  double across = medium.height;
-  double down = medium.width;
-  double left = std::clamp((across - kLineWidth) / 2, 0.0, kMaximumMargin);
-  double top = std::clamp((down - 10 * kLinePitch) / 2, 0.0, kMaximumMargin);
-  std::size_t per_page = std::max(1, static_cast<int>((down - 2 * top) / kLinePitch));
-  // The font size at which one advance is exactly a tenth of an inch.
-  double size = kCharacterPitch * 1000 / font.advance();
-  double baseline = down - top - 0.75 * kLinePitch;
+std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string>& lines,
+                                                const TrueTypeFont& font, MediumSize medium,
+                                                int turn) {
+  std::optional<TextLayout> layout = text_layout(lines, font, medium);
+  if (!layout) return std::nullopt;
+  PagePlacement placement = envelope_placement(medium, turn);
 
   PdfWriter pdf;
   int catalog = pdf.reserve();
@@ -133,43 +186,41 @@ std::string line_printer_pdf(const std::vector<std::u32string>& lines, const Tru
   int to_unicode = pdf.reserve();
   int font_file = pdf.reserve();
   int info = pdf.reserve();
+  int page_object = pdf.reserve();
+  int contents = pdf.reserve();
 
   std::map<std::uint16_t, char32_t> characters;
-  std::string kids;
-  std::size_t pages = std::max<std::size_t>(1, (lines.size() + per_page - 1) / per_page);
-  for (std::size_t page = 0; page < pages; ++page) {
-    int page_object = pdf.reserve();
-    int contents = pdf.reserve();
-    kids += PdfWriter::reference(page_object) + " ";
-    std::string text = "q 0 1 -1 0 " + number(medium.width) + " 0 cm\nBT\n/F1 " + number(size) +
-                       " Tf\n" + number(kLinePitch) + " TL\n" + number(left) + " " +
-                       number(baseline) + " Td\n";
-    std::size_t end = std::min(lines.size(), (page + 1) * per_page);
-    for (std::size_t line = page * per_page; line < end; ++line) {
-      if (!lines[line].empty()) {
-        text += "<";
-        for (char32_t character : lines[line]) {
-          std::uint16_t glyph = font.glyph(character);
-          if (glyph != 0) characters.emplace(glyph, character);
-          text += hex4(glyph);
-        }
-        text += "> Tj ";
+  std::string text = "q " + number(placement.a) + " " + number(placement.b) + " " +
+                     number(placement.c) + " " + number(placement.d) + " " + number(placement.e) +
+                     " " + number(placement.f) + " cm\nBT\n/F1 " + number(layout->font_size) +
+                     " Tf\n" + number(layout->spacing) + " Tc\n" +
+                     number(72 / layout->lines_per_inch) + " TL\n" + number(layout->left) + " " +
+                     number(layout->baseline) + " Td\n";
+  for (std::size_t line : layout->kept) {
+    std::u32string_view shown = without_trailing_blanks(lines[line]);
+    if (!shown.empty()) {
+      text += "<";
+      for (char32_t character : shown) {
+        std::uint16_t glyph = font.glyph(character);
+        if (glyph != 0) characters.emplace(glyph, character);
+        text += hex4(glyph);
       }
-      text += "T*\n";
+      text += "> Tj ";
     }
-    text += "ET\nQ";
-    pdf.object(page_object, "<< /Type /Page /Parent " + PdfWriter::reference(page_tree) +
-                                " /MediaBox [0 0 " + number(medium.width) + " " +
-                                number(medium.height) + "] /Rotate 90 /Resources << /Font << /F1 " +
-                                PdfWriter::reference(type0) + " >> >> /Contents " +
-                                PdfWriter::reference(contents) + " >>");
-    pdf.stream(contents, "", text);
+    text += "T*\n";
   }
+  text += "ET\nQ";
+  pdf.object(page_object, "<< /Type /Page /Parent " + PdfWriter::reference(page_tree) +
+                              " /MediaBox [0 0 " + number(placement.page_width) + " " +
+                              number(placement.page_height) + "] /Resources << /Font << /F1 " +
+                              PdfWriter::reference(type0) + " >> >> /Contents " +
+                              PdfWriter::reference(contents) + " >>");
+  pdf.stream(contents, "", text);
 
   const std::string name = "/" + font.postscript_name();
   pdf.object(catalog, "<< /Type /Catalog /Pages " + PdfWriter::reference(page_tree) + " >>");
   pdf.object(page_tree,
-             "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+             "<< /Type /Pages /Kids [" + PdfWriter::reference(page_object) + "] /Count 1 >>");
   pdf.object(type0, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                         " /Encoding /Identity-H /DescendantFonts [" +
                         PdfWriter::reference(cid_font) + "] /ToUnicode " +
@@ -191,7 +242,8 @@ std::string line_printer_pdf(const std::vector<std::u32string>& lines, const Tru
   pdf.stream(to_unicode, "", to_unicode_map(characters));
   pdf.stream(font_file, "/Length1 " + std::to_string(font.bytes().size()), font.bytes());
   pdf.object(info, "<< /Title (Envelope) /Creator (KINROLL) >>");
-  return pdf.finish(catalog, info);
+  return LinePrinterPage{pdf.finish(catalog, info), layout->characters_per_inch,
+                         layout->lines_per_inch, layout->cut};
 }
 
 }  // namespace console

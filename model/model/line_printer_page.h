@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,25 @@ namespace console {
 // ends), each code as the glyph the screen shows for it.
 std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage& page);
 
-// A PDF of text as a line printer prints it: in a monospaced font at 10
-// characters and 6 lines per inch, from the top left, across the long edge of
-// the medium (landscape, as envelopes feed); a new page where one is full.
-// The font file goes in whole, so every character shows as its own glyph.
-std::string line_printer_pdf(const std::vector<std::u32string>& lines, const TrueTypeFont& font,
-                             MediumSize medium);
+// How the lines are set on an envelope: the pitches, and the lines that
+// did not fit and are left off at the bottom.
+struct LinePrinterPage {
+  std::string pdf;
+  double characters_per_inch = 10;
+  double lines_per_inch = 6;
+  std::size_t lines_cut = 0;
+};
+
+// One PDF page of text as a line printer prints it on an envelope: in a
+// monospaced font at 10 characters and 6 lines per inch where the envelope
+// has room, narrower (12, 15, 17) where the widest line needs it, 8 lines per
+// inch where the lines need it; from the top left of the envelope as one
+// reads it, at least kPageMargin from every edge, on the page turned as
+// envelope_placement says. None when the widest line does not fit even at 17
+// per inch. The font file goes in whole, so every character shows as its own
+// glyph.
+std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string>& lines,
+                                                const TrueTypeFont& font, MediumSize medium,
+                                                int turn = 0);
 
 }  // namespace console

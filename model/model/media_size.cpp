@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <string>
 
 #include "model/ascii.h"
 
@@ -102,7 +105,60 @@ bool letter_world(const PaperSettings& settings) {
   return is_letter_paper(settings.system);
 }
 
+bool same_size(MediumSize a, MediumSize b) {
+  constexpr double kTolerance = 1.5;
+  return std::abs(a.width - b.width) <= kTolerance && std::abs(a.height - b.height) <= kTolerance;
+}
+
+// A driver's variant of a size, such as "EnvDL.Fullbleed"; the dots of a
+// size ("na_number-10_4.125x9.5in", "Custom.120x235mm") are followed by a digit.
+bool is_variant(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot + 1 < name.size() &&
+         std::isalpha(static_cast<unsigned char>(name[dot + 1])) != 0;
+}
+
+bool names_envelope(std::string_view name) {
+  std::string key = ascii_lowercase(name);
+  constexpr std::string_view kEnvelopeWords[] = {"env",      "dl",      "c4",     "c5",
+                                                 "c6",       "monarch", "com10",  "number-",
+                                                 "personal", "invite",  "italian"};
+  std::string_view first = std::string_view(key).substr(0, key.find_first_of("._"));
+  for (std::string_view word : kEnvelopeWords) {
+    if (first.starts_with(word) || key.find("_" + std::string(word)) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> medium_among(const std::vector<std::string>& choices, MediumSize size) {
+  std::optional<std::string> variant;
+  for (const std::string& choice : choices) {
+    std::optional<MediumSize> found = medium_size(choice);
+    if (!found || !same_size(*found, size)) continue;
+    if (!is_variant(choice)) return choice;
+    if (!variant) variant = choice;
+  }
+  return variant;
+}
+
+std::vector<std::string> envelope_media(const std::vector<std::string>& choices) {
+  std::vector<std::string> envelopes;
+  for (const std::string& choice : choices) {
+    if (!is_variant(choice) && names_envelope(choice)) {
+      envelopes.push_back(choice);
+    }
+  }
+  return envelopes;
+}
+
+std::string millimetres(MediumSize size) {
+  return std::to_string(std::lround(size.width / kPointsPerMillimetre)) + " x " +
+         std::to_string(std::lround(size.height / kPointsPerMillimetre)) + " mm";
+}
 
 std::optional<MediumSize> medium_size(std::string_view name) {
   std::string key = ascii_lowercase(name);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -16,6 +17,16 @@ struct MediumSize {
 // "na_number-10_4.125x9.5in"), a custom one ("Custom.110x220mm"), or the
 // usual short name of an envelope or paper ("DL", "EnvDL", "Env10", "A4").
 std::optional<MediumSize> medium_size(std::string_view name);
+
+// The choice among a queue's media names that has this size (to a point and
+// a half), a plain one before a variant such as "EnvDL.Fullbleed".
+std::optional<std::string> medium_among(const std::vector<std::string>& choices, MediumSize size);
+
+// The choices that name envelopes, without their variants.
+std::vector<std::string> envelope_media(const std::vector<std::string>& choices);
+
+// "110 x 220 mm", for messages.
+std::string millimetres(MediumSize size);
 
 // Where the envelope's size comes from, in the order they are asked.
 struct PaperSettings {

@@ -87,6 +87,18 @@ std::string read_postscript_name(const Bytes& font, std::optional<Table> names) 
   return name.empty() ? "Monospace" : name;
 }
 
+// Whether every glyph that moves on moves by advance: combining marks, which
+// move by nothing, and the missing-glyph box (glyph 0) may stand apart in a
+// monospaced font. The post table's flag is no guide, since some monospaced
+// fonts leave it unset.
+bool all_advances_are(const Bytes& font, Table hmtx, std::uint16_t metrics, int advance) {
+  for (std::size_t glyph = 1; glyph < metrics; ++glyph) {
+    std::uint16_t width = font.u16(hmtx.offset + 4 * glyph);
+    if (width != 0 && width != advance) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
@@ -116,7 +128,6 @@ std::optional<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
   result.y_max_ = font.s16(head->offset + 42);
   result.ascender_ = font.s16(hhea->offset + 4);
   result.descender_ = font.s16(hhea->offset + 6);
-  result.fixed_pitch_ = font.u32(post->offset + 12) != 0;
   result.character_map_ = *unicode_map;
   result.postscript_name_ = read_postscript_name(font, find_table(font, "name"));
 
@@ -129,6 +140,7 @@ std::optional<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
   // An advance that rounds to nothing in thousandths of the em would size the page's font to
   // infinity.
   if (result.advance() <= 0) return std::nullopt;
+  result.fixed_pitch_ = all_advances_are(kept, *hmtx, metrics, result.advance_);
   return result;
 }
 

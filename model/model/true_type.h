@@ -18,6 +18,7 @@ class TrueTypeFont {
   const std::string& bytes() const { return bytes_; }
   // A PDF name: letters, digits and hyphens only.
   const std::string& postscript_name() const { return postscript_name_; }
+  // Every glyph moves on by the same advance, or by none.
   bool fixed_pitch() const { return fixed_pitch_; }
 
   // In thousandths of the font size, as PDF wants them.

@@ -1,10 +1,12 @@
 #include "system/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/failure.h"
 #include "system/posix.h"
 
 extern char** environ;
@@ -74,16 +77,115 @@ class SigpipeBlocked {
   bool was_pending_ = false;
 };
 
-// Writes all of the input; false when the reader has gone away.
-bool write_input(int fd, std::string_view input) {
-  SigpipeBlocked blocked;
-  return posix::write_all(fd, input).complete;
-}
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-int wait_for(pid_t pid) {
+volatile sig_atomic_t ending_signal = 0;  // the last ending signal while a child ran
+
+void note_ending(int number) { ending_signal = number; }
+
+// While it lives, the ending signals are noted here instead of where the
+// program keeps them, and are held back except inside the wait, so that one
+// arriving just before the wait still ends it.
+class EndingSignalsNoted {
+ public:
+  EndingSignalsNoted() {
+    ending_signal = 0;
+    sigset_t held;
+    sigemptyset(&held);
+    struct sigaction action {};
+    action.sa_handler = note_ending;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      sigaddset(&held, kEndingSignals[i]);
+      sigaction(kEndingSignals[i], &action, &saved_[i]);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
+  }
+  EndingSignalsNoted(const EndingSignalsNoted&) = delete;
+  EndingSignalsNoted& operator=(const EndingSignalsNoted&) = delete;
+  ~EndingSignalsNoted() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      sigaction(kEndingSignals[i], &saved_[i], nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+  // The mask to wait under: the one now in force with the ending signals let
+  // through, so that a signal held back since (SIGPIPE) stays held.
+  static sigset_t wait_mask() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int number : kEndingSignals) sigdelset(&mask, number);
+    return mask;
+  }
+  int noted() const { return ending_signal; }
+
+ private:
+  struct sigaction saved_[std::size(kEndingSignals)]{};
+  sigset_t old_mask_;
+};
+
+int reap(pid_t pid) {
   int status = 0;
   posix::retry_interrupted([&] { return ::waitpid(pid, &status, 0); });
   return status;
+}
+
+// Ends a child that is to be given up: asked first, killed if it lingers.
+int end_child(pid_t pid, int pidfd) {
+  ::kill(pid, SIGTERM);
+  pollfd exited{pidfd, POLLIN, 0};
+  if (posix::retry_interrupted([&] { return ::poll(&exited, 1, 1000); }) <= 0) {
+    ::kill(pid, SIGKILL);
+  }
+  return reap(pid);
+}
+
+// Writes the input as the child takes it and waits for the child's end, the
+// time limit or an ending signal, whichever comes first.
+void supervise(pid_t pid, int input_fd, std::string_view input,
+               std::chrono::milliseconds time_limit, const EndingSignalsNoted& signals,
+               ChildResult& result) {
+  posix::FileDescriptor input_end(input_fd);
+  posix::FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!pidfd.valid()) {
+    result.input_taken = posix::write_all(input_end.get(), input).complete;
+    input_end.reset();
+    result.status = reap(pid);
+    return;
+  }
+  ::fcntl(input_end.get(), F_SETFL, O_NONBLOCK);
+  if (input.empty()) input_end.reset();
+  const sigset_t wait_mask = EndingSignalsNoted::wait_mask();
+  auto deadline = std::chrono::steady_clock::now() + time_limit;
+  for (;;) {
+    if (int number = signals.noted()) {
+      end_child(pid, pidfd.get());
+      throw Terminated{number};
+    }
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      input_end.reset();
+      result.status = end_child(pid, pidfd.get());
+      return;
+    }
+    timespec wait{static_cast<time_t>(left.count() / 1000000000), left.count() % 1000000000};
+    pollfd fds[2] = {{pidfd.get(), POLLIN, 0}, {input_end.get(), POLLOUT, 0}};
+    int ready = ::ppoll(fds, input_end.valid() ? 2 : 1, &wait, &wait_mask);
+    if (ready < 0) continue;  // a signal: noted above
+    if (fds[0].revents != 0) break;
+    if (input_end.valid() && fds[1].revents != 0) {
+      ssize_t wrote = ::write(input_end.get(), input.data(), input.size());
+      if (wrote > 0) input.remove_prefix(static_cast<std::size_t>(wrote));
+      if (wrote < 0 && errno != EAGAIN && errno != EINTR) result.input_taken = false;
+      if (input.empty() || !result.input_taken) input_end.reset();
+    }
+  }
+  if (!input.empty()) result.input_taken = false;
+  input_end.reset();
+  result.status = reap(pid);
 }
 
 std::string read_all(int fd) {
@@ -142,6 +244,7 @@ bool ChildResult::succeeded() const {
 
 std::string ChildResult::ending() const {
   if (spawn_error != 0) return std::strerror(spawn_error);
+  if (timed_out) return "gave no answer within the time limit";
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -150,7 +253,7 @@ std::string ChildResult::ending() const {
 }
 
 ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
-                      std::string_view input) {
+                      std::string_view input, std::chrono::milliseconds time_limit) {
   ChildResult result;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -169,15 +272,17 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
   std::vector<std::string> argv = arguments;
   std::vector<std::string> environment = child_environment();
   SpawnSetup setup(reading.get(), output.get(), errors.get());
+  EndingSignalsNoted signals;
   pid_t pid = 0;
   result.spawn_error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
                                    pointers_to(argv).data(), pointers_to(environment).data());
   reading.reset();
   if (result.spawn_error != 0) return result;
 
-  result.input_taken = write_input(writing.get(), input);
-  writing.reset();
-  result.status = wait_for(pid);
+  {
+    SigpipeBlocked blocked;
+    supervise(pid, writing.release(), input, time_limit, signals, result);
+  }
   result.output = read_all(output.get());
   result.errors = read_all(errors.get());
   return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ struct ChildResult {
   int spawn_error = 0;      // errno of the start; 0 when the program ran
   int status = 0;           // as waitpid gives it
   bool input_taken = true;  // it read all of its input before it closed it
+  bool timed_out = false;   // it gave no answer within the time limit, and was killed
   std::string output;       // what it wrote to stdout
   std::string errors;       // what it wrote to stderr
 
@@ -20,11 +22,17 @@ struct ChildResult {
   std::string ending() const;
 };
 
+// How long a spooler command may take before it is taken for hung.
+inline constexpr std::chrono::milliseconds kChildTimeLimit = std::chrono::seconds(60);
+
 // Runs the program at path (no shell, no PATH search) with our environment,
-// its messages untranslated, input on its stdin; waits for its end. Output
-// goes to anonymous files, so a program that writes much never stalls.
+// its messages untranslated, input on its stdin; waits for its end, or kills
+// it once time_limit has passed. Output goes to anonymous files, so a program
+// that writes much never stalls. SIGTERM, SIGHUP, SIGINT or SIGQUIT while it
+// runs ends it too, and then throws Terminated: the program ends at once.
 ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
-                      std::string_view input = {});
+                      std::string_view input = {},
+                      std::chrono::milliseconds time_limit = kChildTimeLimit);
 
 // The first executable of that name in PATH's absolute directories: an entry
 // that is empty or relative (the current directory, where the data files

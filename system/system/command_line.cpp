@@ -88,6 +88,12 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
   return parsed;
 }
 
+folder_lock::FileUse files_used(const ProgramInfo& info) {
+  folder_lock::FileUse files{info.written, {}};
+  for (const HelpEntry& file : info.files) files.read.push_back(file.name);
+  return files;
+}
+
 }  // namespace
 
 int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
@@ -135,7 +141,7 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
     // Checked before the terminal is touched; keys from a pipe need no cursor.
     if (process_has_terminal() && !terminal_can_show_screen(problem)) return refuse(info, problem);
     if (!screen_reaches_the_keyboard(problem)) return refuse(info, problem);
-    return run_program(info.module_name, interactive, *page);
+    return run_program(info.module_name, interactive, *page, files_used(info));
   }
   std::vector<const Command*> known{&kHelp, &kVersion};
   for (const Command& command : commands) known.push_back(&command);

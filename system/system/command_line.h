@@ -25,6 +25,8 @@ struct ProgramInfo {
   std::string_view summary;            // one line: what the program does
   std::vector<HelpEntry> files;        // the files it uses in the current folder
   std::vector<HelpEntry> environment;  // besides KINROLL_CODEPAGE and TERM, which all read
+  std::vector<std::string_view> written =
+      {};  // the files of `files` its run on the terminal changes
 };
 
 // What a command is run with.

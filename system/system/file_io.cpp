@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,15 +12,22 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "model/failure.h"
 #include "system/folder_lock.h"
+#include "system/journal.h"
+#include "system/signal_endings.h"
 
 namespace console::file_io {
 namespace {
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr int kLinkHops = 40;
+// How often a file that changes while it is read is read again.
+constexpr int kRereads = 3;
+// How many names a temporary file may find taken before the creation fails.
+constexpr int kNameAttempts = 100;
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -42,6 +50,26 @@ std::string base_of(const std::string& path) {
   struct stat status;
   bool directory_there = stat(directory_of(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   fail(directory_there ? "File not found" : "Path not found", location);
+}
+
+// Six letters and digits, as mkstemp would choose them.
+std::string unique_ending() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    static unsigned long counter = 0;
+    unsigned long seed = static_cast<unsigned long>(clock()) ^ (++counter * 2654435761UL);
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(seed >>= 5);
+  }
+  std::string ending;
+  for (unsigned char byte : random) ending += kLetters[byte % kLetters.size()];
+  return ending;
+}
+
+bool same_stamp(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 std::string read_link(const std::string& path, std::size_t size_hint) {
@@ -137,9 +165,38 @@ InputFile open_input(const std::string& name, std::source_location location) {
 FileInput::FileInput(const std::string& name, std::source_location location) {
   // Not a structured binding: clang before 16 cannot capture one in the read's lambda.
   InputFile input = open_input(name, location);
+  folder_lock::note_seen(name, input.fd.get());
+  if (!S_ISREG(input.status.st_mode)) {
+    read_all(input, location);
+    return;
+  }
+  // A rewrite in place in progress, or one whose writer was killed, is read
+  // as the content its journal brings; a file that changed while it was read
+  // is read again.
+  std::string target = resolve_links(name, location);
+  for (int attempt = 0;; ++attempt) {
+    if (std::optional<std::string> newer = journal::complete_content(target)) {
+      hold(*newer, location);
+      return;
+    }
+    read_all(input, location);
+    struct stat after;
+    if (attempt == kRereads || fstat(input.fd.get(), &after) != 0 ||
+        same_stamp(after, input.status)) {
+      if (std::optional<std::string> newer = journal::complete_content(target)) {
+        hold(*newer, location);
+      }
+      return;
+    }
+    input.status = after;
+    size_ = 0;
+    if (lseek(input.fd.get(), 0, SEEK_SET) < 0) fail_with(errno, Action::read, location);
+  }
+}
+
+void FileInput::read_all(const InputFile& input, std::source_location location) {
   const posix::FileDescriptor& fd = input.fd;
   const struct stat& status = input.status;
-  folder_lock::note_seen(name, fd.get());
   // One byte more than the size, so that a regular file is read to its end
   // in one call, and its end met by the next; the buffer grows only when a
   // file goes on beyond it.
@@ -157,6 +214,14 @@ FileInput::FileInput(const std::string& name, std::source_location location) {
   }
 }
 
+void FileInput::hold(std::string_view bytes, std::source_location location) {
+  if (bytes.size() > kFileLimit) fail("Out of string space", location);
+  size_ = 0;
+  reserve(bytes.size() + 1);
+  std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  size_ = bytes.size();
+}
+
 void FileInput::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = std::max(capacity, capacity_ * 2);
@@ -170,8 +235,7 @@ FileReplacement::FileReplacement(const std::string& name, std::source_location l
                                  Guard guard)
     : name_(name), target_(resolve_links(name, location)), directory_(directory_of(target_)) {
   if (guard == Guard::folder_lock) {
-    folder_lock::require(directory_, location);
-    folder_lock::require_unchanged(name_, location);
+    folder_lock::require(name_, location);
   }
   check_link_allowed(location);
   check_existing(location);
@@ -231,10 +295,20 @@ bool FileReplacement::directory_lets_us_replace() const {
 }
 
 void FileReplacement::create_temporary(std::source_location location) {
-  std::string name = temporary_prefix() + std::to_string(getpid()) + ".XXXXXX";
-  fd_.reset(mkostemp(name.data(), O_CLOEXEC));
-  if (!fd_.valid()) fail_with(errno, Action::create, location);
-  temporary_ = name;
+  // Named, and known to a signal's ending, before it exists: a signal
+  // between its creation and its naming would leave it behind.
+  for (int attempt = 0; !fd_.valid(); ++attempt) {
+    std::string name = temporary_prefix() + std::to_string(getpid()) + "." + unique_ending();
+    signal_endings::remove_on_signal(name);
+    fd_.reset(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd_.valid()) {
+      temporary_ = name;
+      break;
+    }
+    int error = errno;
+    signal_endings::forget(name);
+    if (error != EEXIST || attempt == kNameAttempts) fail_with(error, Action::create, location);
+  }
   mode_t mode;
   if (existed_) {
     // A new file would be ours: where it cannot be given back to the file's
@@ -282,21 +356,24 @@ void FileReplacement::commit(std::source_location location) {
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
     abandon(errno, Action::replace, location);
   }
+  signal_endings::forget(temporary_);
   temporary_.clear();
   sync_directory(location);
-  remove_orphans();
+  remove_orphans(target_);
 }
 
-// ".kinroll.fls." then the writer's process number, so that what a killed
-// writer left behind can be told from what a running one is writing.
-std::string FileReplacement::temporary_prefix() const {
-  return directory_ + "/." + base_of(target_) + ".";
+std::string FileReplacement::temporary_prefix() const { return file_io::temporary_prefix(target_); }
+
+std::string temporary_prefix(const std::string& target) {
+  std::string directory = directory_of(target);
+  return directory + "/." + base_of(target) + ".";
 }
 
-void FileReplacement::remove_orphans() const {
-  std::string prefix = temporary_prefix();
-  std::string_view name_prefix = std::string_view(prefix).substr(directory_.size() + 1);
-  DIR* directory = opendir(directory_.c_str());
+void remove_orphans(const std::string& target) {
+  std::string directory_name = directory_of(target);
+  std::string prefix = temporary_prefix(target);
+  std::string_view name_prefix = std::string_view(prefix).substr(directory_name.size() + 1);
+  DIR* directory = opendir(directory_name.c_str());
   if (directory == nullptr) return;
   while (const dirent* entry = readdir(directory)) {
     std::string_view name = entry->d_name;
@@ -308,34 +385,30 @@ void FileReplacement::remove_orphans() const {
     auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, writer);
     if (error != std::errc() || end != rest.data() + dot || writer == getpid()) continue;
     if (kill(writer, 0) != 0 && errno == ESRCH)
-      unlink((directory_ + "/" + std::string(name)).c_str());
+      unlink((directory_name + "/" + std::string(name)).c_str());
   }
   closedir(directory);
 }
 
-// The part of the new content beyond the old end is written first: it takes
-// all the room the new content needs more, so a full disk or a file-size
-// limit fails there and the old bytes, cut back to their old length, stay as
-// they were. Only then is the old content overwritten.
+// The whole new content goes into a journal beside the file first: a kill
+// or a power cut from then on leaves the journal for the next program to
+// finish, and a full disk or a file-size limit is met there, on a new file
+// as large as the content, before the file changes. The part of the content
+// beyond the old end is then written first: it takes all the room the file
+// needs more, so a disk that fills meanwhile leaves the old bytes, cut back
+// to their old length, as they were. Only then is the old content overwritten.
 void FileReplacement::rewrite_in_place(std::source_location location) {
   fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd_.valid()) fail_with(errno, Action::create, location);
   struct stat status;
   if (fstat(fd_.get(), &status) != 0) abandon(errno, Action::write, location);
+  // A file no lock guards (a calendar) may still carry the journal of a writer killed before.
+  journal::recover(target_, location);
+  journal::Journal journal(target_, buffer_, old_mode_, location);
   std::string_view content = buffer_;
   std::size_t old_size = static_cast<std::size_t>(status.st_size);
-  if (content.size() > old_size) {
-    posix::WriteResult tail = lseek(fd_.get(), status.st_size, SEEK_SET) < 0
-                                  ? posix::WriteResult{0, errno, false}
-                                  : posix::write_all(fd_.get(), content.substr(old_size));
-    // Synced, so that a disk that fails its writes says so before the old bytes are touched.
-    if (tail.complete && fsync(fd_.get()) != 0) tail = {0, errno, false};
-    if (!tail.complete) {
-      int error = tail.error != 0 ? tail.error : ENOSPC;
-      if (ftruncate(fd_.get(), status.st_size) != 0) error = errno;
-      abandon(error, Action::write, location);
-    }
-  }
+  if (content.size() > old_size) extend(content.substr(old_size), status.st_size, location);
+  journal.begin_overwrite();
   if (lseek(fd_.get(), 0, SEEK_SET) < 0) abandon(errno, Action::write, location);
   write_all(content.substr(0, std::min(old_size, content.size())), location);
   if (ftruncate(fd_.get(), static_cast<off_t>(content.size())) != 0 || fsync(fd_.get()) != 0) {
@@ -344,6 +417,19 @@ void FileReplacement::rewrite_in_place(std::source_location location) {
   folder_lock::note_seen(name_, fd_.get());
   buffer_.clear();
   if (int error = fd_.close()) fail_with(error, Action::write, location);
+  journal.finish(location);
+}
+
+void FileReplacement::extend(std::string_view tail, off_t old_size, std::source_location location) {
+  posix::WriteResult written = lseek(fd_.get(), old_size, SEEK_SET) < 0
+                                   ? posix::WriteResult{0, errno, false}
+                                   : posix::write_all(fd_.get(), tail);
+  // Synced, so that a disk that fails its writes says so before the old bytes are touched.
+  if (written.complete && fsync(fd_.get()) != 0) written = {0, errno, false};
+  if (written.complete) return;
+  int error = written.error != 0 ? written.error : ENOSPC;
+  if (ftruncate(fd_.get(), old_size) != 0) error = errno;
+  abandon(error, Action::write, location);
 }
 
 // A directory that may be written but not read cannot be synced; nor can
@@ -356,7 +442,10 @@ void FileReplacement::sync_directory(std::source_location location) {
 
 void FileReplacement::discard() noexcept {
   fd_.reset();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    signal_endings::forget(temporary_);
+  }
   temporary_.clear();
 }
 

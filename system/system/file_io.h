@@ -53,6 +53,9 @@ class FileInput {
   static constexpr std::size_t kFileLimit = 64 * 1024 * 1024;
 
  private:
+  void read_all(const InputFile& input, std::source_location location);
+  // Takes bytes read from elsewhere as the file's content.
+  void hold(std::string_view bytes, std::source_location location);
   // Grows the buffer to hold at least `capacity` bytes, keeping what it holds.
   void reserve(std::size_t capacity);
 
@@ -62,6 +65,13 @@ class FileInput {
   std::size_t capacity_ = 0;
 };
 
+// ".kinroll.fls." then the writer's process number and a unique ending: the
+// temporary files beside a file, so that what a killed writer left behind
+// can be told from what a running one is writing.
+std::string temporary_prefix(const std::string& target);
+// Removes the temporary files beside a file of writers that were killed before they finished.
+void remove_orphans(const std::string& target);
+
 // A new content for a file: written to a temporary file in the directory of
 // the file (the end of its symbolic-link chain), which replaces it at commit.
 // Only the holder of the folder's lock writes, and only over the file as it
@@ -69,12 +79,13 @@ class FileInput {
 // Until then the old file is untouched; a failure or the destructor removes
 // the temporary file; one left by a writer that was killed is removed at the
 // next replacement. The replacement keeps the file's mode, owner and group.
-// A file that may be written in a directory that may not (or a sticky one
-// that is not ours), a file with other hard links, or one whose owner and
-// group a new file could not keep, is rewritten in place at commit instead,
-// from the whole content held until then, after the room it needs more has
-// been taken. A symbolic link is followed only where the kernel lets this
-// user follow it.
+// A file in a sticky directory that is not ours, a file with other hard
+// links, or one whose owner and group a new file could not keep, is
+// rewritten in place at commit instead, from the whole content held until
+// then, under a journal beside it (journal.h); in a directory that takes no
+// new file there is no room for the journal, and the commit fails with
+// "Permission denied" before the file changes. A symbolic link is followed
+// only where the kernel lets this user follow it.
 class FileReplacement {
  public:
   // A data file of the address book is replaced only under the folder's lock;
@@ -99,12 +110,11 @@ class FileReplacement {
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
   void rewrite_in_place(std::source_location location);
+  void extend(std::string_view tail, off_t old_size, std::source_location location);
   void create_temporary(std::source_location location);
   void write_all(std::string_view bytes, std::source_location location);
   void sync_directory(std::source_location location);
   std::string temporary_prefix() const;
-  // Removes the temporary files of writers that were killed before they finished.
-  void remove_orphans() const;
   void discard() noexcept;
   [[noreturn]] void abandon(int error, Action action, std::source_location location);
 

@@ -9,13 +9,15 @@
 #include <tuple>
 
 #include "model/failure.h"
+#include "system/file_io.h"
+#include "system/journal.h"
 #include "system/posix.h"
 
 namespace console::folder_lock {
 namespace {
 
-// A folder is known by its device and inode, whatever the path that reached it.
-using FolderId = std::pair<dev_t, ino_t>;
+// A lock file is known by its device and inode, whatever the path that reached it.
+using LockId = std::pair<dev_t, ino_t>;
 
 // Which file a name showed, and its content's last change.
 struct Seen {
@@ -34,10 +36,10 @@ Seen seen_from(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-// The lock of each folder this program holds, for as long as it runs; and
-// what it saw of each data file.
+// The locks this program holds, for as long as it runs; and what it saw of
+// each data file.
 struct Holdings {
-  std::map<FolderId, posix::FileDescriptor> locks;
+  std::map<LockId, posix::FileDescriptor> locks;
   std::map<std::string, Seen> files;
 };
 
@@ -48,33 +50,56 @@ Holdings& holdings() {
 
 enum class Outcome { held, taken, busy, unlockable };
 
-Outcome take(const std::string& folder) {
-  posix::FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+struct Taken {
+  Outcome outcome;
+  LockId id{};
+};
+
+// The lock file, opened for reading: that is all a lock needs, so every
+// member of a shared folder opens the one that another created. Created
+// readable by all who can reach the folder, whatever the creator's umask.
+posix::FileDescriptor open_lock_file(const std::string& path) {
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    posix::FileDescriptor fd(open(path.c_str(), kFlags));
+    if (fd.valid() || errno != ENOENT) return fd;
+    fd.reset(open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644));
+    if (fd.valid()) {
+      fchmod(fd.get(), 0644);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
+  }
+  return posix::FileDescriptor();
+}
+
+Taken take(const std::string& file, std::source_location location) {
+  std::string target;
+  try {
+    target = file_io::resolve_links(file, location);
+  } catch (const Failure&) {
+    return {Outcome::unlockable};  // the write through the link fails on its own
+  }
+  posix::FileDescriptor fd = open_lock_file(lock_path_for(target));
+  if (!fd.valid()) {
+    // A folder that takes no new file takes no save either; a lock file that
+    // is there but may not be opened (or is no file) is another's to guard.
+    struct stat planted;
+    return {lstat(lock_path_for(target).c_str(), &planted) != 0 ? Outcome::unlockable
+                                                                : Outcome::busy};
+  }
   struct stat status;
-  // A folder this user may not list, or one that is gone, cannot be locked by
-  // anyone else either; its write fails on its own if it must.
-  if (!fd.valid() || fstat(fd.get(), &status) != 0) return Outcome::unlockable;
-  FolderId id{status.st_dev, status.st_ino};
-  if (holdings().locks.contains(id)) return Outcome::held;
+  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {Outcome::busy};
+  LockId id{status.st_dev, status.st_ino};
+  if (holdings().locks.contains(id)) return {Outcome::held, id};
   if (posix::retry_interrupted([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
     // Some network file systems take no locks at all: nothing to guard with there.
-    return errno == EWOULDBLOCK ? Outcome::busy : Outcome::unlockable;
+    return {errno == EWOULDBLOCK ? Outcome::busy : Outcome::unlockable};
   }
   holdings().locks.emplace(id, std::move(fd));
-  return Outcome::taken;
-}
-
-}  // namespace
-
-bool try_lock(const std::string& folder) { return take(folder) != Outcome::busy; }
-
-void require(const std::string& folder, std::source_location location) {
-  if (take(folder) == Outcome::busy) fail("Permission denied", location);
-}
-
-void note_seen(const std::string& name, int fd) {
-  struct stat status;
-  if (fstat(fd, &status) == 0) holdings().files.insert_or_assign(name, seen_from(status));
+  journal::recover(target, location);
+  file_io::remove_orphans(target);
+  return {Outcome::taken, id};
 }
 
 void require_unchanged(const std::string& name, std::source_location location) {
@@ -84,6 +109,51 @@ void require_unchanged(const std::string& name, std::source_location location) {
   // Gone, or no longer a file: the write's own checks say what is wrong.
   if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
   if (!(seen_from(status) == seen->second)) fail("Permission denied", location);
+}
+
+bool has_lock_or_journal(const std::string& file) {
+  std::string target;
+  try {
+    target = file_io::resolve_links(file, std::source_location::current());
+  } catch (const Failure&) {
+    return false;
+  }
+  struct stat status;
+  return lstat(lock_path_for(target).c_str(), &status) == 0 ||
+         lstat(journal::path_for(target).c_str(), &status) == 0;
+}
+
+}  // namespace
+
+std::string lock_path_for(const std::string& target) {
+  std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return "." + target + ".lock";
+  return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".lock";
+}
+
+void claim_at_start(const FileUse& files, std::source_location location) {
+  for (std::string_view file : files.written) try_lock(std::string(file), location);
+  for (std::string_view file : files.read) {
+    // A reader leaves no lock file where no writer has been.
+    if (!has_lock_or_journal(std::string(file))) continue;
+    Taken taken = take(std::string(file), location);
+    // Only looked at: another program may lock it to write it.
+    if (taken.outcome == Outcome::taken) holdings().locks.erase(taken.id);
+  }
+}
+
+bool try_lock(const std::string& file, std::source_location location) {
+  return take(file, location).outcome != Outcome::busy;
+}
+
+void require(const std::string& file, std::source_location location) {
+  if (!try_lock(file, location)) fail("Permission denied", location);
+  require_unchanged(file, location);
+}
+
+void note_seen(const std::string& name, int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0) holdings().files.insert_or_assign(name, seen_from(status));
 }
 
 void release_all() {

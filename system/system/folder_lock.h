@@ -1,32 +1,51 @@
 #pragma once
 
-// One program at a time changes the data files of a folder. Each program
-// tries to take the kernel's advisory lock on the folder when it starts and
-// keeps it to its end; the kernel drops it with the process, so a killed
-// program never leaves a folder locked. A program that finds the folder
-// locked runs on for what only reads (recall, envelopes); its first write
-// tries again, and ends with "Permission denied" before anything changes when
-// another program still holds the lock or has replaced the file since this
-// one read it.
+// One program at a time changes each data file. A program takes the lock of
+// every data file it writes when it starts and keeps it to its end: the
+// kernel's advisory lock on a lock file beside the data file, ".NAME.lock",
+// which the kernel drops with the process, so a killed program never leaves
+// a file locked. A program that finds a lock taken runs on for what only
+// reads (recall, envelopes); its first change tries again, and ends with
+// "Permission denied" before anything changes when another program still
+// holds the lock or has replaced the file since this one read it. Whoever
+// takes a lock first finishes or removes the journal a killed writer left
+// beside the file (journal.h).
 
 #include <source_location>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace console::folder_lock {
 
-// Takes the lock on the folder if it is free; false when another program holds it.
-bool try_lock(const std::string& folder);
+// The data files a program uses: the ones it writes are locked from its
+// start to its end, where free; the journals of the ones it only reads are
+// looked after at its start, where no other program holds them.
+struct FileUse {
+  std::vector<std::string_view> written;
+  std::vector<std::string_view> read;
+};
+void claim_at_start(const FileUse& files,
+                    std::source_location location = std::source_location::current());
 
-// Before a write into the folder: the lock, taken now if this program does
-// not hold it yet; fails with "Permission denied" when another one does.
-void require(const std::string& folder, std::source_location location);
+// Takes the lock of a data file (through its symbolic links) if it is free;
+// false when another program holds it.
+bool try_lock(const std::string& file,
+              std::source_location location = std::source_location::current());
+
+// Before a change to a data file: its lock, taken now if this program does
+// not hold it yet, and the file as this program last saw it; fails with
+// "Permission denied" when another program holds the lock or saved the file
+// since.
+void require(const std::string& file,
+             std::source_location location = std::source_location::current());
+
+// Where a lock of a data file lives, beside the end of its symbolic links.
+std::string lock_path_for(const std::string& target);
 
 // What this program last saw of a data file, through a descriptor open on
 // it: noted when it reads or writes the file, compared before it replaces it.
 void note_seen(const std::string& name, int fd);
-// Fails with "Permission denied" when the file has changed since it was last
-// seen (another program saved it meanwhile); a file never seen passes.
-void require_unchanged(const std::string& name, std::source_location location);
 
 // Gives up every lock this program holds and forgets what it saw: the end of
 // a program run within a process that goes on (tests).

@@ -1,16 +1,22 @@
 #include "system/page_job.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "model/failure.h"
 #include "model/line_printer_page.h"
 #include "model/media_size.h"
+#include "model/page_orientation.h"
 #include "model/true_type.h"
 #include "system/child_process.h"
+#include "system/posix.h"
 
 namespace console {
 namespace {
@@ -32,17 +38,51 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::optional<std::string> file_contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return bytes;
+constexpr std::size_t kMaximumFont = 32 << 20;
+constexpr std::size_t kMaximumPaperFile = 64 << 10;
+
+[[noreturn]] void refuse_file(const std::string& path, const std::string& why,
+                              std::source_location location) {
+  throw Failure{"Device I/O error", location, path + ": " + why};
+}
+
+std::string larger_than(std::size_t limit) {
+  return "larger than " + std::to_string(limit >> 10) + " KiB";
+}
+
+// A file of another program's, read whole if it is a regular file of at most
+// limit bytes; none when it does not exist. Anything else (a device, a FIFO,
+// a file too large or unreadable) fails, since it cannot be what was meant.
+std::optional<std::string> outside_file(const std::string& path, std::size_t limit,
+                                        std::source_location location) {
+  // Non-blocking, so that a FIFO cannot hold the open.
+  posix::FileDescriptor fd(posix::retry_interrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    refuse_file(path, std::strerror(errno), location);
+  }
+  struct stat status;
+  if (::fstat(fd.get(), &status) != 0) refuse_file(path, std::strerror(errno), location);
+  if (!S_ISREG(status.st_mode)) refuse_file(path, "not a regular file", location);
+  if (static_cast<std::size_t>(status.st_size) > limit) {
+    refuse_file(path, larger_than(limit), location);
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = posix::retry_interrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+    if (got < 0) refuse_file(path, std::strerror(errno), location);
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    // A file that grows while it is read.
+    if (bytes.size() > limit) refuse_file(path, larger_than(limit), location);
+  }
 }
 
 // The first word of a paper-size file, past its comment lines.
-std::string paper_named_in(const std::string& path) {
-  std::optional<std::string> text = file_contents(path);
+std::string paper_named_in(const std::string& path, std::source_location location) {
+  std::optional<std::string> text = outside_file(path, kMaximumPaperFile, location);
   if (!text) return "";
   std::size_t at = 0;
   while (at < text->size()) {
@@ -56,18 +96,18 @@ std::string paper_named_in(const std::string& path) {
   return "";
 }
 
-PaperSettings paper_settings() {
+PaperSettings paper_settings(std::source_location location) {
   PaperSettings settings;
   settings.envelope = variable("KINROLL_ENVELOPE");
   settings.paper = variable("PAPERSIZE");
   if (settings.paper.empty() && !variable("PAPERCONF").empty()) {
-    settings.paper = paper_named_in(variable("PAPERCONF"));
+    settings.paper = paper_named_in(variable("PAPERCONF"), location);
   }
   for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"}) {
     settings.locale = variable(name);
     if (!settings.locale.empty()) break;
   }
-  settings.system = paper_named_in("/etc/papersize");
+  settings.system = paper_named_in("/etc/papersize", location);
   return settings;
 }
 
@@ -92,10 +132,11 @@ bool shows_all(const TrueTypeFont& font, const std::vector<std::u32string>& line
 
 // The first monospaced font that has a glyph for every character printed;
 // failing that, the first monospaced font at all.
-std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& lines) {
+std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& lines,
+                                            std::source_location location) {
   std::optional<TrueTypeFont> fallback;
   for (const std::string& path : font_candidates()) {
-    std::optional<std::string> bytes = file_contents(path);
+    std::optional<std::string> bytes = outside_file(path, kMaximumFont, location);
     if (!bytes) continue;
     std::optional<TrueTypeFont> font = TrueTypeFont::read(std::move(*bytes));
     if (!font || !font->fixed_pitch()) continue;
@@ -105,24 +146,55 @@ std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& l
   return fallback;
 }
 
+// The queue's name for the envelope's medium.
+std::string medium_for(const PageQueue& queue, const std::string& medium, MediumSize size,
+                       std::source_location location) {
+  if (queue.media.empty()) return medium;
+  if (std::optional<std::string> name = medium_among(queue.media, size)) return *name;
+  std::string taken;
+  for (const std::string& envelope : envelope_media(queue.media)) {
+    taken += (taken.empty() ? "" : ", ") + envelope;
+  }
+  throw Failure{"Device I/O error", location,
+                "The queue " + queue.name + " takes no " + medium + " envelope (" +
+                    millimetres(size) + "); " +
+                    (taken.empty() ? "it takes no envelope size at all"
+                                   : "the envelope sizes it takes: " + taken)};
+}
+
+int envelope_turn_setting(std::source_location location) {
+  std::string setting = variable("KINROLL_ENVELOPE_ROTATE");
+  if (std::optional<int> turn = envelope_turn(setting)) return *turn;
+  throw Failure{"Device I/O error", location,
+                "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"" + setting + "\""};
+}
+
 }  // namespace
 
-PageJob page_job(std::string_view printer_bytes, const CodePage& page,
+PageJob page_job(std::string_view printer_bytes, const CodePage& page, const PageQueue& queue,
                  std::source_location location) {
-  std::string medium = envelope_medium(paper_settings());
+  std::string medium = envelope_medium(paper_settings(location));
   std::optional<MediumSize> size = medium_size(medium);
   if (!size) {
     throw Failure{"Device I/O error", location,
                   "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
   }
+  std::string queue_medium = medium_for(queue, medium, *size, location);
+  int turn = envelope_turn_setting(location);
   std::vector<std::u32string> lines = printed_lines(printer_bytes, page);
-  std::optional<TrueTypeFont> font = monospaced_font(lines);
+  std::optional<TrueTypeFont> font = monospaced_font(lines, location);
   if (!font) {
     throw Failure{"Device I/O error", location,
                   "No monospaced TrueType font to print the envelope with "
                   "(Debian: apt-get install fonts-dejavu-core)"};
   }
-  return PageJob{medium, line_printer_pdf(lines, *font, *size)};
+  std::optional<LinePrinterPage> pdf = line_printer_pdf(lines, *font, *size, turn);
+  if (!pdf) {
+    throw Failure{"Device I/O error", location,
+                  "The envelope " + medium + " (" + millimetres(*size) +
+                      ") is too narrow for the envelope's lines even at 17 characters per inch"};
+  }
+  return PageJob{queue_medium, std::move(pdf->pdf)};
 }
 
 }  // namespace console

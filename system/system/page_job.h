@@ -3,6 +3,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/code_page.h"
 
@@ -15,11 +16,19 @@ struct PageJob {
   std::string pdf;
 };
 
+// The queue a page job goes to, as the scheduler describes it.
+struct PageQueue {
+  std::string name;
+  std::vector<std::string> media;  // the media names it takes; empty when it did not say
+};
+
 // The envelope's medium comes from KINROLL_ENVELOPE, else from the paper of
-// PAPERSIZE, PAPERCONF, the locale or /etc/papersize; the font from
+// PAPERSIZE, PAPERCONF, the locale or /etc/papersize, and goes by the name the
+// queue gives that size; its turn from KINROLL_ENVELOPE_ROTATE; the font from
 // fontconfig's monospace, else a well-known monospaced font file. Fails with
-// "Device I/O error" (and why) where no medium or font can be had.
-PageJob page_job(std::string_view printer_bytes, const CodePage& page,
+// "Device I/O error" (and why) where the queue takes no such medium, or no
+// medium, turn or font can be had, or the lines fit on no page of it.
+PageJob page_job(std::string_view printer_bytes, const CodePage& page, const PageQueue& queue,
                  std::source_location location = std::source_location::current());
 
 }  // namespace console

@@ -104,9 +104,8 @@ int run_program(Terminal& terminal, std::string_view module_name, const ProgramB
   return status;
 }
 
-int run_program(std::string_view module_name, const ProgramBody& body, const CodePage& page) {
-  // Held to the end; a program that finds it taken may still read.
-  folder_lock::try_lock(".");
+int run_program(std::string_view module_name, const ProgramBody& body, const CodePage& page,
+                const folder_lock::FileUse& files) {
   // A write beyond the file-size limit then fails as "Disk full" and leaves
   // the old file whole, instead of killing the program in the middle of it.
   signal(SIGXFSZ, SIG_IGN);
@@ -114,7 +113,14 @@ int run_program(std::string_view module_name, const ProgramBody& body, const Cod
   // write, never the end of the program.
   signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<Terminal> terminal = open_process_terminal(page);
-  return run_program(*terminal, module_name, body, page);
+  return run_program(
+      *terminal, module_name,
+      [&](Console& console) {
+        // Held to the end; a program that finds a lock taken may still read.
+        folder_lock::claim_at_start(files);
+        body(console);
+      },
+      page);
 }
 
 }  // namespace console

@@ -5,6 +5,7 @@
 
 #include "model/failure.h"
 #include "system/console.h"
+#include "system/folder_lock.h"
 #include "system/terminal.h"
 
 namespace console {
@@ -35,8 +36,10 @@ Failure failure_of_current_exception();
 int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
                 const CodePage& page = code_page_437());
 
-// The same on the process's own terminal (or stdin/stdout when they are not one).
+// The same on the process's own terminal (or stdin/stdout when they are not
+// one), with the locks and journals of the data files it uses looked after
+// at its start.
 int run_program(std::string_view module_name, const ProgramBody& body,
-                const CodePage& page = code_page_437());
+                const CodePage& page = code_page_437(), const folder_lock::FileUse& files = {});
 
 }  // namespace console

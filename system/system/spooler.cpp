@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <optional>
 #include <string_view>
 
 #include "model/ascii.h"
@@ -32,50 +31,10 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-// The value of one option in lpoptions' listing: name=value pairs apart by
-// blanks, a value with blanks in quotes, a backslash taking the next character.
-std::optional<std::string> option_value(std::string_view listing, std::string_view name) {
-  std::size_t at = 0;
-  while (at < listing.size()) {
-    std::string token;
-    char quote = 0;
-    for (; at < listing.size(); ++at) {
-      char c = listing[at];
-      if (quote == 0 && std::isspace(static_cast<unsigned char>(c))) break;
-      if (c == '\\' && at + 1 < listing.size()) {
-        token += listing[++at];
-      } else if (quote == 0 && (c == '\'' || c == '"')) {
-        quote = c;
-      } else if (c == quote) {
-        quote = 0;
-      } else {
-        token += c;
-      }
-    }
-    ++at;
-    if (token.starts_with(name) && token.size() > name.size() && token[name.size()] == '=') {
-      return token.substr(name.size() + 1);
-    }
-  }
-  return std::nullopt;
-}
-
-// Whether the destination lp will choose (LPDEST, PRINTER, the lpoptions
-// default, the scheduler's default) passes jobs on unchanged: the scheduler
-// names every queue without a driver "Local Raw Printer". When lpoptions
-// cannot tell (no such tool, no destination, no scheduler), the job goes as
-// before, raw, and lp's own refusal reaches the user.
-bool raw_destination(const std::string& lpoptions) {
-  ChildResult listing = run_child(lpoptions, {"lpoptions"});
-  if (!listing.succeeded()) return true;
-  auto model = option_value(listing.output, "printer-make-and-model");
-  return !model || *model == "Local Raw Printer";
-}
-
 class SpoolerPort : public PrinterPort {
  public:
-  SpoolerPort(std::string lp_path, const CodePage& page)
-      : lp_path_(std::move(lp_path)), page_(page) {}
+  SpoolerPort(std::string lp_path, const CodePage& page, SpoolerLimits limits)
+      : lp_path_(std::move(lp_path)), page_(page), limits_(limits) {}
 
   void send(std::string_view bytes, std::source_location) override { document_ += bytes; }
 
@@ -88,17 +47,12 @@ class SpoolerPort : public PrinterPort {
 
  private:
   void submit(const std::string& job, std::source_location location) {
-    ChildResult result;
-    if (raw_destination(beside_lp("lpoptions"))) {
-      result = run_child(lp_path_, {"lp", "-s", "-o", "raw"}, job);
-    } else {
-      PageJob pdf_job = page_job(job, page_, location);
-      result = run_child(lp_path_,
-                         {"lp", "-s", "-t", "Envelope", "-o", "media=" + pdf_job.medium, "-o",
-                          "document-format=application/pdf"},
-                         pdf_job.pdf);
-    }
+    ChildResult result = run_lp(job, location);
     if (result.succeeded()) return;
+    if (result.timed_out) {
+      throw Failure{"Device I/O error", location,
+                    "lp: gave no answer in " + seconds(limits_.job) + ", and was stopped"};
+    }
     if (result.spawn_error != 0) {
       throw Failure{result.spawn_error == ENOENT ? "Device unavailable" : "Device I/O error",
                     location, "lp: " + result.ending()};
@@ -113,8 +67,23 @@ class SpoolerPort : public PrinterPort {
     throw Failure{message, location, said};
   }
 
+  // The job as the queue wants it: raw bytes, or the page with its medium.
+  ChildResult run_lp(const std::string& job, std::source_location location) const {
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
+    if (queue.raw) return run_child(lp_path_, {"lp", "-s", "-o", "raw"}, job, limits_.job);
+    PageJob pdf_job = page_job(job, page_, {queue.name, queue.media}, location);
+    return run_child(lp_path_,
+                     {"lp", "-s", "-t", "Envelope", "-o", "media=" + pdf_job.medium, "-o",
+                      "document-format=application/pdf"},
+                     pdf_job.pdf, limits_.job);
+  }
+
+  static std::string seconds(std::chrono::milliseconds limit) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+  }
+
   bool scheduler_running() const {
-    ChildResult status = run_child(beside_lp("lpstat"), {"lpstat", "-r"});
+    ChildResult status = run_child(beside_lp("lpstat"), {"lpstat", "-r"}, {}, limits_.question);
     return !status.succeeded() || trimmed(status.output) != "scheduler is not running";
   }
 
@@ -124,13 +93,15 @@ class SpoolerPort : public PrinterPort {
 
   std::string lp_path_;
   const CodePage& page_;
+  SpoolerLimits limits_;
   std::string document_;  // the bytes of the document not yet ended
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> open_spooler_printer(std::string lp_path, const CodePage& page) {
-  return std::make_unique<SpoolerPort>(std::move(lp_path), page);
+std::unique_ptr<PrinterPort> open_spooler_printer(std::string lp_path, const CodePage& page,
+                                                  SpoolerLimits limits) {
+  return std::make_unique<SpoolerPort>(std::move(lp_path), page, limits);
 }
 
 }  // namespace console

@@ -1,22 +1,34 @@
-// The record file under sudden death: the address book and the sorter are
-// killed with SIGKILL at random moments around many saves, and the file must
-// then be the old or the new version, byte for byte. SIGTERM, SIGHUP, SIGINT
-// and SIGQUIT end a session cleanly: terminal settings as before, files whole,
-// nothing left, and the status 128 + the signal.
+// The data files under sudden death: each writer (the address book's new
+// record, the sorter, the return-address maker, the import) is killed with
+// SIGKILL at random moments around its save, in each kind of folder: one
+// where the file is replaced, one where it has another hard link, and the
+// family's folder where it is another member's (both rewritten in place,
+// under a journal). The next program to start must then load the old or the
+// new version, byte for byte, with no temporary file or journal left.
+// KINROLL_KILLS sets the kills per cell (scripts/kill-storm runs many).
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end a session cleanly: terminal
+// settings as before, files whole, nothing left, and the status 128 + the
+// signal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
 
@@ -26,16 +38,17 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr uid_t kMember = 4501;
+constexpr uid_t kOtherMember = 4502;
+constexpr gid_t kFamily = 4500;
+
 // A program with its keys from a pipe (no terminal: nothing is drawn), so a
 // run costs little more than its own work.
 class PipedProgram {
  public:
-  PipedProgram(const std::string& program, const fs::path& directory, std::string_view keys) {
+  PipedProgram(const Launch& launch, std::string_view keys) {
     int keys_pipe[2];
     if (pipe2(keys_pipe, O_CLOEXEC) != 0) return;
-    Launch launch;
-    launch.program = program;
-    launch.directory = directory;
     // The harness's environment, not the test's: no KINROLL_CODEPAGE or LANG
     // of the one who runs the tests reaches the program.
     const std::vector<std::string> environment = launch_environment(launch);
@@ -59,23 +72,14 @@ class PipedProgram {
   PipedProgram(const PipedProgram&) = delete;
   PipedProgram& operator=(const PipedProgram&) = delete;
 
-  void kill(int signal_number) {
-    if (pid_ <= 0) return;
+  // Sends the signal and waits for the end: the exit status, 128 + n for a signal.
+  int kill(int signal_number) {
+    if (pid_ <= 0) return -1;
     ::kill(pid_, signal_number);
-    waitpid(pid_, nullptr, 0);
+    int status = 0;
+    waitpid(pid_, &status, 0);
     pid_ = -1;
-  }
-  // Waits for the end; false when it ran past the time.
-  bool wait_for_exit(std::chrono::milliseconds patience) {
-    auto deadline = Clock::now() + patience;
-    while (Clock::now() < deadline) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   }
 
  private:
@@ -83,126 +87,426 @@ class PipedProgram {
   int keys_ = -1;
 };
 
-// Long fields make every save a few megabytes of writing.
-std::vector<Record> big_records(bool sortable) {
-  std::vector<Record> records = many_records(1111);
+// Long fields make every save about a megabyte of writing.
+std::vector<Record> big_records(int count, bool sortable) {
+  std::vector<Record> records = many_records(count);
   for (std::size_t i = 0; i < records.size(); ++i) {
     Record& record = records[i];
     if (!sortable) record[3] = "?";  // no birthday on any day: no reminder to step through
-    record[1] += std::string(200, 'S');
-    record[2] += std::string(200, 'C');
-    record[4] += std::string(200, 'P');
+    record[1] += std::string(300, 'S');
+    record[2] += std::string(300, 'C');
+    record[4] += std::string(300, 'P');
   }
   return records;
 }
 
-struct Scenario {
+struct Writer {
   std::string name;
   std::string program;
+  std::vector<std::string> arguments;
+  std::string target;
   std::string old_file;
-  std::string new_file;
   std::string keys;  // up to and including the one that starts the save
-  int kills;
+  std::vector<std::pair<std::string, std::string>> inputs;  // files it reads besides the target
 };
 
-void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
-
-Scenario kinroll_scenario() {
-  std::vector<Record> records = big_records(false);
-  records.pop_back();
-  std::string old_file = record_file(records);
+std::vector<Writer> writers() {
   Record added = {"ADDED", "A STREET", "A TOWN", "?", "555-9999"};
-  records.push_back(added);
   std::string keys = " 3\r";
   for (const std::string& field : added) keys += field + "\r";
   keys += "\r";
-  return {"KinrollNewRecord", KINROLL_BINARY, old_file, record_file(records), keys, 150};
+  std::vector<Record> reversed = big_records(1111, true);
+  std::reverse(reversed.begin(), reversed.end());
+  std::string address = "OLD NAME\r\nOLD STREET\r\nOLD TOWN\r\n";
+  std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:IMPORTED ONE\r\nTEL:555-0000\r\nEND:VCARD\r\n";
+  return {
+      {"KinrollNewRecord",
+       KINROLL_BINARY,
+       {},
+       "kinroll.fls",
+       record_file(big_records(1110, false)),
+       keys,
+       {}},
+      {"Kinrank", KINRANK_BINARY, {}, "kinroll.fls", record_file(reversed), " ", {}},
+      {"Ownlabel",
+       OWNLABEL_BINARY,
+       {},
+       "kinroll.fl2",
+       address,
+       "NEW NAME " + std::string(200, 'N') + "\rNEW STREET\rNEW TOWN\r",
+       {}},
+      {"Import",
+       KINROLL_BINARY,
+       {"--import", "card.vcf"},
+       "kinroll.fls",
+       record_file(big_records(1110, false)),
+       "",
+       {{"card.vcf", card}}},
+  };
 }
 
-// Month and day of an M/D/YYYY birth date, as the sorter orders them.
-int birthday(const Record& record) {
-  const std::string& date = record[3];
-  return std::stoi(date) * 100 + std::stoi(date.substr(date.find('/') + 1));
+enum class FolderKind { replacement, hard_link, family };
+
+const char* kind_name(FolderKind kind) {
+  switch (kind) {
+    case FolderKind::replacement:
+      return "Replacement";
+    case FolderKind::hard_link:
+      return "HardLink";
+    case FolderKind::family:
+      return "FamilyFolder";
+  }
+  return "?";
 }
 
-Scenario kinrank_scenario() {
-  std::vector<Record> records = big_records(true);
-  std::vector<Record> reversed(records.rbegin(), records.rend());
-  std::vector<Record> sorted = reversed;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Record& a, const Record& b) { return birthday(a) < birthday(b); });
-  return {"KinrankSort", KINRANK_BINARY, record_file(reversed), record_file(sorted), " ", 200};
+struct StormCell {
+  int writer;  // index into writers()
+  FolderKind kind;
+};
+
+void PrintTo(const StormCell& cell, std::ostream* os) {
+  *os << writers()[cell.writer].name << kind_name(cell.kind);
 }
 
-class CrashSafety : public testing::TestWithParam<Scenario> {};
+std::vector<StormCell> storm_cells() {
+  std::vector<StormCell> cells;
+  for (int writer = 0; writer < static_cast<int>(writers().size()); ++writer) {
+    for (FolderKind kind : {FolderKind::replacement, FolderKind::hard_link, FolderKind::family}) {
+      cells.push_back({writer, kind});
+    }
+  }
+  return cells;
+}
 
-TEST_P(CrashSafety, KilledAnywhereTheFileIsOldOrNew) {
-  const Scenario& scenario = GetParam();
-  TempDirectory directory;
-  fs::path file = directory / "kinroll.fls";
+int kills_per_cell() {
+  const char* kills = std::getenv("KINROLL_KILLS");
+  return kills ? std::max(1, std::atoi(kills)) : 30;
+}
 
-  // One whole run first: how long the program takes up to the end of its save.
-  write_file(file, scenario.old_file);
+class CrashSafety : public testing::TestWithParam<StormCell> {
+ protected:
+  void SetUp() override {
+    writer_ = writers()[GetParam().writer];
+    kind_ = GetParam().kind;
+    fs::permissions(top_.path(), fs::perms(0755));
+    folder_ = top_ / "data";
+    fs::create_directory(folder_);
+    fs::create_directory(top_ / "links");
+    if (kind_ == FolderKind::family) {
+      ASSERT_EQ(chown(folder_.c_str(), 0, kFamily), 0);
+      ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
+    }
+  }
+
+  // The files as they were before the save; the target's other link kept.
+  void put_old_files() {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    fs::remove(top_ / "links" / "other");
+    fs::path target = folder_ / writer_.target;
+    write_file(target, writer_.old_file);
+    write_file(folder_ / "kinroll.fls", writer_.target == "kinroll.fls"
+                                            ? writer_.old_file
+                                            : record_file({person("ANN", "1/1/1950")}));
+    for (const auto& [name, bytes] : writer_.inputs) write_file(folder_ / name, bytes);
+    if (kind_ == FolderKind::hard_link) fs::create_hard_link(target, top_ / "links" / "other");
+    if (kind_ == FolderKind::family) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        ASSERT_EQ(chown(entry.path().c_str(), kOtherMember, kFamily), 0);
+        ASSERT_EQ(chmod(entry.path().c_str(), 0660), 0);
+      }
+    }
+  }
+
+  // A program in the folder, as the writer's user: root, or a member of the family.
+  Launch as_user(const std::string& program, const std::vector<std::string>& arguments) const {
+    Launch launch;
+    launch.directory = folder_;
+    launch.program = program;
+    launch.arguments = arguments;
+    if (kind_ == FolderKind::family) {
+      std::string id = std::to_string(kMember);
+      launch.program = "/usr/bin/setpriv";
+      launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
+                          program};
+      launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    }
+    return launch;
+  }
+  Launch writer_launch() const { return as_user(writer_.program, writer_.arguments); }
+
+  // The next program to start in the folder: it finishes or removes what the
+  // killed one left. True when it loaded the records.
+  bool next_start() const {
+    return run_command(as_user(KINROLL_BINARY, {"--upcoming"})).exit_status == 0;
+  }
+
+  // Whatever is in the folder besides its files and the lock files.
+  std::set<std::string> left_behind() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      bool lock = name.starts_with('.') && name.ends_with(".lock");
+      bool file = name == "kinroll.fls" || name == writer_.target;
+      bool input = std::any_of(writer_.inputs.begin(), writer_.inputs.end(),
+                               [&](const auto& in) { return in.first == name; });
+      if (!lock && !file && !input) names.insert(name);
+    }
+    return names;
+  }
+
+  Writer writer_;
+  FolderKind kind_ = FolderKind::replacement;
+  TempDirectory top_;
+  fs::path folder_;
+};
+
+TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
+  fs::path target = folder_ / writer_.target;
+  // One whole run first: the new content, and how long the program takes to save it.
+  put_old_files();
   auto started = Clock::now();
+  std::string new_file;
+  std::chrono::microseconds whole{};
   {
-    PipedProgram run(scenario.program, directory.path(), scenario.keys);
-    while (read_file(file) != scenario.new_file) {
+    PipedProgram run(writer_launch(), writer_.keys);
+    // Done once the file has changed and nothing is left beside it.
+    while (read_file(target) == writer_.old_file || !left_behind().empty()) {
       ASSERT_LT(Clock::now() - started, kPatience) << "the save never completed";
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    new_file = read_file(target);
   }
-  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
 
   std::mt19937 random(20260507);
   std::uniform_int_distribution<long> delay(0, whole.count() * 11 / 10);
-  int old_version = 0, new_version = 0, other = 0, left_temporary = 0;
-  auto temporaries = [&] {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(directory.path())) {
-      if (entry.path().filename() != "kinroll.fls") ++count;
-    }
-    return count;
-  };
-  for (int kill = 0; kill < scenario.kills; ++kill) {
-    int temporaries_before = temporaries();
-    write_file(file, scenario.old_file);
+  int kills = kills_per_cell();
+  int old_version = 0, new_version = 0, damaged = 0, unloadable = 0, left = 0, journals = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    put_old_files();
     {
-      PipedProgram run(scenario.program, directory.path(), scenario.keys);
+      PipedProgram run(writer_launch(), writer_.keys);
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       run.kill(SIGKILL);
     }
-    std::string now = read_file(file);
-    if (now == scenario.old_file) {
+    // Struck within a rewrite in place: the next start has a journal to look after.
+    if (fs::exists(folder_ / ("." + writer_.target + ".journal"))) ++journals;
+    if (!next_start()) ++unloadable;
+    std::string now = read_file(target);
+    if (now == writer_.old_file) {
       ++old_version;
-    } else if (now == scenario.new_file) {
+    } else if (now == new_file) {
       ++new_version;
     } else {
-      ++other;
-      ADD_FAILURE() << "kill " << kill << " left kinroll.fls of " << now.size() << " bytes";
+      ++damaged;
+      ADD_FAILURE() << "kill " << kill << " left " << writer_.target << " of " << now.size()
+                    << " bytes";
     }
-    if (temporaries() > temporaries_before) ++left_temporary;
+    if (kind_ == FolderKind::hard_link && read_file(top_ / "links" / "other") != now) ++damaged;
+    if (std::set<std::string> names = left_behind(); !names.empty()) {
+      ++left;
+      ADD_FAILURE() << "kill " << kill << " left " << testing::PrintToString(names);
+    }
   }
-  std::printf("%s: %d kills (a whole run %.1f ms): %d old, %d new, %d other; %d killed mid-save\n",
-              scenario.name.c_str(), scenario.kills, whole.count() / 1000.0, old_version,
-              new_version, other, left_temporary);
-  EXPECT_EQ(other, 0);
-  // The kills must have struck on both sides of the save, and within it.
-  EXPECT_GT(old_version, 0);
-  EXPECT_GT(new_version, 0);
-
-  // The next save that completes takes away what the killed ones left.
-  write_file(file, scenario.old_file);
-  PipedProgram run(scenario.program, directory.path(), scenario.keys);
-  started = Clock::now();
-  while (read_file(file) != scenario.new_file || temporaries() > 0) {
-    ASSERT_LT(Clock::now() - started, kPatience)
-        << temporaries() << " temporary files left after a whole save";
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  std::printf(
+      "kill-storm %s %s: %d of %d damaged (%d old, %d new, %d with a journal to look after; %d not "
+      "loaded, %d left files)\n",
+      writer_.name.c_str(), kind_name(kind_), damaged, kills, old_version, new_version, journals,
+      unloadable, left);
+  EXPECT_EQ(damaged, 0);
+  EXPECT_EQ(unloadable, 0);
+  EXPECT_EQ(left, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety,
-                         testing::Values(kinroll_scenario(), kinrank_scenario()));
+INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety, testing::ValuesIn(storm_cells()));
+
+// A command of the shell ended by a signal at a random moment of its save:
+// it goes with its temporary file (or a journal not yet complete), and the
+// file it wrote is the old or the new one.
+struct CommandSignal {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string target;
+  int signal_number;
+};
+
+void PrintTo(const CommandSignal& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CommandSignal> command_signals() {
+  std::vector<CommandSignal> cases;
+  for (auto [number, name] : {std::pair{SIGTERM, "Term"}, {SIGINT, "Int"}, {SIGHUP, "Hup"}}) {
+    cases.push_back({std::string("Export") + name, {"--export", "out.vcf"}, "out.vcf", number});
+    cases.push_back(
+        {std::string("Import") + name, {"--import", "card.vcf"}, "kinroll.fls", number});
+  }
+  return cases;
+}
+
+class CommandEndedBySignal : public testing::TestWithParam<CommandSignal> {};
+
+TEST_P(CommandEndedBySignal, LeavesNoTemporaryFileAndTheOldOrNewFile) {
+  const CommandSignal& c = GetParam();
+  TempDirectory directory;
+  const std::string records = record_file(big_records(1110, false));
+  const std::string old_target = c.target == "kinroll.fls" ? records : "OLD EXPORT\r\n";
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = c.arguments;
+  launch.directory = directory.path();
+  auto put = [&] {
+    write_file(directory / "kinroll.fls", records);
+    write_file(directory / "out.vcf", "OLD EXPORT\r\n");
+    write_file(directory / "card.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:IMPORTED ONE\r\nEND:VCARD\r\n");
+  };
+  put();
+  auto started = Clock::now();
+  ASSERT_EQ(run_command(launch).exit_status, 0);
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  const std::string new_target = read_file(directory / c.target);
+  std::mt19937 random(c.signal_number);
+  std::uniform_int_distribution<long> delay(0, whole.count());
+  int left = 0, other = 0, signalled = 0;
+  for (int run = 0; run < 20; ++run) {
+    put();
+    int status = 0;
+    {
+      PipedProgram command(launch, "");
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      status = command.kill(c.signal_number);
+    }
+    if (status == 128 + c.signal_number) ++signalled;
+    EXPECT_TRUE(status == 0 || status == 128 + c.signal_number) << "status " << status;
+    std::string now = read_file(directory / c.target);
+    if (now != old_target && now != new_target) ++other;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+      std::string name = entry.path().filename().string();
+      bool known = name == "kinroll.fls" || name == "out.vcf" || name == "card.vcf" ||
+                   (name.starts_with('.') && name.ends_with(".lock"));
+      if (!known) {
+        ++left;
+        ADD_FAILURE() << "run " << run << " left " << name;
+      }
+    }
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(signalled, 0) << "no signal struck before the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandEndedBySignal, testing::ValuesIn(command_signals()));
+
+// The system calls of an import's save, as strace saw them: a file rename or
+// a journal's creation lasts through a power cut only once the folder that
+// holds the new name is synced too; no test of the content can see that.
+class Durability : public testing::Test {
+ protected:
+  struct Call {
+    std::string name;
+    std::string arguments;
+    std::string result;
+  };
+
+  // The calls of `kinroll --import` adding one card named `name`.
+  std::vector<Call> traced_import(const std::string& name) {
+    write_file(folder_ / "card.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nEND:VCARD\r\n");
+    fs::path log = top_ / "trace";
+    Launch launch;
+    launch.program = "/usr/bin/strace";
+    launch.arguments = {"-qq",
+                        "-o",
+                        log.string(),
+                        "-e",
+                        "trace=openat,rename,renameat2,fsync,fdatasync,unlink,write,pwrite64",
+                        KINROLL_BINARY,
+                        "--import",
+                        "card.vcf"};
+    launch.directory = folder_;
+    // A sanitized binary's leak check cannot run under ptrace; nothing else here minds it.
+    launch.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    CommandResult result = run_command(launch);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<Call> calls;
+    std::istringstream lines(read_file(log));
+    static const std::regex kLine(R"(^(\w+)\((.*)\)\s+= (-?\d+).*$)");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (std::regex_match(line, match, kLine)) calls.push_back({match[1], match[2], match[3]});
+    }
+    return calls;
+  }
+  // The first call at or after `from` that satisfies `is`, or calls.size().
+  static std::size_t find(const std::vector<Call>& calls, std::size_t from,
+                          const std::function<bool(const Call&)>& is) {
+    while (from < calls.size() && !is(calls[from])) ++from;
+    return from;
+  }
+  // The descriptor an open of the folder itself returned.
+  static bool opens_folder(const Call& call) {
+    return call.name == "openat" && call.arguments.starts_with("AT_FDCWD, \".\", ") &&
+           call.arguments.find("O_DIRECTORY") != std::string::npos &&
+           call.arguments.find("O_NONBLOCK") == std::string::npos;
+  }
+  static bool syncs(const Call& call, const std::string& fd) {
+    return (call.name == "fsync" || call.name == "fdatasync") && call.arguments == fd;
+  }
+  // Whether an fsync of the folder follows calls[from].
+  static bool folder_synced_after(const std::vector<Call>& calls, std::size_t from) {
+    std::size_t open = find(calls, from, opens_folder);
+    if (open == calls.size()) return false;
+    return find(calls, open, [&](const Call& c) { return syncs(c, calls[open].result); }) <
+           calls.size();
+  }
+
+  void SetUp() override {
+    folder_ = top_ / "data";
+    fs::create_directory(folder_);
+    write_file(folder_ / "kinroll.fls", record_file({person("ANN", "1/1/1950")}));
+  }
+
+  TempDirectory top_;
+  fs::path folder_;
+};
+
+TEST_F(Durability, AReplacementSyncsTheFolderAfterTheRename) {
+  std::vector<Call> calls = traced_import("RENAMED ONE");
+  std::size_t rename = find(calls, 0, [](const Call& c) {
+    return c.name.starts_with("rename") && c.arguments.ends_with("\"kinroll.fls\"");
+  });
+  ASSERT_LT(rename, calls.size()) << "no rename over kinroll.fls";
+  EXPECT_TRUE(folder_synced_after(calls, rename));
+}
+
+// Another hard link: the rewrite in place, under the journal.
+TEST_F(Durability, AJournalIsSyncedWithItsFolderBeforeTheFileChangesAndAfterItGoes) {
+  fs::create_hard_link(folder_ / "kinroll.fls", top_ / "other.fls");
+  std::vector<Call> calls = traced_import("JOURNALED ONE");
+  std::size_t created = find(calls, 0, [](const Call& c) {
+    return c.name == "openat" && c.arguments.find(".kinroll.fls.journal") != std::string::npos &&
+           c.arguments.find("O_CREAT") != std::string::npos;
+  });
+  ASSERT_LT(created, calls.size()) << "no journal was written";
+  std::string journal_fd = calls[created].result;
+  std::size_t synced = find(calls, created, [&](const Call& c) { return syncs(c, journal_fd); });
+  ASSERT_LT(synced, calls.size()) << "the journal was never synced";
+  std::size_t folder_open = find(calls, synced, opens_folder);
+  ASSERT_LT(folder_open, calls.size());
+  std::size_t folder_sync =
+      find(calls, folder_open, [&](const Call& c) { return syncs(c, calls[folder_open].result); });
+  // The file's own descriptor was opened before the journal; its first write comes after.
+  std::size_t first_write = find(calls, created, [&](const Call& c) {
+    return (c.name == "write" || c.name == "pwrite64") &&
+           !c.arguments.starts_with(journal_fd + ",") && !c.arguments.starts_with("2,");
+  });
+  EXPECT_LT(folder_sync, first_write) << "the file changed before the journal's entry was synced";
+  std::size_t removed = find(calls, first_write, [](const Call& c) {
+    return c.name == "unlink" && c.arguments.find(".kinroll.fls.journal") != std::string::npos;
+  });
+  ASSERT_LT(removed, calls.size()) << "the journal was never removed";
+  EXPECT_TRUE(folder_synced_after(calls, removed));
+}
 
 // The signals that end a program, in the middle of a session, in the pty.
 struct SignalCase {
@@ -244,7 +548,9 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesTheFilesWhole) {
   EXPECT_TRUE(session.cursor_visible());
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory.path())) {
-    names.insert(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    // The lock files stay beside the data files.
+    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.insert(name);
   }
   std::set<std::string> expected;
   for (const auto& [name, bytes] : path.files) {

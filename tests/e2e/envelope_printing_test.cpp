@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
@@ -393,6 +396,46 @@ TEST_F(EnvelopeTest, NoSpoolerAndNoPrinterDeviceIsDeviceUnavailable) {
   ASSERT_TRUE(ends_after_failure());
 }
 
+// An lp that never answers: it notes its process and waits.
+constexpr std::string_view kHangingLp = R"(#!/bin/sh
+echo $$ > "$PRINTED/lp-pid"
+exec sleep 60
+)";
+
+struct Ending {
+  int signal_number;
+  const char* name;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+class HangingSpoolerTest : public EnvelopeTest, public testing::WithParamInterface<Ending> {};
+
+TEST_P(HangingSpoolerTest, ASignalEndsTheProgramAtOnceAndLpWithIt) {
+  start_at_menu_with_lp(kHangingLp);
+  recall_for_envelope("SMITH", kSmithJohn);
+  answer("Y");
+  ASSERT_TRUE(at_screen(free_matter_question(kSmithJohn, kCyan)));
+  answer("");
+  std::filesystem::path noted = printed() / "lp-pid";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!read_file(noted).ends_with("\n") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_t lp = std::stoi("0" + read_file(noted));
+  ASSERT_GT(lp, 0) << "lp never started";
+  auto sent = std::chrono::steady_clock::now();
+  session_->signal(GetParam().signal_number);
+  ASSERT_TRUE(session_->wait_for_exit());
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+  EXPECT_EQ(session_->exit_status(), 128 + GetParam().signal_number);
+  EXPECT_NE(::kill(lp, 0), 0) << "lp outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangingSpoolerTest,
+                         testing::Values(Ending{SIGTERM, "SIGTERM"}, Ending{SIGHUP, "SIGHUP"},
+                                         Ending{SIGINT, "SIGINT"}));
+
 // A private scheduler with the raw default queue "envelopes" and the queue
 // "office" of the generic PDF driver; the program finds them as a user's
 // programs do, through lp and lpoptions on the PATH.
@@ -484,14 +527,13 @@ TEST_F(SpooledEnvelopeTest, QueueWithADriverGetsTheEnvelopeAsADLPage) {
   EXPECT_EQ(page.pages, 1);
   EXPECT_NEAR(page.width, 311.8, 1);
   EXPECT_NEAR(page.height, 623.6, 1);
-  // The driver draws the program's quarter turn (/Rotate 90) into the page,
-  // and sends it unturned: the picture below takes the quarter turn itself.
+  // It arrives as the program drew it: portrait, the text already turned.
   EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, testing_support::expected_lines(marked_envelope(kMueller)));
 
-  // Turned a quarter back, as one holds an envelope to read it.
-  std::string picture = testing_support::png_of(pdf, 72, 1);
-  ASSERT_FALSE(picture.empty()) << "pdftoppm and qpdf (Debian poppler-utils, qpdf) cannot draw it";
+  // The page as the printer gets it, as it goes into an envelope fed short edge first.
+  std::string picture = testing_support::png_of(pdf, 72);
+  ASSERT_FALSE(picture.empty()) << "pdftoppm (Debian poppler-utils) cannot draw it";
   if (const char* target = std::getenv("KINROLL_WRITE_SCREENSHOTS")) {
     write_file(std::filesystem::path(target) / "envelope.png", picture);
     return;
@@ -502,13 +544,20 @@ TEST_F(SpooledEnvelopeTest, QueueWithADriverGetsTheEnvelopeAsADLPage) {
       << "docs/envelope.png differs from the printed page: make screenshots draws it again";
 }
 
-TEST_F(SpooledEnvelopeTest, StoppedQueueIsADeviceTimeoutAndTheSpoolerSaysWhy) {
-  ASSERT_TRUE(scheduler_->admin("cupsreject", {"envelopes"}));
+TEST_F(SpooledEnvelopeTest, RejectingQueueIsADeviceTimeoutAndTheSpoolerSaysWhy) {
+  ASSERT_TRUE(scheduler_->admin("cupsreject", {"-r", "Envelopes run out", "envelopes"}));
+  std::size_t before = scheduler_->captured();
   ASSERT_TRUE(ask_for_envelope(spooler(), ""));
   ASSERT_TRUE(session_->wait_for_text(25, 1, "Hit any key to return to system"));
   ASSERT_TRUE(ends_after_failure());
-  EXPECT_TRUE(
-      shell_shows("Device timeout", "lp: Destination \"envelopes\" is not accepting jobs."));
+  // The spooler's words, as they wrap at the edge of the shell's window.
+  std::string shell;
+  for (int row = 1; row <= 24; ++row) shell += session_->row_text(row);
+  EXPECT_NE(shell.find("Device timeout in module KINROLL"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("lpstat: envelopes not accepting requests since"), std::string::npos)
+      << shell;
+  EXPECT_NE(shell.find("Envelopes run out"), std::string::npos) << shell;
+  EXPECT_EQ(scheduler_->captured(), before);
 }
 
 TEST_F(SpooledEnvelopeTest, SchedulerNotRunningIsADeviceTimeoutAndLpstatSaysSo) {

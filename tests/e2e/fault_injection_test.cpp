@@ -2,9 +2,12 @@
 // full disk with various amounts of room, a file-size limit, a disk whose
 // writes fail, a read-only file system, an immutable file, a directory in
 // place of the file and a working directory deleted while the program runs;
-// each in a folder where the file is replaced and in one that takes no new
-// file, where it is rewritten in place. Each must end with its failure
-// report, leave the old file byte for byte and no temporary file.
+// each in a folder where the file is replaced and in a family's folder where
+// another member's file is rewritten in place, under a journal. Each must end
+// with its failure report, leave the old file byte for byte and no temporary
+// file or journal. A folder that takes no new file has no room for a journal
+// and takes no save; a journal left by a killed writer is finished or
+// removed by whichever program starts next.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +21,8 @@
 #include <optional>
 #include <set>
 
+#include "system/journal.h"
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/fault_disks.h"
 
@@ -34,10 +39,13 @@ using testing_support::sync_file_system;
 constexpr long long kPage = 4096;
 
 // Where the file is written: replaced through a temporary file, or rewritten
-// in place in a folder that takes no new file. There the program runs as
-// kOwner, who owns its files but not the folder.
+// in place in the family's folder (the group's, 2775), where the files are
+// kOtherMember's and the program runs as kOwner, a member too: a new file
+// could not be given back to kOtherMember.
 enum class Folder { replaced, in_place };
 constexpr uid_t kOwner = 4321;
+constexpr uid_t kOtherMember = 4322;
+constexpr gid_t kFamily = 4320;
 
 long long pages(std::size_t bytes) { return (static_cast<long long>(bytes) + kPage - 1) / kPage; }
 
@@ -48,13 +56,20 @@ std::string old_target(const WritePath& path) {
   return "";
 }
 
+// The names in a directory, but for the lock files that stay beside the data files.
 std::set<std::string> entries(const fs::path& directory) {
   std::set<std::string> names;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
-    names.insert(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.insert(name);
   }
   return names;
+}
+
+// What an in-place rewrite writes first, beside the file.
+std::size_t journal_size(const WritePath& path) {
+  return console::journal::encode(path.written).size();
 }
 
 // Where a program runs, and what a fault did to it before the start and just
@@ -82,11 +97,13 @@ void put_files(const WritePath& path, Folder folder, const std::string& director
     fs::path file = fs::path(directory) / name;
     write_file(file, bytes);
     if (folder == Folder::in_place) {
-      EXPECT_EQ(chown(file.c_str(), kOwner, kOwner), 0);
+      EXPECT_EQ(chown(file.c_str(), kOtherMember, kFamily), 0);
+      EXPECT_EQ(chmod(file.c_str(), 0660), 0);
     }
   }
-  EXPECT_EQ(chown(directory.c_str(), 0, 0), 0);
-  EXPECT_EQ(chmod(directory.c_str(), 0755), 0);
+  bool family = folder == Folder::in_place;
+  EXPECT_EQ(chown(directory.c_str(), 0, family ? kFamily : 0), 0);
+  EXPECT_EQ(chmod(directory.c_str(), family ? 02775 : 0755), 0);
 }
 
 // Faults own their mounts and directories for the length of one test.
@@ -122,8 +139,10 @@ Fault disk_full(std::string name, std::function<long long(long long pages)> room
             std::string why = tmpfs(path, folder, stage);
             if (!why.empty()) return why;
             long long needed = pages(path.written.size());
-            if (folder == Folder::in_place) needed -= pages(old_target(path).size());
-            stage.succeeds = needed <= 0;
+            if (folder == Folder::in_place) {
+              needed = pages(journal_size(path)) +
+                       std::max(0LL, needed - pages(old_target(path).size()));
+            }
             long long room = std::max(0LL, room_pages(needed)) * kPage;
             long long left = fill_leaving(stage.directory, room);
             EXPECT_EQ(left, room) << "the file system did not fill as planned";
@@ -139,7 +158,8 @@ std::vector<Fault> faults() {
       disk_full("DiskFullHalf", [](long long needed) { return needed / 2; }),
       disk_full("DiskFullJustShort", [](long long needed) { return needed - 1; }),
   };
-  // A limit one byte short of the new file; in place, at the old file's size.
+  // A limit one byte short of the new file; in place, at the old file's
+  // size, which the journal of a content no larger than the old may fit.
   all.push_back(
       {"FileSizeLimit", "Disk full", [](const WritePath& path, Folder folder, Stage& stage) {
          plain_directory(path, folder, stage);
@@ -147,8 +167,18 @@ std::vector<Fault> faults() {
            stage.file_size_limit = static_cast<long long>(path.written.size()) - 1;
          } else {
            stage.file_size_limit = static_cast<long long>(old_target(path).size());
-           stage.succeeds = path.written.size() <= old_target(path).size();
+           stage.succeeds = journal_size(path) <= old_target(path).size();
          }
+         return std::string();
+       }});
+  // Below both the old file and the new content: in place, the first bytes
+  // could be overwritten and the rest not; the limit is met before that.
+  all.push_back(
+      {"FileSizeLimitBelowBoth", "Disk full",
+       [](const WritePath& path, Folder folder, Stage& stage) {
+         plain_directory(path, folder, stage);
+         stage.file_size_limit =
+             static_cast<long long>(std::min(path.written.size(), old_target(path).size())) - 1;
          return std::string();
        }});
   all.push_back(
@@ -246,12 +276,13 @@ std::vector<PathCase> every_path() {
   return cases;
 }
 
-// The program, as kOwner in the in-place folder, under the file-size limit if any.
+// The program, as kOwner in the family's folder, under the file-size limit if any.
 Launch launch_in(const WritePath& path, Folder folder, const Stage& stage) {
   std::vector<std::string> command;
   if (folder == Folder::in_place) {
     std::string id = std::to_string(kOwner);
-    command = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    command = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
+               "--groups=" + std::to_string(kFamily)};
   }
   if (stage.file_size_limit > 0) {
     command.push_back("/usr/bin/prlimit");
@@ -400,6 +431,187 @@ void PrintTo(Folder folder, std::ostream* os) { *os << folder_name(folder); }
 INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault,
                          testing::Combine(testing::ValuesIn(every_path()),
                                           testing::Values(Folder::replaced, Folder::in_place)));
+
+// A folder that takes no new file (the root's, 0755) holding kOwner's files:
+// nothing can be replaced there, and no journal can make a rewrite in place
+// safe. The save is refused before anything changes.
+class NoRoomForAJournal : public testing::TestWithParam<PathCase> {};
+
+TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
+  WritePath path = write_paths()[GetParam().path];
+  TempDirectory directory;
+  put_files(path, Folder::replaced, directory.path().string());
+  for (const auto& [name, bytes] : path.files) {
+    EXPECT_EQ(chown((directory / name).c_str(), kOwner, kOwner), 0);
+  }
+  std::string id = std::to_string(kOwner);
+  Launch launch;
+  launch.program = "/usr/bin/setpriv";
+  launch.arguments = {"--reuid=" + id, "--regid=" + id, "--clear-groups", path.program};
+  launch.directory = directory.path();
+  PtySession session(launch);
+  path.drive(session, [] {});
+  EXPECT_TRUE(wait_for_anywhere(session, report_start("Permission denied", path.module_name)));
+  session.send(" ");
+  ASSERT_TRUE(session.wait_for_exit());
+  EXPECT_EQ(session.exit_status(), 1);
+  std::set<std::string> expected;
+  for (const auto& [name, bytes] : path.files) {
+    expected.insert(name);
+    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
+  }
+  EXPECT_EQ(entries(directory.path()), expected);
+  RecordProperty("outcome", "Permission denied");
+  RecordProperty("old_file", "byte-identical");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NoRoomForAJournal, testing::ValuesIn(every_path()));
+
+// The shell's commands under a file-size limit below what they write (in
+// place: below the old file too, whose first bytes could be overwritten and
+// the rest not). They end as the terminal programs do, never killed by the
+// limit: "Disk full", status 1, the file as it was, nothing left beside it.
+struct CommandLimit {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string target;
+  Folder folder;
+};
+
+void PrintTo(const CommandLimit& c, std::ostream* os) { *os << c.name; }
+
+class CommandUnderFileSizeLimit : public testing::TestWithParam<CommandLimit> {};
+
+TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
+  const CommandLimit& c = GetParam();
+  TempDirectory directory;
+  std::vector<Record> records = many_records(300);
+  WritePath files;
+  files.files = {{"kinroll.fls", record_file(records)},
+                 {"card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NEW ONE\r\nEND:VCARD\r\n"},
+                 {"out.vcf", std::string(40000, 'v')},
+                 {"out.ics", std::string(40000, 'i')}};
+  put_files(files, c.folder, directory.path().string());
+  long long limit = 4096;  // below every file written here, old and new
+  std::vector<std::string> command;
+  if (c.folder == Folder::in_place) {
+    std::string id = std::to_string(kOwner);
+    command = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily)};
+  }
+  command.push_back("/usr/bin/prlimit");
+  command.push_back("--fsize=" + std::to_string(limit));
+  command.push_back(KINROLL_BINARY);
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  Launch launch;
+  launch.program = c.folder == Folder::in_place ? "/usr/bin/setpriv" : command.front();
+  launch.arguments.assign(command.begin() + (c.folder == Folder::in_place ? 0 : 1), command.end());
+  launch.directory = directory.path();
+  CommandResult result = run_command(launch);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err, testing::HasSubstr("Disk full in module KINROLL "));
+  std::set<std::string> expected;
+  for (const auto& [name, bytes] : files.files) {
+    expected.insert(name);
+    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
+  }
+  EXPECT_EQ(entries(directory.path()), expected);
+  RecordProperty("outcome", "Disk full");
+  RecordProperty("old_file", "byte-identical");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandUnderFileSizeLimit,
+    testing::Values(
+        CommandLimit{"ImportReplaced", {"--import", "card.vcf"}, "kinroll.fls", Folder::replaced},
+        CommandLimit{"ImportInPlace", {"--import", "card.vcf"}, "kinroll.fls", Folder::in_place},
+        CommandLimit{"ExportReplaced", {"--export", "out.vcf"}, "out.vcf", Folder::replaced},
+        CommandLimit{"ExportInPlace", {"--export", "out.vcf"}, "out.vcf", Folder::in_place},
+        CommandLimit{"CalendarReplaced", {"--calendar", "out.ics"}, "out.ics", Folder::replaced},
+        CommandLimit{"CalendarInPlace", {"--calendar", "out.ics"}, "out.ics", Folder::in_place}));
+
+// A journal left beside a file, as a writer killed in its rewrite leaves it:
+// whole (killed while overwriting) or torn (killed while writing it).
+struct JournalCase {
+  std::string name;
+  std::string program;
+  std::vector<std::string>
+      arguments;     // none: on the terminal, ended by SIGTERM at its first screen
+  std::string file;  // the data file the journal is beside
+  bool complete;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<JournalCase> journal_cases() {
+  std::vector<JournalCase> cases;
+  const std::vector<JournalCase> starts = {
+      {"Kinroll", KINROLL_BINARY, {}, "kinroll.fls", false},
+      {"KinrollBuf", KINROLL_BINARY, {}, "kinroll.buf", false},
+      {"KinrollReturnAddress", KINROLL_BINARY, {}, "kinroll.fl2", false},
+      {"Kinrank", KINRANK_BINARY, {}, "kinroll.fls", false},
+      {"Ownlabel", OWNLABEL_BINARY, {}, "kinroll.fl2", false},
+      {"Import", KINROLL_BINARY, {"--import", "/dev/null"}, "kinroll.fls", false},
+      {"Export", KINROLL_BINARY, {"--export", "out.vcf"}, "kinroll.fls", false},
+      {"Upcoming", KINROLL_BINARY, {"--upcoming"}, "kinroll.fls", false},
+      {"Calendar", KINROLL_BINARY, {"--calendar", "out.ics"}, "kinroll.fls", false},
+  };
+  for (bool complete : {true, false}) {
+    for (JournalCase c : starts) {
+      c.name += complete ? "FinishesAComplete" : "RemovesATorn";
+      c.complete = complete;
+      cases.push_back(c);
+    }
+  }
+  return cases;
+}
+
+class JournalAtStart : public testing::TestWithParam<JournalCase> {};
+
+TEST_P(JournalAtStart, IsFinishedOrRemovedBeforeAnythingElse) {
+  const JournalCase& c = GetParam();
+  TempDirectory directory;
+  const std::string old_records = record_file({person("OLD ONE", "1/1/1950")});
+  const std::string new_records =
+      record_file({person("NEW ONE", "2/2/1960"), person("NEW TWO", "3/3/1970")});
+  const std::string old_address = "OLD\r\nSTREET\r\nTOWN\r\n";
+  const std::string new_address = "NEW\r\nROAD\r\nCITY\r\n";
+  write_file(directory / "kinroll.fls", old_records);
+  write_file(directory / "kinroll.buf", old_records);
+  write_file(directory / "kinroll.fl2", old_address);
+  bool records = c.file != "kinroll.fl2";
+  const std::string& old_content = records ? old_records : old_address;
+  const std::string& new_content = records ? new_records : new_address;
+  // The file half rewritten when the writer died in the overwrite; untouched while it wrote the
+  // journal.
+  std::string torn_file = new_content.substr(0, new_content.size() / 2) +
+                          old_content.substr(std::min(old_content.size(), new_content.size() / 2));
+  write_file(directory / c.file, c.complete ? torn_file : old_content);
+  std::string whole = console::journal::encode(new_content);
+  fs::path journal = directory / ("." + c.file + ".journal");
+  write_file(journal, c.complete ? whole : whole.substr(0, whole.size() - 3));
+
+  Launch launch;
+  launch.program = c.program;
+  launch.arguments = c.arguments;
+  launch.directory = directory.path();
+  if (c.arguments.empty()) {
+    PtySession session(launch);
+    ASSERT_TRUE(session.wait_until([&] { return session.alternate_screen(); }, "the screen"));
+    ASSERT_TRUE(session.wait_for_quiet());
+    session.signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_exit());
+  } else {
+    CommandResult result = run_command(launch);
+    EXPECT_NE(result.exit_status, 2) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_TRUE(read_file(directory / c.file) == (c.complete ? new_content : old_content))
+      << c.file << " holds " << testing::PrintToString(read_file(directory / c.file));
+  RecordProperty("outcome", c.complete ? "journal finished" : "journal removed");
+  RecordProperty("old_file", c.complete ? "the new content" : "byte-identical");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, JournalAtStart, testing::ValuesIn(journal_cases()));
 
 }  // namespace
 }  // namespace e2e

@@ -338,18 +338,40 @@ TEST_F(Reminders, CalendarNeverTakesTheNameOfADataFileNotWrittenYet) {
   EXPECT_FALSE(fs::exists(folder_ / "kinroll.buf"));
 }
 
+// Another folder's address book is guarded by its own lock, which this
+// program does not hold: no calendar or export goes over its files.
+TEST_F(Reminders, NeitherCalendarNorExportReplacesTheFilesOfAnotherFolder) {
+  TempDirectory other;
+  const std::string records = record_file({person("OTHER", "1/1/1950")});
+  write_file(other / "kinroll.fls", records);
+  fs::create_symlink(other / "kinroll.fls", folder_ / "theirs.vcf");
+  for (const char* command : {"--export", "--calendar"}) {
+    for (const std::string& name :
+         {(other / "kinroll.fls").string(), (other / "kinroll.buf").string(),
+          (other / "kinroll.fl2").string(), std::string("theirs.vcf")}) {
+      CommandResult result = kinroll({command, name});
+      EXPECT_EQ(result.exit_status, 2) << command << " " << name;
+      EXPECT_NE(result.err.find("would replace kinroll."), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_EQ(read_file(other / "kinroll.fls"), records);
+  EXPECT_FALSE(fs::exists(other / "kinroll.buf"));
+  EXPECT_FALSE(fs::exists(other / "kinroll.fl2"));
+  expect_folder_untouched({"theirs.vcf"});
+}
+
 TEST_F(Reminders, CalendarIsWrittenWhileTheAddressBookIsOpenInTheFolder) {
-  // The lock an address book running in this folder holds.
-  int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  // The lock an address book running in this folder holds on the records.
+  int lock = open((folder_ / ".kinroll.fls.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
   CommandResult calendar = kinroll({"--calendar", "birthdays.ics"});
   CommandResult upcoming = kinroll({"--upcoming"});
-  close(folder);
+  close(lock);
   EXPECT_EQ(calendar.exit_status, 0) << calendar.err;
   EXPECT_EQ(ParsedCalendar(read_file(folder_ / "birthdays.ics")).events().size(), 7u);
   EXPECT_EQ(upcoming.exit_status, 0) << upcoming.err;
-  expect_folder_untouched({"birthdays.ics"});
+  expect_folder_untouched({".kinroll.fls.lock", "birthdays.ics"});
 }
 
 TEST_F(Reminders, NamesComeFromTheCodePageOfTheFile) {

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "system/journal.h"
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
 
@@ -114,6 +116,56 @@ TEST_F(SharedFolder, TheOwnersSaveKeepsGroupAndMode) {
   EXPECT_EQ(after.st_gid, kFamily);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew}));
+}
+
+// A folder the members may write but not list (2730): the lock lives in a
+// file of its own there, which each member reaches by its name.
+TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
+  fs::path family = folder("family", 0, kFamily, 02730);
+  put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0660);
+  put(family / "card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NEW ONE\r\nEND:VCARD\r\n",
+      kSecondMember, kFamily, 0660);
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  auto import_as_second = [&] {
+    std::string id = std::to_string(kSecondMember);
+    Launch launch;
+    launch.program = "/usr/bin/setpriv";
+    launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
+                        KINROLL_BINARY,  "--import",      "card.vcf"};
+    launch.directory = family;
+    return run_command(launch);
+  };
+  CommandResult refused = import_as_second();
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn}));
+
+  first->send("9\r");
+  ASSERT_TRUE(first->wait_for_exit());
+  CommandResult added = import_as_second();
+  EXPECT_EQ(added.exit_status, 0) << added.err;
+  EXPECT_NE(read_file(family / "kinroll.fls").find("NEW ONE"), std::string::npos);
+}
+
+// A member who may add files to the folder but not write the record file
+// (0640) cannot change it through a journal of their own making.
+TEST_F(SharedFolder, AJournalOfOneWhoCouldNotWriteTheFileIsNeverApplied) {
+  fs::path family = folder("family", 0, kFamily, 02775);
+  const std::string records = record_file({kAnn});
+  put(family / "kinroll.fls", records, kFirstMember, kFamily, 0640);
+  put(family / ".kinroll.fls.journal", console::journal::encode(record_file({kAnn, kNew})),
+      kSecondMember, kFamily, 0660);
+  std::string id = std::to_string(kFirstMember);
+  Launch launch;
+  launch.program = "/usr/bin/setpriv";
+  launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
+                      KINROLL_BINARY, "--export"};
+  launch.directory = family;
+  CommandResult exported = run_command(launch);
+  EXPECT_EQ(exported.exit_status, 0) << exported.err;
+  EXPECT_EQ(exported.out.find("NEW ONE"), std::string::npos) << "the planted content was read";
+  EXPECT_EQ(read_file(family / "kinroll.fls"), records);
+  EXPECT_FALSE(fs::exists(family / ".kinroll.fls.journal"));
 }
 
 TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/program_screens.h"
@@ -168,8 +169,12 @@ TEST_F(SorterTest, ReadOnlyFileIsReportedAfterPrintingFilesAndLeftAsItWas) {
   EXPECT_EQ(records_file(), bytes);
   EXPECT_EQ(std::filesystem::status(records_path()).permissions(),
             std::filesystem::perms::owner_read);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()), {}), 1)
-      << "no temporary file is left behind";
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{".kinroll.fls.lock", "kinroll.fls"}))
+      << "no temporary file is left behind, only the lock beside the file";
 }
 
 class BrokenRecordFileToSort : public SorterTest, public testing::WithParamInterface<BrokenFile> {};

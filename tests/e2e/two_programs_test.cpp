@@ -1,10 +1,13 @@
 // Two of the programs in one folder at once, each in its own pty: the one that
-// came second may look, but a save that would undo the other's ends with
-// "Permission denied" before anything changes, and nothing is ever lost.
+// came second may look, but a change that would undo the other's ends with
+// "Permission denied" before anything changes, before its user types anything
+// for it, and nothing is ever lost. The return address is locked apart from
+// the records: the address book only reads it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "tests/e2e/harness/keys.h"
@@ -13,7 +16,13 @@
 namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
+
 const Record kAnn = person("ANN", "1/1/1950");
+
+void type_line(PtySession& session, std::string_view text) {
+  session.send(std::string(text) + "\r");
+}
 const Record kBob = person("BOB", "2/2/1960");
 
 class TwoPrograms : public testing::Test {
@@ -24,6 +33,7 @@ class TwoPrograms : public testing::Test {
     Launch launch;
     launch.program = program;
     launch.directory = directory_.path();
+    launch.environment = environment_;
     return std::make_unique<PtySession>(launch);
   }
   std::unique_ptr<PtySession> kinroll_at_menu() {
@@ -51,8 +61,17 @@ class TwoPrograms : public testing::Test {
     EXPECT_EQ(session.exit_status(), 0);
   }
   std::string records() const { return read_file(directory_ / "kinroll.fls"); }
+  // A mode that changes the records, refused at once: no question of it is asked.
+  static void refused_at_mode(PtySession& session, const std::string& mode) {
+    type_line(session, mode);
+    refused(session, "KINROLL ");
+    for (const char* question : {"ENTER NAME? ", "INPUT THE FILE TO BE"}) {
+      EXPECT_FALSE(wait_for_anywhere(session, question, milliseconds(0))) << "mode " << mode;
+    }
+  }
 
   TempDirectory directory_;
+  std::vector<std::string> environment_;
 };
 
 const Record kNew = {"NEW ONE", "9 NEW ST", "NEWTOWN", "3/3/1970", "555-0303"};
@@ -67,8 +86,7 @@ TEST_F(TwoPrograms, SecondKinrollMayRecallButNotSave) {
   EXPECT_TRUE(wait_for_anywhere(*second, "PRESS ANY KEY"));
   second->send(" ");
   EXPECT_TRUE(back_at_menu(*second));
-  add(*second, kOther);
-  refused(*second, "KINROLL ");
+  refused_at_mode(*second, "3");
   EXPECT_EQ(records(), record_file({kBob, kAnn}));
 
   add(*first, kNew);
@@ -84,8 +102,7 @@ TEST_F(TwoPrograms, SecondKinrollMayNotSaveOverWhatTheFirstSavedAfterItEnded) {
   EXPECT_TRUE(back_at_menu(*first));
   leave(*first);
   // The lock is free now, but the second one's table misses the new record.
-  add(*second, kOther);
-  refused(*second, "KINROLL ");
+  refused_at_mode(*second, "3");
   EXPECT_EQ(records(), record_file({kBob, kAnn, kNew}));
 }
 
@@ -135,22 +152,80 @@ TEST_F(TwoPrograms, KinrollStartedWhileKinrankWaitsCannotUndoTheSort) {
   ASSERT_TRUE(kinrank->wait_for_exit());
   EXPECT_EQ(kinrank->exit_status(), 0);
   EXPECT_EQ(records(), record_file({kAnn, kBob}));
-  add(*kinroll, kNew);
-  refused(*kinroll, "KINROLL ");
+  refused_at_mode(*kinroll, "3");
   EXPECT_EQ(records(), record_file({kAnn, kBob}));
 }
 
-TEST_F(TwoPrograms, OwnlabelWhileKinrollIsOpenIsRefused) {
+// Revising and deleting are refused as adding is, whatever the name asked for.
+TEST_F(TwoPrograms, SecondKinrollIsRefusedAtEachChangingModeBeforeItsFirstQuestion) {
+  std::unique_ptr<PtySession> first = kinroll_at_menu();
+  for (const char* mode : {"3", "4", "5"}) {
+    std::unique_ptr<PtySession> second = kinroll_at_menu();
+    refused_at_mode(*second, mode);
+  }
+  EXPECT_EQ(records(), record_file({kBob, kAnn}));
+  leave(*first);
+}
+
+// Takes each job on stdin into $PRINTED/jobN, as a raw queue's lp would.
+constexpr std::string_view kRecordingLp = R"(#!/bin/sh
+n=1
+while [ -e "$PRINTED/job$n" ]; do n=$((n+1)); done
+exec /bin/cat > "$PRINTED/job$n"
+)";
+
+void answer_address(PtySession& session, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(session.wait_for_quiet());
+    type_line(session, line);
+  }
+}
+
+// The address book only reads the return address, so OWNLABEL may replace
+// it meanwhile; the next envelope is addressed from the new one.
+TEST_F(TwoPrograms, OwnlabelWhileKinrollIsOpenIsUsedForTheNextEnvelope) {
   write_file(directory_ / "kinroll.fl2", "OLD\r\nOLD\r\nOLD\r\n");
+  fs::create_directory(directory_ / "bin");
+  fs::create_directory(directory_ / "printed");
+  write_file(directory_ / "bin" / "lp", kRecordingLp);
+  fs::permissions(directory_ / "bin" / "lp", fs::perms(0755));
+  environment_ = {"PATH=" + (directory_ / "bin").string() + ":/usr/bin:/bin",
+                  "PRINTED=" + (directory_ / "printed").string()};
   std::unique_ptr<PtySession> kinroll = kinroll_at_menu();
   std::unique_ptr<PtySession> ownlabel = start(OWNLABEL_BINARY);
-  for (const char* answer : {"ME", "1 ROAD", "TOWN"}) {
-    EXPECT_TRUE(ownlabel->wait_for_quiet());
-    ownlabel->send(std::string(answer) + "\r");
-  }
-  refused(*ownlabel, "OWNLABEL");
+  answer_address(*ownlabel, {"ME", "1 ROAD", "TOWN"});
+  EXPECT_TRUE(ownlabel->wait_for_text(19, 4, "Press Any Key"));
+  ownlabel->send(" ");
+  ASSERT_TRUE(ownlabel->wait_for_exit());
+  EXPECT_EQ(ownlabel->exit_status(), 0);
+  EXPECT_EQ(read_file(directory_ / "kinroll.fl2"), "ME\r\n1 ROAD\r\nTOWN\r\n");
+
+  type_line(*kinroll, "6");
+  EXPECT_TRUE(wait_for_anywhere(*kinroll, "INPUT THE NAME TO BE RECALLED? "));
+  type_line(*kinroll, "ANN");
+  EXPECT_TRUE(wait_for_anywhere(*kinroll, "ANN"));
+  EXPECT_TRUE(kinroll->wait_for_quiet());
+  type_line(*kinroll, "Y");
+  EXPECT_TRUE(wait_for_anywhere(*kinroll, "INPUT F for free matter"));
+  type_line(*kinroll, "");
+  EXPECT_TRUE(wait_for_anywhere(*kinroll, "PRESS ANY KEY"));
+  std::string job = read_file(directory_ / "printed" / "job1");
+  EXPECT_TRUE(job.starts_with("ME\r\n1 ROAD\r\nTOWN\r\n")) << testing::PrintToString(job);
+  kinroll->signal(SIGTERM);
+  ASSERT_TRUE(kinroll->wait_for_exit());
+}
+
+TEST_F(TwoPrograms, ASecondOwnlabelIsRefusedBeforeItsFirstQuestion) {
+  write_file(directory_ / "kinroll.fl2", "OLD\r\nOLD\r\nOLD\r\n");
+  std::unique_ptr<PtySession> first = start(OWNLABEL_BINARY);
+  EXPECT_TRUE(first->wait_for_quiet());
+  std::unique_ptr<PtySession> second = start(OWNLABEL_BINARY);
+  // Before its first question: nothing is typed for nothing.
+  refused(*second, "OWNLABEL");
+  EXPECT_FALSE(wait_for_anywhere(*second, "Enter Your Name", milliseconds(0)));
   EXPECT_EQ(read_file(directory_ / "kinroll.fl2"), "OLD\r\nOLD\r\nOLD\r\n");
-  leave(*kinroll);
+  first->signal(SIGTERM);
+  ASSERT_TRUE(first->wait_for_exit());
 }
 
 }  // namespace

@@ -348,8 +348,8 @@ TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {
   const std::string records = stored({person("ANN", "5/7/1960")});
   write_file(to_ / "kinroll.fls", records);
   write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
-  // Another program of the folder holds its lock.
-  int folder = open(to_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Another program of the folder holds the records' lock.
+  int folder = open((to_ / ".kinroll.fls.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
   CommandResult run = kinroll(to_.path(), {"--import", "a.vcf"});
@@ -381,7 +381,7 @@ TEST_F(VcardTransfer, AFullDiskIsOneLineAndTheFileStays) {
     left.push_back(entry.path().filename());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"filler", "kinroll.fls"}));
+  EXPECT_EQ(left, (std::vector<std::string>{".kinroll.fls.lock", "filler", "kinroll.fls"}));
 }
 
 }  // namespace

@@ -171,6 +171,28 @@ TEST(TrueTypeFont, EveryCutOfTheFileIsRefused) {
   }
 }
 
+// A monospaced font may leave the post table's flag unset; its advances tell.
+TEST(TrueTypeFont, IsMonospacedByItsAdvancesNotByTheFlag) {
+  FontParts unflagged = mono_parts();
+  unflagged.tables["post"] = std::string(32, '\0');
+  auto font = TrueTypeFont::read(font_file(unflagged));
+  ASSERT_TRUE(font);
+  EXPECT_TRUE(font->fixed_pitch());
+
+  FontParts proportional = mono_parts();
+  proportional.tables["hmtx"] = u16(1000) + u16(0) + u16(1233) + u16(0) + u16(600) + u16(0);
+  proportional.tables["hhea"].replace(34, 2, u16(3));
+  font = TrueTypeFont::read(font_file(proportional));
+  ASSERT_TRUE(font);
+  EXPECT_FALSE(font->fixed_pitch()) << "a glyph of another width";
+
+  FontParts marks = proportional;
+  marks.tables["hmtx"] = u16(1233) + u16(0) + u16(1233) + u16(0) + u16(0) + u16(0);
+  font = TrueTypeFont::read(font_file(marks));
+  ASSERT_TRUE(font);
+  EXPECT_TRUE(font->fixed_pitch()) << "combining marks move by nothing";
+}
+
 struct LinesCase {
   const char* name;
   std::string bytes;
@@ -214,22 +236,26 @@ void expect_sound_cross_references(const std::string& pdf) {
   }
 }
 
-TEST(LinePrinterPdf, OnePageTurnedAcrossTheEnvelopeWithTheWholeFont) {
+TEST(LinePrinterPdf, OnePortraitPageDrawnTurnedWithTheWholeFont) {
   auto font = TrueTypeFont::read(font_file(mono_parts()));
   ASSERT_TRUE(font);
-  std::string pdf = line_printer_pdf({U"AB", U"", U" ÜZa"}, *font, kDL);
+  auto page = line_printer_pdf({U"AB", U"", U" ÜZa"}, *font, kDL);
+  ASSERT_TRUE(page);
+  const std::string& pdf = page->pdf;
   EXPECT_TRUE(pdf.starts_with("%PDF-1.4\n"));
   EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
   expect_sound_cross_references(pdf);
   EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
-  EXPECT_NE(pdf.find("/MediaBox [0 0 311.81 623.62] /Rotate 90"), std::string::npos);
-  // The drawing turned a quarter, 10 characters per inch (12 point text at
-  // 600 thousandths an advance), 6 lines per inch, half an inch in from the
-  // top and centred across.
-  EXPECT_NE(pdf.find("q 0 1 -1 0 311.81 0 cm\nBT\n/F1 11.96 Tf\n12.00 TL\n23.81 266.81 Td\n"
+  EXPECT_NE(pdf.find("/MediaBox [0 0 311.81 623.62] /Resources"), std::string::npos)
+      << "the page as it must arrive, left to no filter to turn";
+  // The drawing turned a quarter counter-clockwise, 10 characters per inch
+  // (12 point text at 602 thousandths an advance), 6 lines per inch, half an
+  // inch in from the top and centred across.
+  EXPECT_NE(pdf.find("q 0.00 1.00 -1.00 0.00 311.81 0.00 cm\nBT\n/F1 11.96 Tf\n0.00 Tc\n"
+                     "12.00 TL\n23.81 265.30 Td\n"
                      "<00020003> Tj T*\nT*\n<0001001E001B0000> Tj T*\nET\nQ"),
             std::string::npos)
-      << "a character the font lacks shows as its missing-glyph box";
+      << pdf.substr(0, 2000) << "\na character the font lacks shows as its missing-glyph box";
   EXPECT_NE(pdf.find("/DW 602 /CIDToGIDMap /Identity"), std::string::npos);
   EXPECT_NE(pdf.find("/FontName /TestMonoX /Flags 33 /FontBBox [-125 -250 635 928]"),
             std::string::npos);
@@ -243,26 +269,116 @@ TEST(LinePrinterPdf, OnePageTurnedAcrossTheEnvelopeWithTheWholeFont) {
   EXPECT_NE(pdf.find(embedded), std::string::npos);
 }
 
-TEST(LinePrinterPdf, ANewPageWhereOneIsFull) {
-  auto font = TrueTypeFont::read(font_file(mono_parts()));
-  ASSERT_TRUE(font);
-  // Half an inch off each long side of DL leaves 19 lines of a sixth of an inch.
-  std::vector<std::u32string> lines(39, U"A");
-  std::string pdf = line_printer_pdf(lines, *font, kDL);
-  expect_sound_cross_references(pdf);
-  EXPECT_NE(pdf.find("/Count 3 "), std::string::npos);
-  std::regex page("/Type /Page /Parent");
-  EXPECT_EQ(
-      std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 3);
-}
-
 TEST(LinePrinterPdf, AnEmptyDocumentIsOneEmptyPage) {
   auto font = TrueTypeFont::read(font_file(mono_parts()));
   ASSERT_TRUE(font);
-  std::string pdf = line_printer_pdf({}, *font, {297, 684});
-  expect_sound_cross_references(pdf);
-  EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
-  EXPECT_NE(pdf.find("/MediaBox [0 0 297.00 684.00] /Rotate 90"), std::string::npos);
+  auto page = line_printer_pdf({}, *font, {297, 684});
+  ASSERT_TRUE(page);
+  expect_sound_cross_references(page->pdf);
+  EXPECT_NE(page->pdf.find("/Count 1 "), std::string::npos);
+  EXPECT_NE(page->pdf.find("/MediaBox [0 0 297.00 684.00] /Resources"), std::string::npos);
 }
+
+constexpr double kMillimetre = 72 / 25.4;
+
+struct FitCase {
+  const char* name;
+  console::MediumSize medium;
+  std::size_t widest;  // characters of the widest line
+  std::size_t rows;
+  double characters_per_inch;
+  double lines_per_inch;
+  std::size_t cut;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvelopeFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(EnvelopeFit, SetsTheLinesAtTheWidestPitchThatFits) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  std::vector<std::u32string> lines(GetParam().rows, U"A");
+  lines.front() = std::u32string(GetParam().widest, U'A');
+  auto page = line_printer_pdf(lines, *font, GetParam().medium);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->characters_per_inch, GetParam().characters_per_inch);
+  EXPECT_EQ(page->lines_per_inch, GetParam().lines_per_inch);
+  EXPECT_EQ(page->lines_cut, GetParam().cut);
+  EXPECT_NE(page->pdf.find("/Count 1 "), std::string::npos) << "always one page";
+}
+
+// The marked envelope's widest line is 78 characters; 255-character fields
+// give lines of 80 and 31 lines in all.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EnvelopeFit,
+    ::testing::Values(
+        FitCase{"DL", {110 * kMillimetre, 220 * kMillimetre}, 78, 10, 10, 6, 0},
+        FitCase{"Number10", {297, 684}, 78, 10, 10, 6, 0},
+        FitCase{"C5", {162 * kMillimetre, 229 * kMillimetre}, 78, 10, 10, 6, 0},
+        FitCase{"MonarchAtElite", {279, 540}, 78, 10, 12, 6, 0},
+        FitCase{"C6Condensed", {114 * kMillimetre, 162 * kMillimetre}, 78, 10, 15, 6, 0},
+        FitCase{"C6ShortLinesStayAtPica", {114 * kMillimetre, 162 * kMillimetre}, 40, 10, 10, 6, 0},
+        FitCase{"LongestFieldsAtEightLinesPerInch",
+                {110 * kMillimetre, 220 * kMillimetre},
+                80,
+                24,
+                10,
+                8,
+                0},
+        FitCase{"MoreThanFitIsCutAtTheBottom",
+                {110 * kMillimetre, 220 * kMillimetre},
+                80,
+                40,
+                10,
+                8,
+                10}));
+
+TEST(LinePrinterPdf, AnEnvelopeTooNarrowEvenAtSeventeenPerInchGetsNoPage) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  // 80 characters at 17 per inch are 339 points, more than 90 mm less the margins.
+  std::vector<std::u32string> lines = {std::u32string(80, U'A')};
+  EXPECT_FALSE(line_printer_pdf(lines, *font, {60 * kMillimetre, 90 * kMillimetre}));
+  EXPECT_TRUE(line_printer_pdf({U"AB"}, *font, {60 * kMillimetre, 90 * kMillimetre}));
+}
+
+TEST(LinePrinterPdf, ASmallerLinePitchSetsASmallerFontAtTheSameCharacterPitch) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  auto page = line_printer_pdf(std::vector<std::u32string>(24, U"A"), *font,
+                               {110 * kMillimetre, 220 * kMillimetre});
+  ASSERT_TRUE(page);
+  // Three quarters of 11.96 points, its advances spaced out to a tenth of an inch.
+  EXPECT_NE(page->pdf.find("/F1 8.97 Tf\n1.80 Tc\n9.00 TL\n"), std::string::npos);
+}
+
+struct TurnCase {
+  int turn;
+  const char* box;
+  const char* matrix;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << "turned " << c.turn; }
+
+class EnvelopeTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(EnvelopeTurn, DrawsThePageAsItMustArrive) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  auto page = line_printer_pdf({U"AB"}, *font, {297, 684}, GetParam().turn);
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->pdf.find(std::string("/MediaBox [0 0 ") + GetParam().box + "]"),
+            std::string::npos);
+  EXPECT_NE(page->pdf.find(std::string("q ") + GetParam().matrix + " cm\n"), std::string::npos);
+  EXPECT_EQ(page->pdf.find("/Rotate"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, EnvelopeTurn,
+    ::testing::Values(TurnCase{0, "297.00 684.00", "0.00 1.00 -1.00 0.00 297.00 0.00"},
+                      TurnCase{90, "684.00 297.00", "1.00 0.00 0.00 1.00 0.00 0.00"},
+                      TurnCase{180, "297.00 684.00", "0.00 -1.00 1.00 0.00 0.00 684.00"},
+                      TurnCase{270, "684.00 297.00", "-1.00 0.00 0.00 -1.00 684.00 297.00"}));
 
 }  // namespace

@@ -79,4 +79,61 @@ INSTANTIATE_TEST_SUITE_P(
             "LocaleWithoutACountryLeavesItToTheMachine", {"", "", "C.UTF-8", "letter"}, kNumber10},
         PaperCase{"A4Machine", {"", "", "POSIX", "a4"}, kDL}));
 
+// The PageSize choices of the generic PDF driver and of a driverless printer.
+const std::vector<std::string> kPdfDriverMedia = {"Letter",
+                                                  "Letter.Fullbleed",
+                                                  "A4",
+                                                  "EnvC5",
+                                                  "EnvC5.Fullbleed",
+                                                  "Env10",
+                                                  "EnvDL",
+                                                  "EnvDL.Fullbleed",
+                                                  "EnvMonarch",
+                                                  "EnvMonarch.Fullbleed",
+                                                  "EnvC6.Fullbleed"};
+const std::vector<std::string> kDriverlessMedia = {"A4", "Env10", "EnvDL", "Legal", "Letter"};
+
+struct ChoiceCase {
+  const char* medium;
+  std::vector<std::string> choices;
+  std::optional<std::string> chosen;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+  *os << c.medium << " among " << c.choices.size() << " choices";
+}
+
+class MediumAmong : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(MediumAmong, IsTheChoiceOfTheSameSizePlainBeforeVariant) {
+  auto size = console::medium_size(GetParam().medium);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(console::medium_among(GetParam().choices, *size), GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, MediumAmong,
+    ::testing::Values(ChoiceCase{"iso_dl_110x220mm", kPdfDriverMedia, "EnvDL"},
+                      ChoiceCase{"DL", kDriverlessMedia, "EnvDL"},
+                      ChoiceCase{"na_number-10_4.125x9.5in", kDriverlessMedia, "Env10"},
+                      ChoiceCase{"Monarch", kPdfDriverMedia, "EnvMonarch"},
+                      ChoiceCase{"C6", kPdfDriverMedia, "EnvC6.Fullbleed"},
+                      ChoiceCase{"C5", kDriverlessMedia, std::nullopt},
+                      ChoiceCase{"Custom.110x221mm", kDriverlessMedia, std::nullopt}));
+
+TEST(EnvelopeMedia, AreTheEnvelopeChoicesWithoutVariants) {
+  EXPECT_EQ(console::envelope_media(kPdfDriverMedia),
+            (std::vector<std::string>{"EnvC5", "Env10", "EnvDL", "EnvMonarch"}));
+  EXPECT_EQ(
+      console::envelope_media({"iso_a4_210x297mm", "iso_dl_110x220mm", "na_number-10_4.125x9.5in",
+                               "na_monarch_3.875x7.5in", "DL", "C6", "Letter"}),
+      (std::vector<std::string>{"iso_dl_110x220mm", "na_number-10_4.125x9.5in",
+                                "na_monarch_3.875x7.5in", "DL", "C6"}));
+}
+
+TEST(Millimetres, RoundToWholeMillimetres) {
+  EXPECT_EQ(console::millimetres(*console::medium_size("DL")), "110 x 220 mm");
+  EXPECT_EQ(console::millimetres(*console::medium_size("Env10")), "105 x 241 mm");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/printed_pdf.h"
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "model/code_page.h"
@@ -77,6 +78,90 @@ PrintedPage read_printed_page(const std::string& pdf) {
   }
   for (std::string& line : page.lines) line.erase(0, std::min(margin, line.size()));
   return page;
+}
+
+std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not) {
+  auto pdftotext = find_program("pdftotext");
+  if (!pdftotext) {
+    why_not = "pdftotext is not installed (Debian poppler-utils)";
+    return {};
+  }
+  ScratchDirectory scratch;
+  write_file(scratch / "job.pdf", pdf);
+  if (run({pdftotext->string(), "-bbox", "-f", "1", "-l", "1", (scratch / "job.pdf").string(),
+           (scratch / "job.html").string()},
+          scratch / "log") != 0) {
+    why_not = "pdftotext cannot read the job:\n" + contents(scratch / "log");
+    return {};
+  }
+  std::string html = contents(scratch / "job.html");
+  std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<TextBox> boxes;
+  for (auto match = std::sregex_iterator(html.begin(), html.end(), word);
+       match != std::sregex_iterator(); ++match) {
+    boxes.push_back({(*match)[5], std::stod((*match)[1]), std::stod((*match)[2]),
+                     std::stod((*match)[3]), std::stod((*match)[4])});
+  }
+  return boxes;
+}
+
+std::optional<GreyPage> grey_page(const std::string& pdf, int dots_per_inch) {
+  auto pdftoppm = find_program("pdftoppm");
+  if (!pdftoppm) return std::nullopt;
+  ScratchDirectory scratch;
+  write_file(scratch / "job.pdf", pdf);
+  if (run({pdftoppm->string(), "-gray", "-singlefile", "-r", std::to_string(dots_per_inch),
+           (scratch / "job.pdf").string(), (scratch / "page").string()},
+          scratch / "log") != 0) {
+    return std::nullopt;
+  }
+  // A binary PGM: "P5", width, height, maximum, one blank, then the dots.
+  std::istringstream file(contents(scratch / "page.pgm"));
+  std::string magic;
+  int maximum = 0;
+  GreyPage page;
+  file >> magic >> page.width >> page.height >> maximum;
+  file.get();
+  if (magic != "P5" || maximum != 255) return std::nullopt;
+  page.dots.resize(static_cast<std::size_t>(page.width) * page.height);
+  file.read(page.dots.data(), static_cast<std::streamsize>(page.dots.size()));
+  if (!file) return std::nullopt;
+  return page;
+}
+
+double ink_shared(const GreyPage& a, const GreyPage& b) {
+  auto dark = [](const GreyPage& page, int x, int y) {
+    return x >= 0 && y >= 0 && x < page.width && y < page.height &&
+           static_cast<unsigned char>(page.dots[static_cast<std::size_t>(y) * page.width + x]) <
+               128;
+  };
+  int inked = 0, shared = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (!dark(a, x, y)) continue;
+      ++inked;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy) {
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = dark(b, x + dx, y + dy);
+      }
+      if (near) ++shared;
+    }
+  }
+  return inked == 0 ? 0 : static_cast<double>(shared) / inked;
+}
+
+std::string pdf_of_postscript(std::string_view job) {
+  auto ps2pdf = find_program("ps2pdf");
+  std::size_t start = job.find("%!PS");
+  if (!ps2pdf || start == std::string_view::npos) return "";
+  ScratchDirectory scratch;
+  write_file(scratch / "job.ps", job.substr(start));
+  if (run({ps2pdf->string(), (scratch / "job.ps").string(), (scratch / "job.pdf").string()},
+          scratch / "log") != 0) {
+    return "";
+  }
+  return contents(scratch / "job.pdf");
 }
 
 std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns) {

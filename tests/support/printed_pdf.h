@@ -3,6 +3,7 @@
 // What a PDF job shows, read back with the poppler tools (pdfinfo, pdftotext,
 // pdftoppm): its page size and its text laid out at 10 characters per inch.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,32 @@ struct PrintedPage {
   // left and the blanks off the right of each line.
   std::vector<std::string> lines;
 };
+
+// A word on the first page, as pdftotext -bbox places it: in points from the
+// page's top left corner.
+struct TextBox {
+  std::string word;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+// The words of the first page; empty with the reason in why_not where the tools fail.
+std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not);
+
+// The first page drawn in grey (pdftoppm), one byte a dot, 0 black.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string dots;  // by rows, from the top left
+};
+
+// Empty where pdftoppm cannot draw it.
+std::optional<GreyPage> grey_page(const std::string& pdf, int dots_per_inch);
+
+// The share of the dark dots of a that have a dark dot of b at most one dot
+// away: near 1 where both show the same thing the same way round.
+double ink_shared(const GreyPage& a, const GreyPage& b);
+
+// A PostScript job as a PDF (Ghostscript's ps2pdf); empty if it cannot be converted.
+std::string pdf_of_postscript(std::string_view job);
 
 // The PDF in a captured job: a driver may put printer commands around it.
 std::string pdf_in(std::string_view job);

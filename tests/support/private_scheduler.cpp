@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+constexpr const char* kSampleDrivers = "/usr/share/cups/drv/sample.drv";
 
 int free_loopback_port() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,6 +45,77 @@ bool accepts_connections(int port) {
   bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return connected;
+}
+
+// Starts a program in the background with its output appended to log; it dies with the test.
+pid_t spawn(const std::vector<std::string>& command, const fs::path& log,
+            const std::vector<std::string>& environment = {}) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    ::execv(arguments[0], arguments.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void end_process(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid = -1;
+}
+
+bool wait_for_connections(int port, pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!accepts_connections(port)) {
+    int status;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The files of a folder whose names begin with prefix and end in suffix, by
+// the job number that follows the prefix, once count of them hold complete.
+std::vector<std::string> files_by_number(const fs::path& folder, const std::string& prefix,
+                                         const std::string& suffix, std::size_t count,
+                                         const std::string& complete) {
+  std::map<int, std::string> found;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    found.clear();
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+      std::string bytes = contents(entry.path());
+      if (bytes.find(complete) == std::string::npos) continue;
+      found[std::stoi(name.substr(prefix.size()))] = std::move(bytes);
+    }
+  }
+  std::vector<std::string> result;
+  for (auto& [id, bytes] : found) result.push_back(std::move(bytes));
+  return result;
 }
 
 }  // namespace
@@ -122,6 +194,82 @@ bool Scheduler::add_pdf_queue(const std::string& name, std::string& why_not) con
   return false;
 }
 
+bool Scheduler::add_postscript_queue(const std::string& name, std::string& why_not) const {
+  auto ppdc = find_program("ppdc");
+  if (!ppdc || !fs::exists(kSampleDrivers) || !fs::exists("/usr/lib/cups/filter/pdftops")) {
+    why_not = "the generic PostScript driver cannot be built here (Debian cups-ppdc, cups-filters)";
+    return false;
+  }
+  fs::path drivers = root() / "ppd";
+  if (run({ppdc->string(), "-d", drivers.string(), kSampleDrivers}, root() / "log" / "admin") !=
+          0 ||
+      !admin("lpadmin", {"-p", name, "-E", "-v", "capture:" + capture().string(), "-P",
+                         (drivers / "generic.ppd").string()})) {
+    why_not = "the PostScript queue could not be made\n" + logs();
+    return false;
+  }
+  return true;
+}
+
+bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_not) {
+  auto printer = find_program("ippeveprinter");
+  auto bus = find_program("dbus-daemon");
+  if (!printer || !bus) {
+    why_not = "ippeveprinter or dbus-daemon is missing (Debian cups-ipp-utils, dbus-daemon)";
+    return false;
+  }
+  fs::path socket = root() / "run" / "system_bus";
+  write_file(root() / "etc" / "bus.conf",
+             "<busconfig>\n  <type>system</type>\n  <listen>unix:path=" + socket.string() +
+                 "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+                 "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
+                 "    <allow send_destination=\"*\"/>\n    <allow receive_sender=\"*\"/>\n"
+                 "  </policy>\n</busconfig>\n",
+             fs::perms(0644));
+  bus_pid_ = spawn({bus->string(), "--config-file=" + (root() / "etc" / "bus.conf").string(),
+                    "--nofork", "--nopidfile"},
+                   root() / "log" / "bus");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fs::create_directory(driverless_capture());
+  // Another test's printer may take the port between its choice and the bind;
+  // then this one ends at once, and is started again on another port.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int port = free_loopback_port();
+    // "localhost" makes it listen on 127.0.0.1 and ::1 only; /bin/true
+    // "prints" each job at once, where it would otherwise take 5 to 15 seconds.
+    printer_pid_ = spawn(
+        {printer->string(), "-p", std::to_string(port), "-n", "localhost", "-r", "off", "-k", "-c",
+         "/bin/true", "-d", driverless_capture().string(), "-f", "application/pdf", name},
+        root() / "log" / "driverless", {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket.string()});
+    bool listening = wait_for_connections(port, printer_pid_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status;
+    if (!listening || ::waitpid(printer_pid_, &status, WNOHANG) != 0) {
+      printer_pid_ = -1;
+      continue;
+    }
+    // lpadmin makes a raw queue where it cannot ask the printer.
+    fs::path description = root() / "log" / "driverless-queue";
+    if (admin("lpadmin",
+              {"-p", name, "-E", "-v", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print",
+               "-m", "everywhere"}) &&
+        run({find_program("lpoptions")->string(), "-h", server(), "-p", name}, description) == 0 &&
+        contents(description).find("IPP Everywhere") != std::string::npos) {
+      return true;
+    }
+    end_process(printer_pid_);
+  }
+  why_not = "no driverless queue could be made\n" + logs();
+  return false;
+}
+
+std::vector<std::string> Scheduler::driverless_jobs(std::size_t count) const {
+  return files_by_number(driverless_capture(), "", ".pdf", count, "%%EOF");
+}
+
 bool Scheduler::admin(const std::string& tool, std::vector<std::string> arguments) const {
   arguments.insert(arguments.begin(), {find_program(tool)->string(), "-h", server()});
   return run(arguments, root() / "log" / "admin") == 0;
@@ -136,24 +284,12 @@ std::size_t Scheduler::captured() const {
 }
 
 std::vector<std::string> Scheduler::jobs(std::size_t count) const {
-  std::map<int, std::string> found;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    found.clear();
-    for (const auto& entry : fs::directory_iterator(capture())) {
-      std::string name = entry.path().filename().string();
-      if (name.starts_with("job-")) found[std::stoi(name.substr(4))] = contents(entry.path());
-    }
-  }
-  std::vector<std::string> result;
-  for (auto& [id, bytes] : found) result.push_back(std::move(bytes));
-  return result;
+  return files_by_number(capture(), "job-", "", count, "");
 }
 
 std::string Scheduler::logs() const {
   return contents(root() / "log" / "admin") + contents(root() / "log" / "cupsd") +
-         contents(root() / "log" / "error_log");
+         contents(root() / "log" / "error_log") + contents(root() / "log" / "driverless");
 }
 
 void Scheduler::launch() {
@@ -163,26 +299,8 @@ void Scheduler::launch() {
   fs::path configuration = root() / "etc" / "cupsd.conf";
   fs::path files = root() / "etc" / "cups-files.conf";
   fs::path log = root() / "log" / "cupsd";
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::execl(cupsd.c_str(), "cupsd", "-f", "-c", configuration.c_str(), "-s", files.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!accepts_connections(port_)) {
-    int status;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  pid_ = spawn({cupsd.string(), "-f", "-c", configuration.string(), "-s", files.string()}, log);
+  if (!wait_for_connections(port_, pid_)) return;
   running_ = true;
 }
 
@@ -196,6 +314,8 @@ void Scheduler::write_configuration() const {
   // conversions from ServerBin/filter.
   fs::create_directory_symlink("/usr/lib/cups/daemon", root() / "bin" / "daemon");
   fs::create_directory_symlink("/usr/lib/cups/filter", root() / "bin" / "filter");
+  // The driverless queue reaches its printer through the IPP backend.
+  fs::create_symlink("/usr/lib/cups/backend/ipp", root() / "bin" / "backend" / "ipp");
   write_file(root() / "etc" / "cupsd.conf",
              "Listen " + server() +
                  "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
@@ -221,19 +341,9 @@ void Scheduler::write_configuration() const {
 }
 
 void Scheduler::stop() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pid_ = -1;
+  end_process(printer_pid_);
+  end_process(bus_pid_);
+  end_process(pid_);
 }
 
 }  // namespace testing_support

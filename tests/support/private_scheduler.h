@@ -43,12 +43,25 @@ class Scheduler {
   // A queue whose driver makes PDF (the generic PDF printer of the CUPS
   // filters); false with the reason in why_not where the driver is missing.
   bool add_pdf_queue(const std::string& name, std::string& why_not) const;
+  // A queue of the generic PostScript driver, as CUPS's sample drivers build it
+  // (ppdc); false with the reason in why_not where ppdc is missing.
+  bool add_postscript_queue(const std::string& name, std::string& why_not) const;
+  // A driverless printer (ippeveprinter, taking PDF) on loopback and a queue
+  // made for it by `lpadmin -m everywhere`. The queue finds the printer by its
+  // address, not through DNS-SD; ippeveprinter, which wants a D-Bus system bus
+  // for its DNS-SD client, gets a private bus with no DNS-SD daemon on it, so
+  // nothing is announced. Its jobs arrive in driverless_capture().
+  bool add_driverless_queue(const std::string& name, std::string& why_not);
+  std::filesystem::path driverless_capture() const { return root() / "driverless"; }
+
   // An administration command (lpadmin, cupsreject, ...) against this scheduler.
   bool admin(const std::string& tool, std::vector<std::string> arguments) const;
 
   std::size_t captured() const;
   // The captured jobs, oldest first, once count of them have arrived.
   std::vector<std::string> jobs(std::size_t count) const;
+  // The same of the driverless printer, which keeps each job as a PDF file.
+  std::vector<std::string> driverless_jobs(std::size_t count) const;
   std::string logs() const;
 
  private:
@@ -60,6 +73,8 @@ class Scheduler {
   ScratchDirectory root_;
   int port_ = 0;
   pid_t pid_ = -1;
+  pid_t bus_pid_ = -1;
+  pid_t printer_pid_ = -1;
   bool running_ = false;
 };
 

@@ -44,10 +44,12 @@ void put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The names in a directory, but for the lock files that stay beside the data files.
 std::vector<std::string> entries(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -239,17 +241,26 @@ std::string save_as_nobody(const std::string& path, const std::vector<std::strin
   return message;
 }
 
-// A file the user may write in a folder the user may not (or a sticky folder
-// of someone else's) cannot be replaced by a rename: it is rewritten in place.
-TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlace) {
+// A file the user may write in a sticky folder of someone else's cannot be
+// replaced by a rename: it is rewritten in place, under a journal beside it.
+// In a folder that takes no new file there is no room for the journal, and
+// the save is refused before anything changes.
+TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlaceOrNotAtAll) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  for (unsigned folder_mode : {0555u, 01777u}) {
-    put(file("kinroll.fls"), kOldFile + std::string(600, 'x'));
+  struct Case {
+    unsigned folder_mode;
+    std::string message;
+    std::string after;
+  };
+  const std::string old_file = kOldFile + std::string(600, 'x');
+  for (const Case& c :
+       {Case{01777u, "", " 1 \r\nBob\r\n"}, Case{0555u, "Permission denied", old_file}}) {
+    put(file("kinroll.fls"), old_file);
     chmod(file("kinroll.fls").c_str(), 0666);
-    chmod(directory_.path().c_str(), folder_mode);
-    EXPECT_EQ(save_as_nobody(file("kinroll.fls"), {"Bob"}), "") << std::oct << folder_mode;
+    chmod(directory_.path().c_str(), c.folder_mode);
+    EXPECT_EQ(save_as_nobody(file("kinroll.fls"), {"Bob"}), c.message) << std::oct << c.folder_mode;
     chmod(directory_.path().c_str(), 0700);
-    EXPECT_EQ(contents(file("kinroll.fls")), " 1 \r\nBob\r\n") << std::oct << folder_mode;
+    EXPECT_EQ(contents(file("kinroll.fls")), c.after) << std::oct << c.folder_mode;
     EXPECT_EQ(entries(directory_.path()), std::vector<std::string>{"kinroll.fls"});
   }
 }

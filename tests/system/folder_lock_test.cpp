@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,13 +34,14 @@ class FolderLock : public testing::Test {
     fs::remove_all(folder_);
   }
 
-  // Another process that holds the folder's lock until it is killed.
-  void other_program_locks(const std::string& folder) {
+  // Another process that holds a data file's lock until it is killed.
+  void other_program_locks(const std::string& file) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     other_ = fork();
     if (other_ == 0) {
-      int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      // Not through folder_lock: this process's own holdings came along with the fork.
+      int fd = open(folder_lock::lock_path_for(file).c_str(), O_RDONLY | O_CREAT, 0644);
       char taken = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
       if (write(ready[1], &taken, 1) != 1) _exit(1);
       pause();
@@ -69,47 +71,95 @@ class FolderLock : public testing::Test {
 };
 
 TEST_F(FolderLock, IsRefusedWhileAnotherProgramHoldsItAndFreeOnceItEnds) {
-  other_program_locks(folder_);
-  EXPECT_FALSE(folder_lock::try_lock(folder_));
-  EXPECT_EQ(refusal([&] { folder_lock::require(folder_, std::source_location::current()); }),
-            "Permission denied");
+  std::string file = folder_ + "/kinroll.fls";
+  other_program_locks(file);
+  EXPECT_FALSE(folder_lock::try_lock(file));
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "Permission denied");
   other_program_ends();
-  EXPECT_TRUE(folder_lock::try_lock(folder_));
-  EXPECT_EQ(refusal([&] { folder_lock::require(folder_, std::source_location::current()); }), "");
+  EXPECT_TRUE(folder_lock::try_lock(file));
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "");
 }
 
-TEST_F(FolderLock, IsHeldOnceWhateverThePathToTheFolder) {
+// The return address is written while the address book holds the records.
+TEST_F(FolderLock, EachFileHasALockOfItsOwn) {
+  other_program_locks(folder_ + "/kinroll.fls");
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/kinroll.fl2"));
+  EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
+}
+
+TEST_F(FolderLock, IsHeldOnceWhateverThePathToTheFile) {
   fs::create_directory(folder_ + "/data");
   fs::create_directory_symlink(folder_ + "/data", folder_ + "/link");
-  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/data"));
-  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/link"));
-  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/data/."));
-  EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/link", {}); }), "");
+  fs::create_symlink(folder_ + "/data/kinroll.fls", folder_ + "/kinroll.fls");
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/data/kinroll.fls"));
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/link/kinroll.fls"));
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
+  EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/link/kinroll.fls"); }), "");
+  // Beside the end of the link, where another program reaching the file by its own path looks.
+  EXPECT_TRUE(fs::exists(folder_ + "/data/.kinroll.fls.lock"));
+  EXPECT_FALSE(fs::exists(folder_ + "/.kinroll.fls.lock"));
 }
 
-TEST_F(FolderLock, AFolderThatCannotBeOpenedGuardsNothing) {
-  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/gone"));
-  EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/gone", {}); }), "");
+// Every member of a shared folder must open the lock file another created.
+TEST_F(FolderLock, TheLockFileIsReadableByAllWhateverTheUmask) {
+  mode_t saved = umask(077);
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
+  umask(saved);
+  struct stat status {};
+  ASSERT_EQ(stat((folder_ + "/.kinroll.fls.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+// A lock file planted as a link or a folder, or one this user may not open,
+// guards the file from this program: it is never taken for free.
+TEST_F(FolderLock, ALockFileThatCannotBeOpenedAsOneRefusesTheChange) {
+  fs::create_symlink(folder_ + "/elsewhere", folder_ + "/.kinroll.fls.lock");
+  EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
+  fs::create_directory(folder_ + "/.kinroll.buf.lock");
+  EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.buf"));
+  EXPECT_FALSE(fs::exists(folder_ + "/elsewhere"));
+}
+
+TEST_F(FolderLock, AFolderThatTakesNoLockFileGuardsNothing) {
+  EXPECT_TRUE(folder_lock::try_lock(folder_ + "/gone/kinroll.fls"));
+  EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/gone/kinroll.fls"); }), "");
 }
 
 TEST_F(FolderLock, AFileChangedSinceItWasSeenMayNotBeReplaced) {
   std::string file = folder_ + "/kinroll.fls";
   put("kinroll.fls", " 0 \r\n");
-  EXPECT_EQ(refusal([&] { folder_lock::require_unchanged(file, {}); }), "") << "never seen";
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "") << "never seen";
   {
     int fd = open(file.c_str(), O_RDONLY);
     folder_lock::note_seen(file, fd);
     close(fd);
   }
-  EXPECT_EQ(refusal([&] { folder_lock::require_unchanged(file, {}); }), "");
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "");
   put("kinroll.fls.new", " 1 \r\nA\r\n\r\n\r\n\r\n\r\n");
   fs::rename(file + ".new", file);
-  EXPECT_EQ(refusal([&] { folder_lock::require_unchanged(file, {}); }), "Permission denied");
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "Permission denied");
   // Gone, or a directory now: the write's own checks name that.
   fs::remove(file);
-  EXPECT_EQ(refusal([&] { folder_lock::require_unchanged(file, {}); }), "");
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "");
   fs::create_directory(file);
-  EXPECT_EQ(refusal([&] { folder_lock::require_unchanged(file, {}); }), "");
+  EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "");
+}
+
+// The files a program only reads are looked at, never kept from another program.
+TEST_F(FolderLock, AtTheStartTheWrittenFilesAreKeptAndTheReadOnesLetGo) {
+  std::string records = folder_ + "/kinroll.fls";
+  std::string address = folder_ + "/kinroll.fl2";
+  folder_lock::claim_at_start({{records}, {records, address}});
+  other_program_locks(address);
+  other_program_ends();
+  pid_t child = fork();
+  if (child == 0)
+    _exit(flock(open(folder_lock::lock_path_for(records).c_str(), O_RDONLY), LOCK_EX | LOCK_NB) == 0
+              ? 0
+              : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the records' lock is held";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
 namespace {
@@ -35,29 +36,7 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 using testing_support::failure_of;
 
-// Sets (or with nullopt removes) an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    set(value);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  ~ScopedVariable() { set(old_); }
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedVariable;
 
 // Code page 437 letters (0x9A is U-umlaut, 0x81 u-umlaut) must pass untouched.
 const std::string kPlainEnvelope =
@@ -325,9 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"no destination to ask about", "", 0, true},
         DestinationCase{"lpoptions failing", "lpoptions: No default destination.", 1, true}));
 
-// The page as the program hands it to lp, before any driver: DL upright, and
-// turned a quarter so that the lines run along the envelope's long side.
-TEST_F(StandInDestination, ThePageForADriverIsDLTurnedAQuarter) {
+// The page as the program hands it to lp, before any driver: DL portrait, as
+// it must arrive, the lines already turned to run along its long side.
+TEST_F(StandInDestination, ThePageForADriverIsDLAsItMustArrive) {
   install_lp("cat > job-$n\n");
   install_lpoptions(kDriverListing);
   Printer printer(console::open_system_printer());
@@ -337,7 +316,7 @@ TEST_F(StandInDestination, ThePageForADriverIsDLTurnedAQuarter) {
   EXPECT_EQ(page.pages, 1);
   EXPECT_NEAR(page.width, 311.8, 1);
   EXPECT_NEAR(page.height, 623.6, 1);
-  EXPECT_EQ(page.rotation, 90);
+  EXPECT_EQ(page.rotation, 0);
 }
 
 TEST_F(StandInDestination, WithoutLpoptionsBesideLpTheJobIsRaw) {
@@ -528,7 +507,7 @@ TEST_P(DestinationChoice, QueueWithADriverPrintsThePageOfTheEnvelope) {
   // DL, 110 x 220 mm, as the driver names it in whole points.
   EXPECT_NEAR(page.width, 311.8, 1);
   EXPECT_NEAR(page.height, 623.6, 1);
-  // The driver draws the program's quarter turn (/Rotate 90) into the page.
+  // The page arrives as it was drawn: portrait, the text turned in it.
   EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, testing_support::expected_lines(kMarkedEnvelope));
 }
@@ -553,7 +532,7 @@ TEST_F(PrivateScheduler, LetterPaperPrintsOnANumber10Envelope) {
   ASSERT_TRUE(page.why_not.empty()) << page.why_not;
   EXPECT_NEAR(page.width, 297, 1);
   EXPECT_NEAR(page.height, 684, 1);
-  // The driver draws the program's quarter turn (/Rotate 90) into the page.
+  // The page arrives as it was drawn: portrait, the text turned in it.
   EXPECT_EQ(page.rotation, 0);
   EXPECT_EQ(page.lines, (std::vector<std::string>{"╔══╗ █▓▒░ αßπΣ", "╚══╝ ☺♥♫ ½°√"}));
 }
@@ -566,7 +545,10 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
   ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_EQ(failure->detail, "lp: Destination \"envelopes\" is not accepting jobs.");
+  // The spooler's own words, asked before anything is sent.
+  EXPECT_TRUE(failure->detail.starts_with("lpstat: envelopes not accepting requests since "))
+      << failure->detail;
+  EXPECT_TRUE(failure->detail.ends_with(" - Rejecting Jobs")) << failure->detail;
   EXPECT_EQ(scheduler_->captured(), before);
 }
 

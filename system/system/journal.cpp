@@ -1,0 +1,226 @@
+#include "system/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+#include "model/failure.h"
+#include "system/file_io.h"
+#include "system/signal_endings.h"
+
+namespace console::journal {
+namespace {
+
+constexpr std::string_view kHeader = "KINROLL journal 1\n";
+// The longest content a journal holds: what a data file may be read as.
+constexpr std::size_t kContentLimit = file_io::FileInput::kFileLimit;
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::array<unsigned long, 256> crc_table() {
+  std::array<unsigned long, 256> table{};
+  for (unsigned long n = 0; n < 256; ++n) {
+    unsigned long c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+// The removal of a journal, or its creation, lasts only once its folder's entry is on the disk.
+int sync_folder(const std::string& folder) {
+  posix::FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder that may be written but not read cannot be opened to be synced.
+  if (!fd.valid()) return 0;
+  if (fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+[[noreturn]] void fail_with(int error, std::source_location location) {
+  // A folder that takes no new file cannot hold the journal that makes the rewrite safe.
+  if (error == EACCES || error == EPERM || error == EROFS) fail("Permission denied", location);
+  fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
+}
+
+// Whether the journal's writer could have written the file itself: else
+// anyone who may add a file to a shared folder could change, through a
+// journal, a file they may not write.
+bool written_by_a_writer_of(const struct stat& journal, const std::string& file) {
+  struct stat status;
+  if (stat(file.c_str(), &status) != 0) return false;
+  if (journal.st_uid == 0 || journal.st_uid == geteuid() || journal.st_uid == status.st_uid) {
+    return true;
+  }
+  return (status.st_mode & S_IWOTH) != 0 ||
+         ((status.st_mode & S_IWGRP) != 0 && journal.st_gid == status.st_gid);
+}
+
+// The whole of a journal of the file, or nothing when it cannot be read as one.
+std::optional<std::string> read_journal(const std::string& path, const std::string& file) {
+  posix::FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) > kContentLimit + 64 ||
+      !written_by_a_writer_of(status, file)) {
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t size = 0;
+  while (size < bytes.size()) {
+    ssize_t length = posix::retry_interrupted(
+        [&] { return pread(fd.get(), bytes.data() + size, bytes.size() - size, size); });
+    if (length <= 0) break;
+    size += static_cast<std::size_t>(length);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+// Rewrites the file with the content, from its first byte, and syncs it: 0 or the errno.
+int apply(const std::string& file, std::string_view content) {
+  posix::FileDescriptor fd(open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  if (lseek(fd.get(), 0, SEEK_SET) < 0) return errno;
+  posix::WriteResult written = posix::write_all(fd.get(), content);
+  if (!written.complete) return written.error != 0 ? written.error : ENOSPC;
+  if (ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) return errno;
+  if (fsync(fd.get()) != 0) return errno;
+  return fd.close();
+}
+
+}  // namespace
+
+std::string path_for(const std::string& file) {
+  return folder_of(file) + "/." + base_of(file) + ".journal";
+}
+
+unsigned long crc32(std::string_view bytes) {
+  static constexpr std::array<unsigned long, 256> kTable = crc_table();
+  unsigned long crc = 0xFFFFFFFFUL;
+  for (char byte : bytes)
+    crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFUL;
+}
+
+std::string encode(std::string_view content) {
+  char line[48];
+  int length = std::snprintf(line, sizeof line, "%zu %08lx\n", content.size(), crc32(content));
+  std::string bytes;
+  bytes.reserve(kHeader.size() + static_cast<std::size_t>(length) + content.size());
+  bytes += kHeader;
+  bytes.append(line, static_cast<std::size_t>(length));
+  bytes += content;
+  return bytes;
+}
+
+std::optional<std::string_view> decode(std::string_view journal) {
+  if (!journal.starts_with(kHeader)) return std::nullopt;
+  std::string_view rest = journal.substr(kHeader.size());
+  std::size_t size = 0;
+  unsigned long crc = 0;
+  auto [size_end, size_error] = std::from_chars(rest.data(), rest.data() + rest.size(), size);
+  if (size_error != std::errc() || size_end == rest.data() || *size_end != ' ') return std::nullopt;
+  const char* crc_begin = size_end + 1;
+  auto [crc_end, crc_error] = std::from_chars(crc_begin, rest.data() + rest.size(), crc, 16);
+  if (crc_error != std::errc() || crc_end - crc_begin != 8 ||
+      crc_end == rest.data() + rest.size() || *crc_end != '\n') {
+    return std::nullopt;
+  }
+  std::string_view content = rest.substr(static_cast<std::size_t>(crc_end + 1 - rest.data()));
+  if (content.size() != size || crc32(content) != crc) return std::nullopt;
+  return content;
+}
+
+Journal::Journal(const std::string& file, std::string_view content, unsigned mode,
+                 std::source_location location)
+    : path_(path_for(file)), folder_(folder_of(file)) {
+  posix::FileDescriptor fd(
+      open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) fail_with(errno, location);
+  written_ = true;
+  // Removed, incomplete, should a signal end a command before it is complete.
+  signal_endings::remove_on_signal(path_);
+  std::string bytes = encode(content);
+  posix::WriteResult result = posix::write_all(fd.get(), bytes);
+  int error = result.complete ? 0 : (result.error != 0 ? result.error : ENOSPC);
+  // Readable where the file is, so that another member of the folder can finish it.
+  if (error == 0 && fchmod(fd.get(), mode & 0666) != 0) error = errno;
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (error == 0) error = fd.close();
+  if (error == 0) error = sync_folder(folder_);
+  if (error != 0) {
+    remove();
+    fail_with(error, location);
+  }
+}
+
+Journal::~Journal() {
+  if (!overwriting_) remove();
+}
+
+void Journal::begin_overwrite() {
+  overwriting_ = true;
+  // Complete now: a command killed from here on leaves it for the next start to finish.
+  signal_endings::forget(path_);
+}
+
+void Journal::finish(std::source_location location) {
+  if (unlink(path_.c_str()) != 0) fail_with(errno, location);
+  written_ = false;
+  overwriting_ = false;
+  if (int error = sync_folder(folder_)) fail_with(error, location);
+}
+
+void Journal::remove() noexcept {
+  if (written_) unlink(path_.c_str());
+  written_ = false;
+  signal_endings::forget(path_);
+}
+
+Recovery recover(const std::string& file, std::source_location location) {
+  std::string path = path_for(file);
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return Recovery::none;
+  // One its writer could not have made of the file is removed as a torn one is.
+  std::optional<std::string> bytes = read_journal(path, file);
+  std::optional<std::string_view> content;
+  if (bytes) content = decode(*bytes);
+  if (content) {
+    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return Recovery::left;
+    if (int error = apply(file, *content)) fail_with(error, location);
+  } else if (!S_ISREG(status.st_mode)) {
+    return Recovery::left;  // not a journal these programs wrote
+  }
+  if (unlink(path.c_str()) != 0) {
+    // An incomplete journal of another user in a sticky folder is theirs to remove.
+    if (content) fail_with(errno, location);
+    return Recovery::left;
+  }
+  if (int error = sync_folder(folder_of(file))) fail_with(error, location);
+  return content ? Recovery::finished : Recovery::removed;
+}
+
+std::optional<std::string> complete_content(const std::string& file) {
+  std::optional<std::string> bytes = read_journal(path_for(file), file);
+  if (!bytes) return std::nullopt;
+  std::optional<std::string_view> content = decode(*bytes);
+  if (!content) return std::nullopt;
+  return std::string(*content);
+}
+
+}  // namespace console::journal

@@ -1,0 +1,79 @@
+#pragma once
+
+// The roll-forward journal of a file rewritten in place: the whole new
+// content, its length and its checksum, written and synced beside the file
+// before the first old byte is overwritten, and removed once the rewrite is
+// synced. A journal found complete is finished (the file rewritten from it);
+// one found incomplete is removed, and the file, never touched, stays old.
+//
+//   ".NAME.journal" in the folder of NAME:
+//   "KINROLL journal 1\n", the length in decimal, " ", the CRC-32 of the
+//   content in eight lower-case hex digits, "\n", then the content.
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "system/posix.h"
+
+namespace console::journal {
+
+// The journal's path for a file (the end of its symbolic links).
+std::string path_for(const std::string& file);
+
+// The CRC-32 of IEEE 802.3, as zlib and PNG compute it.
+unsigned long crc32(std::string_view bytes);
+
+// The journal's bytes for a content, and the content back from a journal's
+// bytes when they are complete: the header, the length and the checksum agree.
+std::string encode(std::string_view content);
+std::optional<std::string_view> decode(std::string_view journal);
+
+// The journal of one in-place rewrite, from its writing to its removal. A
+// journal given up before the overwrite began is removed; one given up after
+// it (the rewrite failed half-way) is left whole, for the next program that
+// locks the file to finish.
+class Journal {
+ public:
+  // Writes and syncs the journal, and the folder's entry of it. A folder that
+  // takes no new file fails with "Permission denied", a full disk or a
+  // file-size limit with "Disk full": the file is untouched either way.
+  // `mode` is the file's: the journal is readable by whoever may read it.
+  Journal(const std::string& file, std::string_view content, unsigned mode,
+          std::source_location location);
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // The first old byte is about to change: from here the journal outlives a failure.
+  void begin_overwrite();
+  // The rewrite is synced: the journal is removed, and its removal synced.
+  void finish(std::source_location location);
+
+ private:
+  void remove() noexcept;
+
+  std::string path_;
+  std::string folder_;
+  bool written_ = false;      // a file of this name is ours to remove
+  bool overwriting_ = false;  // the file may hold a mix until the journal is finished
+};
+
+// What became of a journal found beside a file.
+enum class Recovery { none, finished, removed, left };
+
+// Finishes or removes the journal of a file, if there is one. Only the
+// holder of the file's lock may call it. A complete journal this user may
+// not apply (the file is not writable to it) is left for one who may; one
+// whose owner could not have written the file (neither root, this user, the
+// file's owner, nor of a group or the world the file is writable to) is
+// never applied, nor read.
+Recovery recover(const std::string& file, std::source_location location);
+
+// The new content of a complete journal beside the file, if there is one: a
+// reader that meets a rewrite in progress (or a writer killed in it) reads
+// the content the rewrite is bringing.
+std::optional<std::string> complete_content(const std::string& file);
+
+}  // namespace console::journal

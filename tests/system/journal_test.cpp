@@ -1,0 +1,183 @@
+// The journal of an in-place rewrite: what makes one complete, and what the
+// next program that locks the file makes of a complete, a torn and a
+// foreign one.
+
+#include "system/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/failure.h"
+#include "system/data_file.h"
+#include "system/folder_lock.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/scratch_files.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::contents;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+const std::string kOld = " 1 \r\nOLD\r\nA\r\nB\r\n1/1\r\n555\r\n";
+const std::string kNew = " 2 \r\nNEW\r\nA\r\nB\r\n1/1\r\n555\r\nTWO\r\nC\r\nD\r\n2/2\r\n556\r\n";
+
+TEST(JournalFormat, ChecksumIsTheCrc32OfZlib) {
+  EXPECT_EQ(journal::crc32(""), 0u);
+  EXPECT_EQ(journal::crc32("123456789"), 0xCBF43926u);
+}
+
+struct TornCase {
+  std::string name;
+  std::string bytes;
+};
+
+void PrintTo(const TornCase& torn, std::ostream* os) { *os << torn.name; }
+
+std::vector<TornCase> torn_cases() {
+  std::string whole = journal::encode(kNew);
+  std::string flipped = whole;
+  flipped.back() ^= 1;
+  std::string miscounted = whole;
+  miscounted.replace(miscounted.find('\n') + 1, 2, "99");
+  return {
+      {"Empty", ""},
+      {"HeaderOnly", whole.substr(0, 18)},
+      {"CutInTheLengthLine", whole.substr(0, 22)},
+      {"CutInTheContent", whole.substr(0, whole.size() - 7)},
+      {"OneByteShort", whole.substr(0, whole.size() - 1)},
+      {"OneByteMore", whole + "x"},
+      {"ABitFlipped", flipped},
+      {"ALengthThatDisagrees", miscounted},
+      {"AnotherFormat", "KINROLL journal 2\n" + whole.substr(18)},
+  };
+}
+
+class TornJournal : public testing::TestWithParam<TornCase> {};
+
+TEST_P(TornJournal, IsNeverTakenForComplete) {
+  EXPECT_FALSE(journal::decode(GetParam().bytes).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, TornJournal, testing::ValuesIn(torn_cases()));
+
+TEST(JournalFormat, ACompleteJournalGivesItsContentBack) {
+  for (const std::string& content : {std::string(), kNew, std::string(300000, '\0')}) {
+    std::string encoded = journal::encode(content);
+    std::optional<std::string_view> back = journal::decode(encoded);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == content);
+  }
+}
+
+class JournalRecovery : public testing::Test {
+ protected:
+  void TearDown() override { folder_lock::release_all(); }
+  std::string file() const { return (directory_ / "kinroll.fls").string(); }
+  std::string journal_path() const { return journal::path_for(file()); }
+
+  ScratchDirectory directory_;
+};
+
+// As a writer killed after its journal was synced leaves it: the file may be
+// old, new or anything between.
+TEST_F(JournalRecovery, ACompleteJournalIsFinishedByWhoeverLocksTheFileFirst) {
+  for (const std::string& torn_file : {kOld, kNew.substr(0, 20) + kOld.substr(20), kNew}) {
+    write_file(file(), torn_file);
+    write_file(journal_path(), journal::encode(kNew));
+    EXPECT_TRUE(folder_lock::try_lock(file()));
+    EXPECT_EQ(contents(file()), kNew);
+    EXPECT_FALSE(fs::exists(journal_path()));
+    folder_lock::release_all();
+  }
+}
+
+TEST_F(JournalRecovery, AnIncompleteJournalIsRemovedAndTheFileLeftAsItWas) {
+  write_file(file(), kOld);
+  std::string whole = journal::encode(kNew);
+  write_file(journal_path(), whole.substr(0, whole.size() / 2));
+  EXPECT_TRUE(folder_lock::try_lock(file()));
+  EXPECT_EQ(contents(file()), kOld);
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
+  write_file(file(), kOld);
+  fs::create_directory(journal_path());
+  EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::left);
+  EXPECT_TRUE(fs::is_directory(journal_path()));
+  EXPECT_EQ(contents(file()), kOld);
+}
+
+// Given up before the overwrite (a full disk while the file grew), the
+// journal goes; given up in it (a disk that failed a write), it stays whole
+// for the next start to finish.
+TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
+  write_file(file(), kOld);
+  { journal::Journal journal(file(), kNew, 0644, {}); }
+  EXPECT_FALSE(fs::exists(journal_path()));
+  {
+    journal::Journal journal(file(), kNew, 0644, {});
+    journal.begin_overwrite();
+  }
+  EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
+  EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::finished);
+  EXPECT_EQ(contents(file()), kNew);
+}
+
+// A reader meets a rewrite in progress as the content it brings.
+TEST_F(JournalRecovery, AReaderWhoCannotLockTheFileReadsACompleteJournal) {
+  write_file(file(), kNew.substr(0, 20) + kOld.substr(20));
+  write_file(journal_path(), journal::encode(kNew));
+  DataFile input = DataFile::open_for_input(file());
+  EXPECT_EQ(input.read_count_item(), 2);
+  EXPECT_EQ(input.read_text_item(), "NEW");
+  write_file(journal_path(), "KINROLL journal 1\n");
+  write_file(file(), kOld);
+  EXPECT_EQ(DataFile::open_for_input(file()).read_count_item(), 1) << "a torn journal is not read";
+}
+
+void save(const std::string& path, const std::string& name) {
+  DataFile output = DataFile::open_for_output(path);
+  output.write_count_line(1);
+  for (const char* field : {name.c_str(), "A", "B", "1/1", "555"}) output.write_text_line(field);
+  output.close_file();
+}
+
+// A hard link makes the save an in-place rewrite: it leaves no journal, and
+// a file-size limit below the new content is met before the file changes.
+TEST_F(JournalRecovery, AnInPlaceSaveLeavesNoJournalAndMeetsTheSizeLimitFirst) {
+  std::string big = " 1 \r\n" + std::string(6000, 'X') + "\r\nA\r\nB\r\n1/1\r\n555\r\n";
+  write_file(file(), big);
+  fs::create_hard_link(file(), directory_ / "backup.fls");
+  save(file(), "NEW");
+  EXPECT_EQ(contents(directory_ / "backup.fls"), " 1 \r\nNEW\r\nA\r\nB\r\n1/1\r\n555\r\n");
+  EXPECT_FALSE(fs::exists(journal_path()));
+  folder_lock::release_all();
+
+  write_file(file(), big);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit low = saved;
+  low.rlim_cur = 4096;  // below the old file too, and below the new content
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &low);
+  std::optional<Failure> failure =
+      testing_support::failure_of([&] { save(file(), std::string(5000, 'Y')); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, "Disk full");
+  EXPECT_TRUE(contents(file()) == big) << "the file changed";
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+}  // namespace
+}  // namespace console
