@@ -72,7 +72,7 @@ void AddressBook::revise_record() {
     const Prompt& prompt = kRevisePrompts[field];
     console_.locate(prompt.row, prompt.column);
     std::string answer = console::input_line(console_, prompt.text);
-    if (!answer.empty()) records_.row(*row)[field] = std::move(answer);
+    if (!answer.empty()) records_.set_field(*row, field, answer);
   }
   clear_work_area();
   save_record_file();

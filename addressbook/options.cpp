@@ -12,7 +12,7 @@ const console::ProgramInfo& program_info() {
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
       "deletes records and prints envelopes.",
       {
-          {"kinroll.fls", "the records (an empty one: printf ' 0 \\r\\n' > kinroll.fls)"},
+          {"kinroll.fls", "the records (kinroll --init makes an empty one)"},
           {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
           {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
       },
@@ -23,6 +23,7 @@ const console::ProgramInfo& program_info() {
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
       },
       {"kinroll.fls", "kinroll.buf"},
+      "kinroll.fls",
   };
   return info;
 }

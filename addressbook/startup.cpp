@@ -63,6 +63,9 @@ void AddressBook::start_up() {
   console_.set_color(kGreen, kBlack);
   draw_frame_bands();
   show_title();
+  // On the terminal before the file is opened: a slow disk or a network
+  // folder must not leave the user looking at nothing.
+  console_.present();
 
   records_ = console::read_record_file("kinroll.fls");
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "model/item_reader.h"
+
 namespace bench {
 namespace {
 
@@ -58,7 +60,7 @@ std::string record_file_bytes(const std::vector<console::ContactRecord>& contact
   bytes += std::to_string(contacts.size());
   bytes += " \r\n";
   for (const auto& contact : contacts) {
-    for (const std::string& field : contact) bytes += field + "\r\n";
+    for (const std::string& field : contact) bytes += console::field_line(field) + "\r\n";
   }
   return bytes;
 }

@@ -22,7 +22,8 @@ std::vector<console::ContactRecord> long_field_contacts();
 // The reverse-order contacts turned round: in birthday order, as the sorter leaves them.
 std::vector<console::ContactRecord> in_birthday_order(std::vector<console::ContactRecord> contacts);
 
-// The record file of the contacts: " N ", then five lines each, CR LF.
+// The record file of the contacts as the programs write it: " N ", then five
+// lines each, CR LF, a field between double quotes where it needs them.
 std::string record_file_bytes(const std::vector<console::ContactRecord>& contacts);
 
 // The same contacts in the peer address book's own file format.

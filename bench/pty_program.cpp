@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <stdexcept>
 
 namespace bench {
@@ -114,14 +113,6 @@ void PtyProgram::send(std::string_view bytes) {
     if (written <= 0) throw std::runtime_error("cannot write to the pty");
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-double PtyProgram::peak_memory_mib() const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
 }
 
 int PtyProgram::wait_for_exit() {

@@ -39,10 +39,6 @@ class PtyProgram {
   Clock::time_point wait_for_cell(int row, int column, char32_t character);
 
   void send(std::string_view bytes);
-  // The peak resident memory of the running program (VmHWM), in MiB. Unlike
-  // the rusage of its end, it leaves out the pages of the harness that the
-  // child had before its exec.
-  double peak_memory_mib() const;
   // Reads the rest of the output and reaps the program: its exit status, 128 +
   // the signal that ended it, or -1 when it could not be reaped.
   int wait_for_exit();

@@ -1,13 +1,17 @@
 // The side-by-side report of `make bench`: start-up against the peer address
 // book, the sorter's worst case against its best, terminal bytes against
 // their lower bound, the echo of a key, the save of a large file and peak
-// memory, each with its target and ratio, then all of them as one table.
+// memory on both record files, each with its target and ratio, then all of
+// them as one table.
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,8 +26,8 @@
 #include "system/printer.h"
 #include "system/program.h"
 
-// Every write() of the linked code comes here first (the report is linked
-// with --wrap=write), so that a save's write calls can be counted.
+// Every write() and writev() of the linked code comes here first (the report
+// is linked with --wrap), so that a save's write calls can be counted.
 namespace {
 long write_calls = 0;
 }
@@ -31,6 +35,11 @@ extern "C" ssize_t __real_write(int fd, const void* bytes, std::size_t size);
 extern "C" ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {
   ++write_calls;
   return __real_write(fd, bytes, size);
+}
+extern "C" ssize_t __real_writev(int fd, const iovec* pieces, int count);
+extern "C" ssize_t __wrap_writev(int fd, const iovec* pieces, int count) {
+  ++write_calls;
+  return __real_writev(fd, pieces, count);
 }
 
 namespace bench {
@@ -42,6 +51,7 @@ constexpr int kStartRuns = 200;
 constexpr int kSortRuns = 20;
 constexpr int kEchoes = 400;
 constexpr int kSaves = 50;
+constexpr int kMemoryRuns = 7;
 const std::vector<std::string> kEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
@@ -55,18 +65,32 @@ double percentile(std::vector<double> samples, double fraction) {
 }
 double median(const std::vector<double>& samples) { return percentile(samples, 0.5); }
 
-// The last key of a program's run: the program's peak memory in MiB, taken
-// just before it. Every run here ends as a success; a program that ends
-// otherwise did not do the work its figures would claim, so it throws.
-double last_key(PtyProgram& program, std::string_view key) {
-  double peak_mib = program.peak_memory_mib();
+// The last key of a program's run. Every run here ends as a success; a
+// program that ends otherwise did not do the work its figures would claim,
+// so it throws.
+void last_key(PtyProgram& program, std::string_view key) {
   program.send(key);
   int status = program.wait_for_exit();
   if (status != 0) {
     throw std::runtime_error(program.name() + " ended with status " + std::to_string(status) +
                              ", not 0");
   }
-  return peak_mib;
+}
+
+// A command run through the launcher that writes its peak resident memory,
+// from the rusage of its end, into the figure file.
+std::vector<std::string> measured(const std::string& figure_file,
+                                  const std::vector<std::string>& command) {
+  std::vector<std::string> launched = {PEAK_MEMORY, figure_file};
+  launched.insert(launched.end(), command.begin(), command.end());
+  return launched;
+}
+
+double peak_mib(const std::string& figure_file) {
+  std::ifstream figure(figure_file);
+  double kib = 0;
+  if (!(figure >> kib)) throw std::runtime_error("no peak memory in " + figure_file);
+  return kib / 1024.0;
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -126,11 +150,13 @@ class Peer {
     return milliseconds_between(abook.started(), abook.wait_for_all({first_name_, "Home Phone"}));
   }
 
-  // The peak memory of a run to the list and out.
-  double run() const {
-    PtyProgram abook(command(), home_.path(), environment());
+  // The peak memory of a run to the list and out, in MiB.
+  double peak_of_run() const {
+    std::string figure = home_.file("peak");
+    PtyProgram abook(measured(figure, command()), home_.path(), environment());
     abook.wait_for_all({first_name_, "Home Phone"});
-    return last_key(abook, "q");
+    last_key(abook, "q");
+    return peak_mib(figure);
   }
 
  private:
@@ -185,7 +211,7 @@ void start_up(const std::vector<console::ContactRecord>& contacts) {
   double ratio = net(ours) / net(theirs);
   add_figure({"start-up net, 1111 contacts",
               format("kinroll %.2f ms, abook %.2f ms", net(ours), net(theirs)),
-              "at most 0.35x abook", ratio, ratio <= 0.35});
+              "at most 0.30x abook", ratio, ratio <= 0.30});
   std::size_t long_size = record_file_bytes(long_fields).size();
   std::printf(
       "  %.2f MB of 255-character fields:  kinroll %.3f ms, net %.3f   abook %.3f ms, "
@@ -195,22 +221,22 @@ void start_up(const std::vector<console::ContactRecord>& contacts) {
   double long_ratio = net(ours_long) / net(theirs_long);
   add_figure({format("start-up net, %.2f MB of long fields", static_cast<double>(long_size) / 1e6),
               format("kinroll %.2f ms, abook %.2f ms", net(ours_long), net(theirs_long)),
-              "faster than abook", long_ratio, long_ratio < 1.0});
+              "at most 0.40x abook", long_ratio, long_ratio <= 0.40});
   std::printf(
       "  the other programs to their first screen: kinrank net %.3f ms, ownlabel net %.3f "
       "ms\n\n",
       net(kinrank), net(ownlabel));
 }
 
-// One sort: the time to its end in elapsed_ms, the peak memory returned.
-double sort_once(const Workspace& work, const std::string& records, double& elapsed_ms) {
+// One sort, exec to its end.
+double sort_once(const Workspace& work, const std::string& records) {
   write_bytes(work.file("kinroll.fls"), records);
   PtyProgram kinrank({KINRANK_BINARY}, work.path(), kEnvironment);
   kinrank.wait_for_text("Press Any Key to Start the Sorting");
   kinrank.send(" ");
   Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
-  elapsed_ms = milliseconds_between(kinrank.started(), done);
-  return last_key(kinrank, " ");
+  last_key(kinrank, " ");
+  return milliseconds_between(kinrank.started(), done);
 }
 
 long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
@@ -227,18 +253,14 @@ long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
 
 // The whole run, exec to the last "Press Any Key", on the worst file and on
 // the same records already in order.
-double sorter(const std::vector<console::ContactRecord>& contacts) {
+void sorter(const std::vector<console::ContactRecord>& contacts) {
   Workspace work;
   std::string reverse = record_file_bytes(contacts);
   std::string sorted = record_file_bytes(in_birthday_order(contacts));
   std::vector<double> worst, best;
-  double peak_mib = 0;
   for (int run = 0; run < kSortRuns; ++run) {
-    double elapsed = 0;
-    peak_mib = sort_once(work, reverse, elapsed);
-    worst.push_back(elapsed);
-    sort_once(work, sorted, elapsed);
-    best.push_back(elapsed);
+    worst.push_back(sort_once(work, reverse));
+    best.push_back(sort_once(work, sorted));
   }
   std::printf("kinrank, 1111 records, exec to the final \"Press Any Key\" (medians of %d)\n",
               kSortRuns);
@@ -248,7 +270,6 @@ double sorter(const std::vector<console::ContactRecord>& contacts) {
   add_figure({"kinrank, reverse order against sorted",
               format("%.2f ms against %.2f ms", median(worst), median(best)),
               "at most 1.5x the sorted run", ratio, ratio <= 1.5});
-  return peak_mib;
 }
 
 struct ScriptPart {
@@ -341,7 +362,7 @@ void reach_menu(PtyProgram& kinroll) {
   } while (!kinroll.shows_within("ENTER THE MODE NUMBER NEEDED", 300));
 }
 
-double echo_latency(const std::vector<console::ContactRecord>& contacts) {
+void echo_latency(const std::vector<console::ContactRecord>& contacts) {
   Workspace work;
   write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
   PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
@@ -357,23 +378,59 @@ double echo_latency(const std::vector<console::ContactRecord>& contacts) {
     samples.push_back(
         milliseconds_between(sent, kinroll.wait_for_cell(8, 52, typing ? U'x' : U' ')));
   }
-  double peak_mib = last_key(kinroll, "9\r");
+  last_key(kinroll, "9\r");
   double median_ms = median(samples);
   std::printf("keystroke echo in the line editor (%d keys: a letter, then Backspace)\n", kEchoes);
   std::printf("  median %.3f ms, 99th percentile %.3f ms\n", median_ms, percentile(samples, 0.99));
   add_figure({"echo latency, median", format("%.3f ms", median_ms), "under 1 ms", median_ms,
               median_ms < 1.0});
-  return peak_mib;
 }
 
-// The 1.15 MB file saved in process as the address book saves it, over the
-// file before it.
-void save() {
+// The instructions of one save of the long file, counted by callgrind in a
+// program of its own (save_cost), per byte of the file written.
+double instructions_per_byte(const char* kind) {
+  // A folder of its own: this process holds the lock of the one it saved in.
   Workspace work;
+  std::string counts = work.file("callgrind.out");
+  std::string size_file = work.file("size");
+  std::string command =
+      "valgrind --tool=callgrind --toggle-collect='console::write_records*' "
+      "--callgrind-out-file=" +
+      counts + " " SAVE_COST " " + kind + " " + work.path() + " > " + size_file + " 2> /dev/null";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("callgrind failed: " + command);
+  double bytes = 0;
+  if (!(std::ifstream(size_file) >> bytes) || bytes == 0) {
+    throw std::runtime_error("save_cost wrote no size");
+  }
+  std::ifstream out(counts);
+  for (std::string line; std::getline(out, line);) {
+    if (line.rfind("totals:", 0) == 0) return std::stod(line.substr(7)) / bytes;
+  }
+  throw std::runtime_error("no totals in " + counts);
+}
+
+// The saves of the 1.15 MB file in process, as the address book makes them,
+// over the file before: the table as loaded (mode 9's copy), after a revise
+// of one field, and with every field new (added by hand or imported).
+struct SaveKind {
+  const char* name;
+  const char* cost_kind;  // as save_cost names it
   console::RecordTable table;
-  table.assign(long_field_contacts());
+  bool in_place = false;  // the file has another hard link: rewritten in place, under a journal
+};
+
+struct SaveFigures {
+  double median_ms;
+  long writes;
+  double megabytes;
+};
+
+SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
+  const console::RecordTable& table = kind.table;
   std::string path = work.file("kinroll.fls");
   console::write_records(table, path);
+  fs::remove(work.file("other.fls"));
+  if (kind.in_place) fs::create_hard_link(path, work.file("other.fls"));
   std::vector<double> runs;
   long writes = 0;
   for (int run = 0; run < kSaves; ++run) {
@@ -383,18 +440,51 @@ void save() {
     runs.push_back(milliseconds_between(start, Clock::now()));
     writes = std::max(writes, write_calls);
   }
-  double size = static_cast<double>(fs::file_size(path)) / 1e6;
-  std::printf("save of the %.2f MB record file of long fields (median of %d)\n", size, kSaves);
-  std::printf("  %.3f ms with fsync and rename; %ld write() calls\n", median(runs), writes);
-  add_figure({format("save of the %.2f MB file", size),
-              format("%.2f ms, %ld write call(s)", median(runs), writes),
-              "as few write calls as the file system allows: 1", static_cast<double>(writes),
-              writes == 1});
+  return {median(runs), writes, static_cast<double>(fs::file_size(path)) / 1e6};
 }
 
-double return_address() {
+void save() {
   Workspace work;
-  PtyProgram ownlabel({OWNLABEL_BINARY}, work.path(), kEnvironment);
+  write_bytes(work.file("long.fls"), record_file_bytes(long_field_contacts()));
+  std::vector<SaveKind> kinds;
+  kinds.push_back({"as loaded", "as-loaded", console::read_record_file(work.file("long.fls"))});
+  kinds.push_back(
+      {"one field revised", "one-field-revised", console::read_record_file(work.file("long.fls"))});
+  kinds.back().table.set_field(555, console::field::phone_number, "555-0000");
+  kinds.push_back({"every field new", "every-field-new", {}});
+  kinds.back().table.assign(long_field_contacts());
+  kinds.push_back(
+      {"in place, as loaded", "in-place", console::read_record_file(work.file("long.fls")), true});
+  std::printf(
+      "save of the record file of long fields (medians of %d, with fsync and rename; "
+      "instructions by callgrind)\n",
+      kSaves);
+  double worst_per_byte = 0;
+  long most_writes = 0;
+  double megabytes = 0;
+  for (const SaveKind& kind : kinds) {
+    SaveFigures figures = save_figures(work, kind);
+    megabytes = figures.megabytes;
+    most_writes = std::max(most_writes, figures.writes);
+    double per_byte = instructions_per_byte(kind.cost_kind);
+    worst_per_byte = std::max(worst_per_byte, per_byte);
+    std::printf("  %-20s %.3f ms, %ld write call(s), %.3f instructions per byte\n", kind.name,
+                figures.median_ms, figures.writes, per_byte);
+  }
+  // A buffer of 64 KiB between the runs of unchanged lines: the bound on the write calls.
+  long bound = 1 + static_cast<long>(megabytes * 1e6 / 65536.0);
+  add_figure({format("save of the %.2f MB file, write calls", megabytes),
+              format("at most %ld", most_writes), format("one per 64 KiB at most (%ld)", bound),
+              static_cast<double>(most_writes) / static_cast<double>(bound), most_writes <= bound});
+  add_figure({"save, instructions per byte written", format("%.3f at worst", worst_per_byte),
+              "at most 5", worst_per_byte / 5.0, worst_per_byte <= 5.0});
+}
+
+// ownlabel through its one question and out, in MiB.
+double return_address_peak() {
+  Workspace work;
+  std::string figure = work.file("peak");
+  PtyProgram ownlabel(measured(figure, {OWNLABEL_BINARY}), work.path(), kEnvironment);
   ownlabel.wait_for_text("Enter Your Name");
   ownlabel.send("Nora Quist\r");
   ownlabel.wait_for_text("Enter Street Address");
@@ -402,17 +492,80 @@ double return_address() {
   ownlabel.wait_for_text("Enter City State Zip");
   ownlabel.send("Salem OR 97301\r");
   ownlabel.wait_for_text("Press Any Key");
-  return last_key(ownlabel, " ");
+  last_key(ownlabel, " ");
+  return peak_mib(figure);
 }
 
-// Each program's peak in MiB, as last_key took it.
-void peak_memory(double kinroll, double kinrank, double ownlabel, double abook) {
-  double worst = std::max({kinroll, kinrank, ownlabel});
-  std::printf("peak memory (VmHWM just before the last key)\n");
-  std::printf("  kinroll %.2f MiB   kinrank %.2f MiB   ownlabel %.2f MiB   (abook %.2f MiB)\n",
-              kinroll, kinrank, ownlabel, abook);
-  add_figure({"peak memory, worst of the three", format("%.2f MiB", worst), "under 4 MiB",
-              worst / 4.0, worst < 4.0});
+// kinroll from exec through a revise of one field (a save of the record
+// file) and mode 9 (the copy to kinroll.buf), in MiB.
+double address_book_peak(const Workspace& work, const std::string& records) {
+  write_bytes(work.file("kinroll.fls"), records);
+  std::string figure = work.file("peak");
+  PtyProgram kinroll(measured(figure, {KINROLL_BINARY}), work.path(), kEnvironment);
+  reach_menu(kinroll);
+  kinroll.send("4\r");
+  kinroll.wait_for_text("INPUT THE FILE TO BE REVISED");
+  kinroll.send("Ada\r");
+  kinroll.wait_for_text("ENTER Y IF THIS IS THE FILE TO BE REVISED");
+  kinroll.send("Y\r\r\r\r\r555-0000\r");
+  kinroll.wait_for_text("REDO PHONE #");
+  last_key(kinroll, "9\r");
+  return peak_mib(figure);
+}
+
+// kinrank from exec through its sort and save to its last key, in MiB.
+double sorter_peak(const Workspace& work, const std::string& records) {
+  write_bytes(work.file("kinroll.fls"), records);
+  std::string figure = work.file("peak");
+  PtyProgram kinrank(measured(figure, {KINRANK_BINARY}), work.path(), kEnvironment);
+  kinrank.wait_for_text("Press Any Key to Start the Sorting");
+  kinrank.send(" ");
+  kinrank.wait_for_row(19, "Press Any Key");
+  last_key(kinrank, " ");
+  return peak_mib(figure);
+}
+
+// The peaks, from the rusage of each program's end, on one record file:
+// medians of interleaved runs.
+void peak_memory_on(const char* file_name, const std::vector<console::ContactRecord>& contacts) {
+  Workspace work;
+  std::string records = record_file_bytes(contacts);
+  Peer peer(contacts);
+  std::vector<double> kinroll, kinrank, abook;
+  for (int run = 0; run < kMemoryRuns; ++run) {
+    kinroll.push_back(address_book_peak(work, records));
+    kinrank.push_back(sorter_peak(work, records));
+    abook.push_back(peer.peak_of_run());
+  }
+  auto range = [](const std::vector<double>& runs) {
+    auto [low, high] = std::minmax_element(runs.begin(), runs.end());
+    return format("%.2f (%.2f-%.2f)", median(runs), *low, *high);
+  };
+  std::printf("  %s: kinroll %s MiB, kinrank %s MiB, abook %s MiB\n", file_name,
+              range(kinroll).c_str(), range(kinrank).c_str(), range(abook).c_str());
+  double ratio = std::max(median(kinroll), median(kinrank)) / median(abook);
+  add_figure({format("peak memory, %s", file_name),
+              format("kinroll %.2f MiB, kinrank %.2f MiB, abook %.2f MiB", median(kinroll),
+                     median(kinrank), median(abook)),
+              "kinroll and kinrank at most abook", ratio, ratio <= 1.0});
+}
+
+void peak_memory(const std::vector<console::ContactRecord>& contacts) {
+  std::printf(
+      "peak memory to each program's end, from its rusage (medians of %d interleaved runs, "
+      "with the range):\n  kinroll through a revise and mode 9, kinrank through its sort, "
+      "abook to its list\n",
+      kMemoryRuns);
+  peak_memory_on("1111 contacts", contacts);
+  std::vector<console::ContactRecord> long_fields = long_field_contacts();
+  peak_memory_on(format("%.2f MB of long fields",
+                        static_cast<double>(record_file_bytes(long_fields).size()) / 1e6)
+                     .c_str(),
+                 long_fields);
+  double ownlabel = return_address_peak();
+  std::printf("  ownlabel %.2f MiB\n", ownlabel);
+  add_figure({"peak memory, ownlabel", format("%.2f MiB", ownlabel), "under 4 MiB", ownlabel / 4.0,
+              ownlabel < 4.0});
 }
 
 void table() {
@@ -427,11 +580,11 @@ int report() {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
   start_up(contacts);
-  double kinrank = sorter(contacts);
-  double kinroll = echo_latency(contacts);
+  sorter(contacts);
+  echo_latency(contacts);
   terminal_bytes(contacts);
   save();
-  peak_memory(kinroll, kinrank, return_address(), Peer(contacts).run());
+  peak_memory(contacts);
   table();
   return 0;
 }

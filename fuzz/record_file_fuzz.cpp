@@ -1,11 +1,16 @@
 // Loads a record file as the programs do: the count, then five text items per
 // record, then nothing but padding. Whatever the bytes, loading ends with the
 // records or a failure; records that load are written as the programs write
-// them and load again as the same records.
+// them and load again as the same records. The record table loaded from the
+// file saves the same bytes, though it writes its unchanged lines from where
+// they lie in the file.
+
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +43,22 @@ std::optional<std::vector<std::string>> load(std::string_view bytes) {
   return fields;
 }
 
+// The bytes a table loaded from the file would save.
+std::string saved_by_table(std::string_view bytes) {
+  static const std::string file = [] {
+    char folder[] = "/tmp/kinroll-record-fuzz-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    return std::string(folder) + "/kinroll.fls";
+  }();
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  struct Gathered final : console::ByteSink {
+    void put(std::string_view piece) override { text += piece; }
+    std::string text;
+  } saved;
+  console::RecordFileBytes(console::read_record_file(file)).feed(saved);
+  return saved.text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written = " " + std::to_string(fields->size() / console::kFieldCount) + " \r\n";
     for (const std::string& field : *fields) written += console::field_line(field) + "\r\n";
     if (load(written) != fields) std::abort();
+    if (saved_by_table(bytes) != written) std::abort();
   } catch (const console::Failure& failure) {
     if (failure.message != "Overflow" && failure.message != "Out of string space") std::abort();
   }

@@ -1,7 +1,5 @@
 #include "sorter/birthday.h"
 
-#include <utility>
-
 #include "model/birth_date.h"
 #include "model/number.h"
 
@@ -16,9 +14,9 @@ float birthday_key(std::string_view birth_date) {
 }
 
 // The exchanges move each row's key and number, never its texts; the records
-// then move once each, to the places the numbers ended in, cycle by cycle.
-// The row on its way down is held aside while the rows it passes move up a
-// place each: the same exchanges, without writing it back at every step.
+// then move once each, to the places the numbers ended in. The row on its way
+// down is held aside while the rows it passes move up a place each: the same
+// exchanges, without writing it back at every step.
 void sort_by_birthday(console::RecordTable& table, const std::vector<float>& keys, int count) {
   struct Entry {
     float key;
@@ -32,19 +30,10 @@ void sort_by_birthday(console::RecordTable& table, const std::vector<float>& key
     for (; q != 1 && moving.key < entries[q - 1].key; --q) entries[q] = entries[q - 1];
     entries[q] = moving;
   }
-  for (int start = 1; start <= count; ++start) {
-    if (entries[start].row == start) continue;
-    console::ContactRecord moving = std::move(table.row(start));
-    int place = start;
-    while (entries[place].row != start) {
-      int from = entries[place].row;
-      table.row(place) = std::move(table.row(from));
-      entries[place].row = place;
-      place = from;
-    }
-    table.row(place) = std::move(moving);
-    entries[place].row = place;
-  }
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(count));
+  for (int row = 1; row <= count; ++row) order.push_back(entries[row].row);
+  table.reorder(order);
 }
 
 }  // namespace sorter

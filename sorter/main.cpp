@@ -11,6 +11,7 @@ const console::ProgramInfo kInfo{
     {{"kinroll.fls", "the records, read and written again in birthday order"}},
     {},
     {"kinroll.fls"},
+    "kinroll.fls",
 };
 
 }  // namespace

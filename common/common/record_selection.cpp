@@ -2,8 +2,8 @@
 
 namespace console {
 
-bool begins_with(const ContactRecord& record, int field, std::string_view text) {
-  return std::string_view(record[field]).starts_with(text);
+bool begins_with(const RecordView& record, int field, std::string_view text) {
+  return record[field].starts_with(text);
 }
 
 std::vector<int> selected_rows(const RecordTable& table, int field, std::string_view text) {

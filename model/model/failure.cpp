@@ -25,6 +25,10 @@ void fail(std::string message, std::source_location location) {
   throw Failure{std::move(message), location};
 }
 
+void fail(std::string message, std::source_location location, std::string detail) {
+  throw Failure{std::move(message), location, std::move(detail)};
+}
+
 std::string format_location(const std::source_location& location) {
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", file_number(location.file_name()),

@@ -14,6 +14,8 @@ struct Failure {
 };
 
 [[noreturn]] void fail(std::string message, std::source_location location);
+// The same with the words for the user's shell that the report leaves out.
+[[noreturn]] void fail(std::string message, std::source_location location, std::string detail);
 
 // Ctrl-C or Ctrl-Break while a line was edited; "*Break*" is already shown.
 struct Break {};

@@ -47,7 +47,8 @@ std::string_view trim_unquoted(std::string_view item) {
 }  // namespace
 
 ItemReader::ItemReader(std::string_view bytes)
-    : position_(bytes.data()),
+    : begin_(bytes.data()),
+      position_(bytes.data()),
       end_(bytes.data() + bytes.size()),
       physical_end_(bytes.data() + bytes.size()) {
   if (const void* ctrl_z = std::memchr(position_, kCtrlZ, bytes.size())) {
@@ -93,35 +94,46 @@ std::optional<std::string> ItemReader::text_item(std::source_location location) 
 }
 
 bool ItemReader::text_item(std::string& item, std::source_location location) {
-  skip_blanks();
-  if (position_ == end_) return false;
-  if (*position_ == '"') {
-    ++position_;
-    quoted_item(item, location);
-  } else {
-    unquoted_item(item, location);
-  }
+  std::optional<std::string_view> text = text_item_view(item, location);
+  if (!text) return false;
+  item.assign(*text);
   return true;
 }
 
-void ItemReader::quoted_item(std::string& item, std::source_location location) {
+std::optional<std::string_view> ItemReader::text_item_view(std::string& scratch,
+                                                           std::source_location location) {
+  skip_blanks();
+  if (position_ == end_) return std::nullopt;
+  if (*position_ == '"') {
+    ++position_;
+    return quoted_item(scratch, location);
+  }
+  return unquoted_item(scratch, location);
+}
+
+std::string_view ItemReader::quoted_item(std::string& scratch, std::source_location location) {
   const void* quote = std::memchr(position_, '"', static_cast<std::size_t>(end_ - position_));
+  const char* open = position_;
   const char* close = quote ? static_cast<const char*>(quote) : end_;
-  spend(static_cast<std::size_t>(close - position_), location);
-  item.clear();
-  item.reserve(static_cast<std::size_t>(close - position_));
-  append_without_nuls(item, position_, close);
+  spend(static_cast<std::size_t>(close - open), location);
+  bool has_nul = next_nul_.at_or_after(open, end_) < close;
+  if (has_nul) {
+    scratch.clear();
+    scratch.reserve(static_cast<std::size_t>(close - open));
+    append_without_nuls(scratch, open, close);
+  }
   position_ = close;
   if (position_ != end_) ++position_;
   skip_blanks();
   end_field();
+  return has_nul ? std::string_view(scratch) : std::string_view(open, close);
 }
 
 // The item runs to the first comma or CR. A bare LF does not end it: the LF
 // goes, with the LFs and the one CR after it, and so does every NUL. Only an
-// item broken up that way is assembled piece by piece; any other is built
-// once, from its trimmed bytes.
-void ItemReader::unquoted_item(std::string& item, std::source_location location) {
+// item broken up that way is assembled piece by piece, in the scratch text;
+// any other is the run of its trimmed bytes where they lie.
+std::string_view ItemReader::unquoted_item(std::string& scratch, std::source_location location) {
   const char* start = position_;
   // Most fields are a few plain bytes up to their CR: looked at byte by byte
   // they cost less than the searches for comma, CR, LF and NUL. A longer one, or one with a LF or a
@@ -134,12 +146,11 @@ void ItemReader::unquoted_item(std::string& item, std::source_location location)
   if (plain_end == end_ || *plain_end == ',' || *plain_end == '\r') {
     position_ = plain_end;
     end_field();
-    item.assign(trim_unquoted(std::string_view(start, plain_end)));
-    return;
+    return trim_unquoted(std::string_view(start, plain_end));
   }
   std::size_t spent = 0;
   bool in_pieces = false;
-  item.clear();
+  scratch.clear();
   for (;;) {
     const char* stop =
         std::min({next_comma_.at_or_after(position_, end_), next_cr_.at_or_after(position_, end_),
@@ -150,10 +161,9 @@ void ItemReader::unquoted_item(std::string& item, std::source_location location)
     if (!line_feed && !in_pieces && next_nul_.at_or_after(position_, end_) >= stop) {
       position_ = stop;
       end_field();
-      item.assign(trim_unquoted(std::string_view(start, stop)));
-      return;
+      return trim_unquoted(std::string_view(start, stop));
     }
-    append_without_nuls(item, position_, stop);
+    append_without_nuls(scratch, position_, stop);
     in_pieces = true;
     position_ = stop;
     if (!line_feed) break;
@@ -165,11 +175,7 @@ void ItemReader::unquoted_item(std::string& item, std::source_location location)
     if (position_ != end_ && *position_ == '\r') ++position_;
   }
   end_field();
-  std::string_view kept = trim_unquoted(item);
-  std::size_t offset = static_cast<std::size_t>(kept.data() - item.data());
-  std::size_t length = kept.size();
-  item.erase(offset + length);
-  item.erase(0, offset);
+  return trim_unquoted(scratch);
 }
 
 std::optional<double> ItemReader::number_item(std::source_location location) {
@@ -199,18 +205,28 @@ bool ItemReader::only_padding_left() {
   return position_ == physical_end_;
 }
 
+std::size_t ItemReader::hiding_end_mark_line() const {
+  if (std::find_if_not(end_, physical_end_, is_padding) == physical_end_) return 0;
+  return static_cast<std::size_t>(std::count(begin_, end_, '\n')) + 1;
+}
+
 double number_value(std::string_view text, std::source_location location) {
   float value = to_single(text_to_number(text, location));
   if (std::isinf(value)) fail("Overflow", location);
   return value;
 }
 
-std::string field_line(std::string_view text) {
+// memchr, not find_first_of: that calls memchr once for every byte of the text.
+bool field_is_quoted(std::string_view text) {
+  auto holds = [text](char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; };
   // A double quote cannot stand inside a quoted item, so such a field goes out as it is.
-  if (text.empty() || text.find('"') != std::string_view::npos) return std::string(text);
-  bool awkward = text.find_first_of(",\r\n") != std::string_view::npos || text.front() == ' ' ||
-                 text.back() == ' ' || text.front() == '\t';
-  if (!awkward) return std::string(text);
+  if (text.empty() || holds('"')) return false;
+  return text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || holds(',') ||
+         holds('\r') || holds('\n');
+}
+
+std::string field_line(std::string_view text) {
+  if (!field_is_quoted(text)) return std::string(text);
   std::string line = "\"";
   line += text;
   line += '"';

@@ -30,6 +30,10 @@ class ItemReader {
   // The same item put into `item`, reusing its storage; false at the end of file.
   bool text_item(std::string& item,
                  std::source_location location = std::source_location::current());
+  // The same item where its bytes lie in the file when they are one run
+  // there, or else assembled in `scratch`; valid until the next read.
+  std::optional<std::string_view> text_item_view(
+      std::string& scratch, std::source_location location = std::source_location::current());
   std::optional<double> number_item(
       std::source_location location = std::source_location::current());
   // The bytes a number item is made of, before their conversion.
@@ -38,6 +42,12 @@ class ItemReader {
   // Whether only padding is left up to the physical end, past any Ctrl-Z
   // too; consumes what it looks at.
   bool only_padding_left();
+  // After only_padding_left has found more: whether that lies past the
+  // Ctrl-Z that ends the file, hidden from every read.
+  bool more_after_end_mark() const { return position_ > end_; }
+  // The line, counted from 1, of the Ctrl-Z that ends the file when more than
+  // padding follows it, hidden from every read; 0 when none does.
+  std::size_t hiding_end_mark_line() const;
 
   static constexpr std::size_t kItemLimit = 16 * 1024 * 1024;
 
@@ -60,9 +70,10 @@ class ItemReader {
   void end_field();
   // [from, to) with the NUL bytes dropped, appended to the item.
   void append_without_nuls(std::string& item, const char* from, const char* to);
-  void quoted_item(std::string& item, std::source_location location);
-  void unquoted_item(std::string& item, std::source_location location);
+  std::string_view quoted_item(std::string& scratch, std::source_location location);
+  std::string_view unquoted_item(std::string& scratch, std::source_location location);
 
+  const char* begin_;
   const char* position_;
   const char* end_;  // the end of file: the first Ctrl-Z, or the physical end
   const char* physical_end_;
@@ -76,6 +87,8 @@ class ItemReader {
 // quotes when the reading rule would not give it back as it is (a comma, CR or
 // LF, a blank at either end, a leading tab).
 std::string field_line(std::string_view text);
+// Whether field_line puts the text between double quotes.
+bool field_is_quoted(std::string_view text);
 
 // The value of a number item's text, rounded to single precision; beyond it
 // fails with "Overflow".

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "model/ascii.h"
@@ -36,10 +38,17 @@ constexpr std::array<NamedSize, 22> kNamedSizes = {{
     {"legal", 8.5, 14, false},      {"executive", 7.25, 10.5, false},
 }};
 
+// strtod over plain digits, not std::from_chars: that one brings in the
+// maths library for its rounding mode.
 std::optional<double> positive_number(std::string_view text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e5) {
+  bool plain = !text.empty() && (is_digit(text.front()) || text.front() == '.') &&
+               text.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+  if (!plain) return std::nullopt;
+  std::string number(text);
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(number.c_str(), &end);
+  if (errno != 0 || end != number.c_str() + number.size() || !(value > 0) || value > 1e5) {
     return std::nullopt;
   }
   return value;
@@ -155,9 +164,13 @@ std::vector<std::string> envelope_media(const std::vector<std::string>& choices)
   return envelopes;
 }
 
+// Whole millimetres, half up (sizes are positive): std::lround would make
+// the programs load the maths library.
 std::string millimetres(MediumSize size) {
-  return std::to_string(std::lround(size.width / kPointsPerMillimetre)) + " x " +
-         std::to_string(std::lround(size.height / kPointsPerMillimetre)) + " mm";
+  auto whole = [](double points) {
+    return std::to_string(static_cast<long>(points / kPointsPerMillimetre + 0.5));
+  };
+  return whole(size.width) + " x " + whole(size.height) + " mm";
 }
 
 std::optional<MediumSize> medium_size(std::string_view name) {

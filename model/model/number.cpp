@@ -1,9 +1,9 @@
 #include "model/number.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "model/ascii.h"
 #include "model/failure.h"
@@ -79,9 +79,11 @@ double read_decimal(std::string_view text, std::source_location location) {
   }
 
   std::string number = whole + "." + fraction + "e" + std::to_string(exponent);
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
+  // strtod, not std::from_chars: that one brings in the maths library for its
+  // rounding mode. The text is plain digits, so the C locale reads it alike.
+  errno = 0;
+  double value = std::strtod(number.c_str(), nullptr);
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) {
     // Out of range either way: the magnitude, from the first significant
     // digit and the exponent, tells overflow from underflow.
     std::size_t first = whole.find_first_not_of('0');

@@ -50,8 +50,8 @@ constexpr std::size_t kNoWay = std::string::npos;
 // Writes one frame into a buffer while keeping track of what the terminal shows.
 class FrameWriter {
  public:
-  FrameWriter(Display& display, std::string& out, const CodePage& page)
-      : display_(display), out_(out), page_(page) {
+  FrameWriter(Display& display, std::string& out, const CodePage& page, CursorMoves moves)
+      : display_(display), out_(out), page_(page), moves_(moves) {
     visible_rows_ = std::min(display.size.rows, kRows);
     row_offset_ = (display.size.rows - visible_rows_) / 2 - (display.first_row - 1);
     column_offset_ = (display.size.columns - kColumns) / 2;
@@ -85,6 +85,7 @@ class FrameWriter {
   Display& display_;
   std::string& out_;
   const CodePage& page_;
+  CursorMoves moves_;
   int visible_rows_;
   int row_offset_;  // terminal row minus screen row
   int column_offset_;
@@ -175,7 +176,7 @@ std::string FrameWriter::shortest_move(int row, int column) const {
   if (from_column != column) {
     across = "\r";
     if (column != 1) across += csi(column - 1, 'C');
-    shorter(across, csi(column, 'G'));
+    if (moves_.to_column) shorter(across, csi(column, 'G'));
     if (from_column != 0 && column > from_column) shorter(across, csi(column - from_column, 'C'));
     if (from_column > column) {
       shorter(across, csi(from_column - column, 'D'));
@@ -187,10 +188,10 @@ std::string FrameWriter::shortest_move(int row, int column) const {
     // A line feed never scrolls here: it only moves down from a row above the target.
     down = std::string(row - from_row, '\n');
     shorter(down, csi(row - from_row, 'B'));
-    shorter(down, csi(row, 'd'));
+    if (moves_.to_row) shorter(down, csi(row, 'd'));
   } else if (row < from_row) {
     down = csi(from_row - row, 'A');
-    shorter(down, csi(row, 'd'));
+    if (moves_.to_row) shorter(down, csi(row, 'd'));
   }
   shorter(best, across + down);
   return best;
@@ -286,7 +287,7 @@ bool looks_alike(const Cell& a, const Cell& b) {
 }
 
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
-                   int bells, TerminalSize size, const CodePage& page) {
+                   int bells, TerminalSize size, const CodePage& page, CursorMoves moves) {
   Frame frame;
   if (shows_notice(size)) {
     frame = render_notice(shown, size);
@@ -301,7 +302,7 @@ Frame render_frame(const std::optional<Display>& shown, const Screen& screen, Cu
     if (screen.row() < first_row || screen.row() >= first_row + size.rows) {
       cursor = CursorShape::hidden;
     }
-    FrameWriter writer(frame.shown, frame.bytes, page);
+    FrameWriter writer(frame.shown, frame.bytes, page, moves);
     if (redraw) writer.erase_all();
     if (cursor == CursorShape::hidden) writer.set_cursor_visible(false);
     writer.draw_changes(screen);

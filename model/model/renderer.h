@@ -29,6 +29,13 @@ struct Display {
   int cursor_style = 0;  // the DECSCUSR style last sent; 0: none sent
 };
 
+// The moves a terminal type declares besides the cursor position and the
+// relative moves: a VT100 has no column move (CSI G) and no row move (CSI d).
+struct CursorMoves {
+  bool to_column = true;
+  bool to_row = true;
+};
+
 struct Frame {
   std::string bytes;
   Display shown;
@@ -41,7 +48,8 @@ struct Frame {
 // row 25 holds anything (the function-key line, a failure report), so that
 // nothing there is hidden; a smaller one gets a notice instead.
 Frame render_frame(const std::optional<Display>& shown, const Screen& screen, CursorShape cursor,
-                   int bells, TerminalSize size, const CodePage& page = code_page_437());
+                   int bells, TerminalSize size, const CodePage& page = code_page_437(),
+                   CursorMoves moves = {});
 
 // Whether a cell shows a glyph at all: a blank (codes 0, 32 and 255), and
 // any glyph in its background's colour, shows only the background.

@@ -1,7 +1,5 @@
 #include "model/true_type.h"
 
-#include <cmath>
-
 #include "model/ascii.h"
 
 namespace console {
@@ -166,8 +164,12 @@ std::uint16_t TrueTypeFont::glyph(char32_t character) const {
   return 0;
 }
 
+// Rounded half away from zero, in whole numbers: std::lround would be the
+// only call that makes the programs load the maths library.
 int TrueTypeFont::scaled(int units) const {
-  return static_cast<int>(std::lround(units * 1000.0 / units_per_em_));
+  long long twice = 2000LL * (units < 0 ? -units : units);
+  long long rounded = (twice + units_per_em_) / (2LL * units_per_em_);
+  return static_cast<int>(units < 0 ? -rounded : rounded);
 }
 
 }  // namespace console

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "system/environment.h"
+#include "system/first_file.h"
 #include "system/terminal.h"
 
 namespace console {
@@ -13,6 +14,33 @@ namespace {
 
 const Command kHelp{"--help", Command::Argument::none, "", "show this help and end", {}};
 const Command kVersion{"--version", Command::Argument::none, "", "show the version and end", {}};
+const Command kInit{
+    "--init", Command::Argument::none, "", "make an empty record file in the current folder", {}};
+
+// The options every program takes, then its own commands.
+std::vector<const Command*> all_commands(const ProgramInfo& info,
+                                         const std::vector<Command>& commands) {
+  std::vector<const Command*> all{&kHelp, &kVersion};
+  if (!info.record_file.empty()) all.push_back(&kInit);
+  for (const Command& command : commands) all.push_back(&command);
+  return all;
+}
+
+// The body, with the missing record file named for the user's shell when it
+// ends the run.
+ProgramBody naming_missing_file(const ProgramInfo& info, const ProgramBody& body) {
+  if (info.record_file.empty()) return body;
+  return [&info, &body](Console& console) {
+    try {
+      body(console);
+    } catch (Failure& failure) {
+      if (failure.message == "File not found" && failure.detail.empty()) {
+        failure.detail = first_file::missing_line(info.name, std::string(info.record_file));
+      }
+      throw;
+    }
+  };
+}
 
 std::string command_form(const Command& command) {
   std::string form(command.name);
@@ -59,6 +87,8 @@ struct Parsed {
 Parsed parse(std::span<const char* const> arguments, const std::vector<const Command*>& known) {
   Parsed parsed;
   std::string_view word = arguments[0];
+  // The short form most programs take for their help.
+  if (word == "-h") word = kHelp.name;
   std::string_view name = word.substr(0, word.find('='));
   auto found = std::find_if(known.begin(), known.end(),
                             [name](const Command* command) { return command->name == name; });
@@ -102,29 +132,38 @@ int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
 }
 
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands) {
-  std::string line = "usage: " + std::string(info.name) + " [--help | --version";
-  for (const Command& command : commands) line += " | " + command_form(command);
+  std::string line = "usage: " + std::string(info.name) + " [";
+  std::string_view separator;
+  for (const Command* command : all_commands(info, commands)) {
+    line += separator;
+    line += command_form(*command);
+    separator = " | ";
+  }
   return line + "]";
 }
 
 std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands) {
   std::string out = "Usage: " + std::string(info.name) + " [OPTION]\n";
   out += info.summary;
-  out += "\nWithout an option it runs on the terminal, in the current folder.\n";
+  out += '\n';
+  if (!info.record_file.empty()) {
+    out +=
+        "First, in the folder that is to hold the records: " + std::string(info.name) + " --init\n";
+  }
+  out += "Without an option it runs on the terminal, in the current folder.\n";
   add_section(out, "Files in the current folder:", info.files);
+  std::vector<const Command*> all = all_commands(info, commands);
   std::vector<std::string> forms;
+  forms.reserve(all.size());
+  for (const Command* command : all) forms.push_back(command_form(*command));
+  forms[0].insert(0, "-h, ");
   std::vector<HelpEntry> options;
-  forms.reserve(commands.size() + 2);
-  for (const Command* command : {&kHelp, &kVersion}) forms.push_back(command_form(*command));
-  for (const Command& command : commands) forms.push_back(command_form(command));
-  options.push_back({forms[0], kHelp.help});
-  options.push_back({forms[1], kVersion.help});
-  for (std::size_t i = 0; i < commands.size(); ++i)
-    options.push_back({forms[i + 2], commands[i].help});
+  for (std::size_t i = 0; i < all.size(); ++i) options.push_back({forms[i], all[i]->help});
   add_section(out, "Options:", options);
   std::vector<HelpEntry> environment{
       {"KINROLL_CODEPAGE", "437 (the default), 850, 852, 858, 865 or 866: the letters"},
-      {"TERM", "the terminal type; it must be able to position the cursor"},
+      {"TERM", "the terminal type; it must move the cursor by ANSI sequences"},
+      {"LANG, LC_ALL", "a UTF-8 locale or C, as the terminal must show UTF-8"},
   };
   environment.insert(environment.end(), info.environment.begin(), info.environment.end());
   add_section(out, "Environment:", environment);
@@ -139,13 +178,15 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
     const CodePage* page = code_page_from_environment(problem);
     if (!page) return refuse(info, problem);
     // Checked before the terminal is touched; keys from a pipe need no cursor.
-    if (process_has_terminal() && !terminal_can_show_screen(problem)) return refuse(info, problem);
+    if (process_has_terminal() &&
+        (!locale_can_show_screen(problem) || !terminal_can_show_screen(problem))) {
+      return refuse(info, problem);
+    }
     if (!screen_reaches_the_keyboard(problem)) return refuse(info, problem);
-    return run_program(info.module_name, interactive, *page, files_used(info));
+    return run_program(info.module_name, naming_missing_file(info, interactive), *page,
+                       files_used(info));
   }
-  std::vector<const Command*> known{&kHelp, &kVersion};
-  for (const Command& command : commands) known.push_back(&command);
-  Parsed parsed = parse(arguments, known);
+  Parsed parsed = parse(arguments, all_commands(info, commands));
   if (!parsed.command) return usage_error(info, commands, parsed.problem);
   if (parsed.command == &kHelp) {
     write_to(stdout, help_text(info, commands));
@@ -154,6 +195,9 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
   if (parsed.command == &kVersion) {
     write_to(stdout, std::string(info.name) + " " + KINROLL_VERSION + "\n");
     return exit_status::normal;
+  }
+  if (parsed.command == &kInit) {
+    return first_file::make_empty(info.name, info.module_name, std::string(info.record_file));
   }
   const CodePage* page = code_page_from_environment(problem);
   if (!page) return refuse(info, problem);

@@ -27,6 +27,9 @@ struct ProgramInfo {
   std::vector<HelpEntry> environment;  // besides KINROLL_CODEPAGE and TERM, which all read
   std::vector<std::string_view> written =
       {};  // the files of `files` its run on the terminal changes
+  // The record file it cannot start without, or empty: `--init` makes it, and
+  // a run that finds it missing names it on stderr at the end.
+  std::string_view record_file = {};
 };
 
 // What a command is run with.
@@ -48,10 +51,11 @@ struct Command {
 };
 
 // Runs a program for its arguments (argv without the program name): none runs
-// `interactive` on the terminal; --help and --version print on stdout; a
-// command runs its handler; anything else prints the usage line on stderr and
-// gives exit status 2, as an unknown KINROLL_CODEPAGE or a terminal that
-// cannot position the cursor do.
+// `interactive` on the terminal; --help (or -h) and --version print on stdout;
+// --init makes the record file where the program has one; a command runs its
+// handler; anything else prints the usage line on stderr and
+// gives exit status 2, as an unknown KINROLL_CODEPAGE, a locale whose
+// characters are not UTF-8 or a terminal that cannot position the cursor do.
 int run_command_line(const ProgramInfo& info, std::span<const char* const> arguments,
                      const std::vector<Command>& commands, const ProgramBody& interactive);
 

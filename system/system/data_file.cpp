@@ -1,7 +1,6 @@
 #include "system/data_file.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "model/failure.h"
 #include "model/number.h"
@@ -41,9 +40,10 @@ void DataFile::write_text_line(std::string_view text) {
 
 void DataFile::write_count_line(double count) {
   assert(state_ && state_->output);
-  double whole = std::round(count);
+  // Half away from zero, as std::round, which would load the maths library.
+  long long whole = static_cast<long long>(count < 0 ? count - 0.5 : count + 0.5);
   std::string line = whole < 0 ? "-" : " ";
-  line += std::to_string(static_cast<long long>(std::fabs(whole)));
+  line += std::to_string(whole < 0 ? -whole : whole);
   line += " \r\n";
   state_->output->write(line);
 }
@@ -59,6 +59,23 @@ void DataFile::read_text_item(std::string& item, std::source_location location) 
   if (!state_->reader->text_item(item, location)) fail("Input past end of file", location);
 }
 
+std::string_view DataFile::read_text_view(std::string& scratch, std::source_location location) {
+  assert(state_ && state_->reader);
+  std::optional<std::string_view> item = state_->reader->text_item_view(scratch, location);
+  if (!item) fail("Input past end of file", location);
+  return *item;
+}
+
+std::string_view DataFile::input_bytes() const {
+  assert(state_ && state_->input);
+  return state_->input->bytes();
+}
+
+std::unique_ptr<char[]> DataFile::take_input_bytes() {
+  assert(state_ && state_->input);
+  return state_->input->release();
+}
+
 std::optional<double> DataFile::read_count_item(std::source_location location) {
   assert(state_ && state_->reader);
   std::optional<std::string> text = state_->reader->number_text(location);
@@ -72,9 +89,25 @@ bool DataFile::only_padding_left() {
   return state_->reader->only_padding_left();
 }
 
+bool DataFile::left_past_end_mark() const {
+  assert(state_ && state_->reader);
+  return state_->reader->more_after_end_mark();
+}
+
+std::size_t DataFile::hiding_end_mark_line() const {
+  assert(state_ && state_->reader);
+  return state_->reader->hiding_end_mark_line();
+}
+
 void DataFile::close_file(std::source_location location) {
   assert(state_);
   if (state_->output) state_->output->commit(location);
+  state_.reset();
+}
+
+void DataFile::close_file(const ByteSource& content, std::source_location location) {
+  assert(state_ && state_->output);
+  state_->output->commit(content, location);
   state_.reset();
 }
 

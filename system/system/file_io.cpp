@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "model/failure.h"
+#include "system/descriptor_sink.h"
 #include "system/folder_lock.h"
 #include "system/journal.h"
 #include "system/signal_endings.h"
@@ -222,10 +225,27 @@ void FileInput::hold(std::string_view bytes, std::source_location location) {
   size_ = bytes.size();
 }
 
+namespace {
+
+// The pages of a large buffer made in one call rather than one fault each
+// as the read fills them: a long record file has hundreds. A kernel that
+// cannot (before Linux 5.14) leaves them to the faults.
+void prefault(char* buffer, std::size_t size) {
+  constexpr std::size_t kPage = 4096;
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
+  if (size < 16 * kPage) return;
+  auto first = (reinterpret_cast<std::uintptr_t>(buffer) + kPage - 1) & ~(kPage - 1);
+  auto last = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+}
+
+}  // namespace
+
 void FileInput::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = std::max(capacity, capacity_ * 2);
   std::unique_ptr<char[]> grown(new char[capacity]);
+  prefault(grown.get(), capacity);
   if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
   bytes_ = std::move(grown);
   capacity_ = capacity;
@@ -337,19 +357,17 @@ void FileReplacement::create_temporary(std::source_location location) {
 
 void FileReplacement::write(std::string_view bytes) { buffer_ += bytes; }
 
-// A write that takes nothing has met a full disk.
-void FileReplacement::write_all(std::string_view bytes, std::source_location location) {
-  posix::WriteResult result = posix::write_all(fd_.get(), bytes);
-  if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
+void FileReplacement::commit(std::source_location location) {
+  std::string content = std::move(buffer_);
+  commit(TextSource(content), location);
 }
 
-void FileReplacement::commit(std::source_location location) {
+void FileReplacement::commit(const ByteSource& content, std::source_location location) {
   if (in_place_) {
-    rewrite_in_place(location);
+    rewrite_in_place(content, location);
     return;
   }
-  write_all(buffer_, location);
-  buffer_.clear();
+  write_part(content, 0, SIZE_MAX, location);
   if (fsync(fd_.get()) != 0) abandon(errno, Action::write, location);
   folder_lock::note_seen(name_, fd_.get());
   if (int error = fd_.close()) abandon(error, Action::write, location);
@@ -360,6 +378,16 @@ void FileReplacement::commit(std::source_location location) {
   temporary_.clear();
   sync_directory(location);
   remove_orphans(target_);
+}
+
+// A write that takes nothing has met a full disk.
+void FileReplacement::write_part(const ByteSource& content, std::size_t from, std::size_t to,
+                                 std::source_location location) {
+  DescriptorSink sink(fd_.get());
+  WindowSink part(sink, from, to);
+  content.feed(part);
+  posix::WriteResult result = sink.finish();
+  if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
 }
 
 std::string FileReplacement::temporary_prefix() const { return file_io::temporary_prefix(target_); }
@@ -397,33 +425,40 @@ void remove_orphans(const std::string& target) {
 // beyond the old end is then written first: it takes all the room the file
 // needs more, so a disk that fills meanwhile leaves the old bytes, cut back
 // to their old length, as they were. Only then is the old content overwritten.
-void FileReplacement::rewrite_in_place(std::source_location location) {
+// The content is made anew for each of the three writes, never held whole.
+void FileReplacement::rewrite_in_place(const ByteSource& content, std::source_location location) {
   fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd_.valid()) fail_with(errno, Action::create, location);
   struct stat status;
   if (fstat(fd_.get(), &status) != 0) abandon(errno, Action::write, location);
   // A file no lock guards (a calendar) may still carry the journal of a writer killed before.
   journal::recover(target_, location);
-  journal::Journal journal(target_, buffer_, old_mode_, location);
-  std::string_view content = buffer_;
+  journal::Journal journal(target_, content, old_mode_, location);
+  std::size_t new_size = journal.content_size();
   std::size_t old_size = static_cast<std::size_t>(status.st_size);
-  if (content.size() > old_size) extend(content.substr(old_size), status.st_size, location);
+  if (new_size > old_size) extend(content, status.st_size, location);
   journal.begin_overwrite();
   if (lseek(fd_.get(), 0, SEEK_SET) < 0) abandon(errno, Action::write, location);
-  write_all(content.substr(0, std::min(old_size, content.size())), location);
-  if (ftruncate(fd_.get(), static_cast<off_t>(content.size())) != 0 || fsync(fd_.get()) != 0) {
+  write_part(content, 0, old_size, location);
+  if (ftruncate(fd_.get(), static_cast<off_t>(new_size)) != 0 || fsync(fd_.get()) != 0) {
     abandon(errno, Action::write, location);
   }
   folder_lock::note_seen(name_, fd_.get());
-  buffer_.clear();
   if (int error = fd_.close()) fail_with(error, Action::write, location);
   journal.finish(location);
 }
 
-void FileReplacement::extend(std::string_view tail, off_t old_size, std::source_location location) {
-  posix::WriteResult written = lseek(fd_.get(), old_size, SEEK_SET) < 0
-                                   ? posix::WriteResult{0, errno, false}
-                                   : posix::write_all(fd_.get(), tail);
+void FileReplacement::extend(const ByteSource& content, off_t old_size,
+                             std::source_location location) {
+  posix::WriteResult written{0, 0, true};
+  if (lseek(fd_.get(), old_size, SEEK_SET) < 0) {
+    written = {0, errno, false};
+  } else {
+    DescriptorSink sink(fd_.get());
+    WindowSink tail(sink, static_cast<std::size_t>(old_size), SIZE_MAX);
+    content.feed(tail);
+    written = sink.finish();
+  }
   // Synced, so that a disk that fails its writes says so before the old bytes are touched.
   if (written.complete && fsync(fd_.get()) != 0) written = {0, errno, false};
   if (written.complete) return;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/byte_stream.h"
 #include "model/item_reader.h"
 #include "system/posix.h"
 
@@ -46,6 +47,8 @@ class FileInput {
   FileInput(const std::string& name, std::source_location location);
 
   std::string_view bytes() const { return {bytes_.get(), size_}; }
+  // The buffer the bytes lie in, for a reader that keeps them; bytes() stays valid.
+  std::unique_ptr<char[]> release() { return std::move(bytes_); }
 
   // Far above any record file the programs write (1111 records of five
   // typed fields are under 1.5 MB), and a bound for a device or FIFO that
@@ -81,8 +84,8 @@ void remove_orphans(const std::string& target);
 // next replacement. The replacement keeps the file's mode, owner and group.
 // A file in a sticky directory that is not ours, a file with other hard
 // links, or one whose owner and group a new file could not keep, is
-// rewritten in place at commit instead, from the whole content held until
-// then, under a journal beside it (journal.h); in a directory that takes no
+// rewritten in place at commit instead, from the content made anew for
+// each write, under a journal beside it (journal.h); in a directory that takes no
 // new file there is no room for the journal, and the commit fails with
 // "Permission denied" before the file changes. A symbolic link is followed
 // only where the kernel lets this user follow it.
@@ -99,20 +102,26 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Adds to the content, which is held whole until commit: a record file is
-  // at most 1.4 MB, and one write call then takes all of it.
+  // Adds to the content, which is held whole until commit: for the small
+  // files; the record file is made by its source as it is written.
   void write(std::string_view bytes);
   // Writes the content, syncs, and renames the temporary file over the target.
   void commit(std::source_location location);
+  // The same with the whole content made by `content` instead, as it is
+  // written: in pieces, never held whole.
+  void commit(const ByteSource& content, std::source_location location);
 
  private:
   void check_link_allowed(std::source_location location) const;
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
-  void rewrite_in_place(std::source_location location);
-  void extend(std::string_view tail, off_t old_size, std::source_location location);
+  void rewrite_in_place(const ByteSource& content, std::source_location location);
+  // Writes the part of the content beyond the old end there, synced.
+  void extend(const ByteSource& content, off_t old_size, std::source_location location);
+  // Writes the bytes of the content from `from` up to `to`.
+  void write_part(const ByteSource& content, std::size_t from, std::size_t to,
+                  std::source_location location);
   void create_temporary(std::source_location location);
-  void write_all(std::string_view bytes, std::source_location location);
   void sync_directory(std::source_location location);
   std::string temporary_prefix() const;
   void discard() noexcept;

@@ -7,9 +7,11 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "model/failure.h"
+#include "system/descriptor_sink.h"
 #include "system/file_io.h"
 #include "system/signal_endings.h"
 
@@ -32,14 +34,28 @@ std::string base_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-constexpr std::array<unsigned long, 256> crc_table() {
-  std::array<unsigned long, 256> table{};
-  for (unsigned long n = 0; n < 256; ++n) {
-    unsigned long c = n;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
-    table[n] = c;
+// The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
+// more (rows 1-7), so that eight bytes are taken at a time.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables crc_tables() {
+  CrcTables tables{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+    tables[0][n] = c;
   }
-  return table;
+  for (std::size_t row = 1; row < tables.size(); ++row) {
+    for (std::size_t n = 0; n < 256; ++n) {
+      std::uint32_t before = tables[row - 1][n];
+      tables[row][n] = (before >> 8) ^ tables[0][before & 0xFF];
+    }
+  }
+  return tables;
+}
+
+std::uint32_t little_endian(const unsigned char* bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 // The removal of a journal, or its creation, lasts only once its folder's entry is on the disk.
@@ -103,27 +119,48 @@ int apply(const std::string& file, std::string_view content) {
   return fd.close();
 }
 
+// The journal's first two lines: its kind, then the content's length and checksum.
+std::string header(std::size_t size, unsigned long crc) {
+  char line[48];
+  int length = std::snprintf(line, sizeof line, "%zu %08lx\n", size, crc);
+  std::string bytes(kHeader);
+  bytes.append(line, static_cast<std::size_t>(length));
+  return bytes;
+}
+
 }  // namespace
 
 std::string path_for(const std::string& file) {
   return folder_of(file) + "/." + base_of(file) + ".journal";
 }
 
+// Eight bytes at a time: a save in place checksums the whole record file.
+void ChecksumSink::put(std::string_view bytes) {
+  static constexpr CrcTables kTables = crc_tables();
+  std::uint32_t crc = crc_;
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    std::uint32_t low = little_endian(at) ^ crc;
+    std::uint32_t high = little_endian(at + 4);
+    crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
+          kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
+          kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+  }
+  for (; left > 0; --left, ++at) crc = kTables[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
+  crc_ = crc;
+  next_.put(bytes);
+}
+
 unsigned long crc32(std::string_view bytes) {
-  static constexpr std::array<unsigned long, 256> kTable = crc_table();
-  unsigned long crc = 0xFFFFFFFFUL;
-  for (char byte : bytes)
-    crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFUL;
+  CountingSink nowhere;
+  ChecksumSink checksum(nowhere);
+  checksum.put(bytes);
+  return checksum.value();
 }
 
 std::string encode(std::string_view content) {
-  char line[48];
-  int length = std::snprintf(line, sizeof line, "%zu %08lx\n", content.size(), crc32(content));
-  std::string bytes;
-  bytes.reserve(kHeader.size() + static_cast<std::size_t>(length) + content.size());
-  bytes += kHeader;
-  bytes.append(line, static_cast<std::size_t>(length));
+  std::string bytes = header(content.size(), crc32(content));
   bytes += content;
   return bytes;
 }
@@ -146,17 +183,34 @@ std::optional<std::string_view> decode(std::string_view journal) {
   return content;
 }
 
-Journal::Journal(const std::string& file, std::string_view content, unsigned mode,
+// The content goes in after room for the header, which is written last, once
+// the checksum is known: the length, and so the header's size, is known first.
+Journal::Journal(const std::string& file, const ByteSource& content, unsigned mode,
                  std::source_location location)
     : path_(path_for(file)), folder_(folder_of(file)) {
+  CountingSink counted;
+  content.feed(counted);
+  content_size_ = counted.size();
   posix::FileDescriptor fd(
       open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) fail_with(errno, location);
   written_ = true;
   // Removed, incomplete, should a signal end a command before it is complete.
   signal_endings::remove_on_signal(path_);
-  std::string bytes = encode(content);
-  posix::WriteResult result = posix::write_all(fd.get(), bytes);
+  auto header_size = static_cast<off_t>(header(content_size_, 0).size());
+  posix::WriteResult result{0, 0, true};
+  unsigned long crc = 0;
+  if (lseek(fd.get(), header_size, SEEK_SET) < 0) {
+    result = {0, errno, false};
+  } else {
+    DescriptorSink sink(fd.get());
+    ChecksumSink checksum(sink);
+    content.feed(checksum);
+    result = sink.finish();
+    crc = checksum.value();
+  }
+  if (result.complete && lseek(fd.get(), 0, SEEK_SET) < 0) result = {0, errno, false};
+  if (result.complete) result = posix::write_all(fd.get(), header(content_size_, crc));
   int error = result.complete ? 0 : (result.error != 0 ? result.error : ENOSPC);
   // Readable where the file is, so that another member of the folder can finish it.
   if (error == 0 && fchmod(fd.get(), mode & 0666) != 0) error = errno;

@@ -10,11 +10,13 @@
 //   "KINROLL journal 1\n", the length in decimal, " ", the CRC-32 of the
 //   content in eight lower-case hex digits, "\n", then the content.
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 
+#include "model/byte_stream.h"
 #include "system/posix.h"
 
 namespace console::journal {
@@ -24,6 +26,18 @@ std::string path_for(const std::string& file);
 
 // The CRC-32 of IEEE 802.3, as zlib and PNG compute it.
 unsigned long crc32(std::string_view bytes);
+
+// The same, of a content fed in pieces: the sink passes every piece on.
+class ChecksumSink final : public ByteSink {
+ public:
+  explicit ChecksumSink(ByteSink& next) : next_(next) {}
+  void put(std::string_view bytes) override;
+  unsigned long value() const { return crc_ ^ 0xFFFFFFFFU; }
+
+ private:
+  ByteSink& next_;
+  std::uint32_t crc_ = 0xFFFFFFFFU;
+};
 
 // The journal's bytes for a content, and the content back from a journal's
 // bytes when they are complete: the header, the length and the checksum agree.
@@ -40,7 +54,8 @@ class Journal {
   // takes no new file fails with "Permission denied", a full disk or a
   // file-size limit with "Disk full": the file is untouched either way.
   // `mode` is the file's: the journal is readable by whoever may read it.
-  Journal(const std::string& file, std::string_view content, unsigned mode,
+  // The content is written as it is made, its checksum taken on the way.
+  Journal(const std::string& file, const ByteSource& content, unsigned mode,
           std::source_location location);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -50,12 +65,15 @@ class Journal {
   void begin_overwrite();
   // The rewrite is synced: the journal is removed, and its removal synced.
   void finish(std::source_location location);
+  // The length of the content the journal holds.
+  std::size_t content_size() const { return content_size_; }
 
  private:
   void remove() noexcept;
 
   std::string path_;
   std::string folder_;
+  std::size_t content_size_ = 0;
   bool written_ = false;      // a file of this name is ours to remove
   bool overwriting_ = false;  // the file may hold a mix until the journal is finished
 };

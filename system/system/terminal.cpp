@@ -230,7 +230,7 @@ TerminalSize query_size() {
 class TtyTerminal final : public Terminal {
  public:
   explicit TtyTerminal(const CodePage& page)
-      : page_(page), raw_mode_(STDIN_FILENO), size_(query_size()) {
+      : page_(page), moves_(terminal_cursor_moves()), raw_mode_(STDIN_FILENO), size_(query_size()) {
     terminal_in_use = this;
     earlier_terminate = std::set_terminate(give_back_and_terminate);
   }
@@ -315,7 +315,7 @@ class TtyTerminal final : public Terminal {
 
   void draw(int bells) {
     if (!last_screen_) return;
-    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_);
+    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_, moves_);
     if (!screen_taken_) {
       // The alternate screen, autowrap off (so that a character in the bottom
       // right corner never scrolls) and no cursor, in the same write as the
@@ -329,6 +329,7 @@ class TtyTerminal final : public Terminal {
   }
 
   const CodePage& page_;
+  CursorMoves moves_;
   RawMode raw_mode_;
   std::optional<SignalWatch> signals_{std::in_place, true};
   TerminalSize size_;

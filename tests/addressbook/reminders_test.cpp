@@ -32,7 +32,7 @@ std::vector<std::string> names_within(const std::vector<Person>& people, const C
   std::vector<std::string> names;
   for (const addressbook::UpcomingBirthday& birthday :
        addressbook::upcoming_birthdays(table, today, days)) {
-    names.push_back(table.row(birthday.row)[console::field::name]);
+    names.emplace_back(table.row(birthday.row)[console::field::name]);
   }
   return names;
 }

@@ -415,14 +415,15 @@ class Durability : public testing::Test {
     fs::path log = top_ / "trace";
     Launch launch;
     launch.program = "/usr/bin/strace";
-    launch.arguments = {"-qq",
-                        "-o",
-                        log.string(),
-                        "-e",
-                        "trace=openat,rename,renameat2,fsync,fdatasync,unlink,write,pwrite64",
-                        KINROLL_BINARY,
-                        "--import",
-                        "card.vcf"};
+    launch.arguments = {
+        "-qq",
+        "-o",
+        log.string(),
+        "-e",
+        "trace=openat,rename,renameat2,fsync,fdatasync,unlink,write,writev,pwrite64",
+        KINROLL_BINARY,
+        "--import",
+        "card.vcf"};
     launch.directory = folder_;
     // A sanitized binary's leak check cannot run under ptrace; nothing else here minds it.
     launch.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
@@ -497,7 +498,7 @@ TEST_F(Durability, AJournalIsSyncedWithItsFolderBeforeTheFileChangesAndAfterItGo
       find(calls, folder_open, [&](const Call& c) { return syncs(c, calls[folder_open].result); });
   // The file's own descriptor was opened before the journal; its first write comes after.
   std::size_t first_write = find(calls, created, [&](const Call& c) {
-    return (c.name == "write" || c.name == "pwrite64") &&
+    return (c.name == "write" || c.name == "writev" || c.name == "pwrite64") &&
            !c.arguments.starts_with(journal_fd + ",") && !c.arguments.starts_with("2,");
   });
   EXPECT_LT(folder_sync, first_write) << "the file changed before the journal's entry was synced";

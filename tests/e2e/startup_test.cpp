@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
+#include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
 
@@ -130,6 +134,154 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   EXPECT_TRUE(repeated) << screen_text(session.picture());
   EXPECT_EQ(records_file(), "<missing>");
   EXPECT_EQ(exit_copy(), "<missing>");
+}
+
+// What the shell shows once the program has given the terminal back.
+std::string after_the_alternate_screen(const PtySession& session) {
+  const std::string& output = session.raw_output();
+  std::size_t left = output.rfind("\x1b[?1049l");
+  return left == std::string::npos ? "" : output.substr(left);
+}
+
+TEST_F(StartupTest, MissingRecordFileIsNamedWithItsFolderAndTheWayOutOnceTheTerminalIsBack) {
+  PtySession& session = start();
+  ASSERT_TRUE(shows_failure("File not found"));
+  session.send("q");
+  ASSERT_TRUE(exits_with(1));
+  std::string folder = std::filesystem::canonical(directory_.path()).string();
+  std::regex shell_lines(
+      "\\x1b\\[\\?1049l.*File not found in module KINROLL  at address "
+      "[0-9A-F]{4}:[0-9A-F]{4}\r\n"
+      "kinroll: there is no record file kinroll.fls in " +
+      folder + "; 'kinroll --init' makes an empty one there\r\n");
+  EXPECT_TRUE(std::regex_search(after_the_alternate_screen(session), shell_lines))
+      << after_the_alternate_screen(session);
+}
+
+TEST_F(StartupTest, ARecordFileThatExistsIsNeverNamedAsMissing) {
+  write_file(directory_ / "kinroll.fls", " 1 \r\n");
+  PtySession& session = start();
+  ASSERT_TRUE(shows_failure("Input past end of file"));
+  session.send("q");
+  ASSERT_TRUE(exits_with(1));
+  EXPECT_THAT(after_the_alternate_screen(session), testing::Not(testing::HasSubstr("--init")));
+}
+
+// An old program let a Ctrl-Z into the last phone number: what follows it
+// would be lost at the next save, so the file is refused and the shell told where.
+TEST_F(StartupTest, TextHiddenAfterACtrlZIsRefusedAndItsLineNamedOnceTheTerminalIsBack) {
+  std::string bytes = " 1 \r\nANN\r\n1 MAIN ST\r\nTOWN\r\n5/7\r\n555\x1a-0142\r\n";
+  write_file(directory_ / "kinroll.fls", bytes);
+  PtySession& session = start();
+  ASSERT_TRUE(shows_failure("Input past end of file"));
+  session.send("q");
+  ASSERT_TRUE(exits_with(1));
+  EXPECT_THAT(after_the_alternate_screen(session),
+              testing::HasSubstr("\r\nkinroll.fls: a Ctrl-Z in line 6 ends the file, and more "
+                                 "follows it; delete that byte to read the rest\r\n"));
+  EXPECT_EQ(records_file(), bytes);
+}
+
+// The title is on the terminal while the records are still on their way: a
+// FIFO whose writer holds back its bytes until the test has seen the screen.
+TEST_F(StartupTest, TheTitleScreenShowsBeforeTheRecordFileHasArrived) {
+  std::string fifo = (directory_ / "kinroll.fls").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Read and write: a writer is there from the start, so the program's read waits.
+  int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  PtySession& session = start();
+  EXPECT_TRUE(at_screen(title_screen()));
+  std::string_view records = " 0 \r\n";
+  EXPECT_EQ(write(writer, records.data(), records.size()), 5);
+  close(writer);
+  EXPECT_TRUE(at_screen(title_screen().put(23, 20, "Press Any Key", kWhite)));
+  session.send(" ");
+  EXPECT_TRUE(at_screen(menu(kWhite)));
+}
+
+class InitTest : public KinrollTest {
+ protected:
+  CommandResult run(const char* binary, std::vector<std::string> arguments,
+                    std::string_view keys = "") {
+    Launch launch;
+    launch.program = binary;
+    launch.arguments = std::move(arguments);
+    launch.directory = directory_.path();
+    return run_command(launch, keys);
+  }
+  std::string folder() const { return std::filesystem::canonical(directory_.path()).string(); }
+};
+
+TEST_F(InitTest, InitMakesTheEmptyRecordFileOnceAndThenRefusesToTouchIt) {
+  CommandResult first = run(KINROLL_BINARY, {"--init"});
+  EXPECT_EQ(first.exit_status, 0);
+  EXPECT_EQ(first.out, "kinroll: made kinroll.fls, an empty record file, in " + folder() + "\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(records_file(), " 0 \r\n");
+
+  write_records({kSmithJohn});
+  CommandResult second = run(KINROLL_BINARY, {"--init"});
+  EXPECT_EQ(second.exit_status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "kinroll: kinroll.fls already exists in " + folder() + "; nothing was changed\n");
+  EXPECT_EQ(records_file(), record_file({kSmithJohn}));
+}
+
+TEST_F(InitTest, TheMadeFileStartsTheAddressBook) {
+  ASSERT_EQ(run(KINROLL_BINARY, {"--init"}).exit_status, 0);
+  start_at_menu();
+  answer("9");
+  EXPECT_TRUE(exits_normally());
+  EXPECT_EQ(exit_copy(), " 0 \r\n");
+}
+
+TEST_F(InitTest, ANameTakenByALinkOrAFolderIsLeftAlone) {
+  std::filesystem::create_symlink("elsewhere/kinroll.fls", directory_ / "kinroll.fls");
+  CommandResult linked = run(KINROLL_BINARY, {"--init"});
+  EXPECT_EQ(linked.exit_status, 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ / "kinroll.fls"));
+  std::filesystem::remove(directory_ / "kinroll.fls");
+  std::filesystem::create_directory(directory_ / "kinroll.fls");
+  EXPECT_EQ(run(KINROLL_BINARY, {"--init"}).exit_status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(directory_ / "kinroll.fls"));
+}
+
+TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  std::filesystem::permissions(
+      directory_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  CommandResult refused = run(KINROLL_BINARY, {"--init"});
+  std::filesystem::permissions(directory_.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, OneReport(""));
+  EXPECT_EQ(records_file(), "<missing>");
+}
+
+// The sorter waits for its first key before it reads the record file, and
+// holds the lock from its start.
+TEST_F(InitTest, WhileAnotherProgramHoldsTheFolderNothingIsMade) {
+  Launch sorter;
+  sorter.program = KINRANK_BINARY;
+  sorter.directory = directory_.path();
+  PtySession sorting(sorter);
+  ASSERT_TRUE(sorting.wait_for_text(7, 4, "Press Any Key to Start the Sorting"));
+  CommandResult refused = run(KINROLL_BINARY, {"--init"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  EXPECT_EQ(records_file(), "<missing>");
+}
+
+TEST_F(InitTest, TheSorterMakesTheSameFileAndNamesItWhenMissing) {
+  CommandResult missing = run(KINRANK_BINARY, {}, " ");  // the key that starts the sort
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_THAT(missing.err,
+              testing::EndsWith("\nkinrank: there is no record file kinroll.fls in " + folder() +
+                                "; 'kinrank --init' makes an empty one there\n"));
+  CommandResult made = run(KINRANK_BINARY, {"--init"});
+  EXPECT_EQ(made.exit_status, 0);
+  EXPECT_EQ(records_file(), " 0 \r\n");
 }
 
 // A disk that cannot be read: the read fails with EIO, as reading this

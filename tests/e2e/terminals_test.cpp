@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "tests/e2e/harness/keys.h"
@@ -118,6 +119,40 @@ TEST_F(SmallTerminalTest, KeysTypedWhileTheNoticeShowsAreRefusedWithABeep) {
   ASSERT_TRUE(at_screen(menu(kCyan)));
   EXPECT_TRUE(session_->running());
 }
+
+// A VT terminal's entry declares no column move (hpa) and no row move (vpa):
+// a whole session reaches every cell by the moves it does declare.
+struct MovesCase {
+  const char* type;
+  bool column_and_row_moves;  // the entry declares hpa and vpa
+};
+
+void PrintTo(const MovesCase& c, std::ostream* os) { *os << c.type; }
+
+class CursorMovesTest : public KinrollTest, public testing::WithParamInterface<MovesCase> {};
+
+TEST_P(CursorMovesTest, ASessionSendsOnlyTheMovesTheTypeDeclares) {
+  environment_ = {std::string("TERM=") + GetParam().type};
+  write_records({kSmithJohn, kSmithersAnn, kJonesAmy});
+  start_at_menu();
+  answer("1");
+  answer("SMITH");
+  ASSERT_TRUE(at_screen(record_screen(kSmithJohn, kCyan)));
+  session_->send(" ");
+  ASSERT_TRUE(at_screen(record_screen(kSmithersAnn, kWhite)));
+  session_->send(" ");
+  session_->send(" ");
+  ASSERT_TRUE(at_screen(menu(kWhite)));
+  answer("9");
+  ASSERT_TRUE(exits_normally());
+  std::regex column_or_row_move("\x1b\\[[0-9]*[Gd]");
+  EXPECT_EQ(std::regex_search(session_->raw_output(), column_or_row_move),
+            GetParam().column_and_row_moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CursorMovesTest,
+                         testing::Values(MovesCase{"vt100", false}, MovesCase{"vt220", false},
+                                         MovesCase{"xterm-256color", true}));
 
 struct CodePageCase {
   const char* code_page;
@@ -251,6 +286,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"TERM=lpr"},
                     std::string(kNeedsCursor) + " (TERM is lpr)"},
+        RefusalCase{"TermWithCursorMovesOfItsOwn",
+                    {},
+                    {"TERM=vt52"},
+                    std::string(kNeedsCursor) +
+                        " (TERM is vt52, whose cursor moves are no ANSI sequences)"},
+        RefusalCase{"LatinOneLocale",
+                    {},
+                    {"LANG=de_DE.ISO-8859-1"},
+                    "kinroll: this program draws in UTF-8, but LANG=de_DE.ISO-8859-1 means a "
+                    "terminal that shows ISO-8859-1; start it in a UTF-8 locale (such as C.UTF-8) "
+                    "on a UTF-8 terminal"},
+        RefusalCase{"KoiLocaleForTheCharacters",
+                    {},
+                    {"LC_CTYPE=ru_RU.KOI8-R"},
+                    "kinroll: this program draws in UTF-8, but LC_CTYPE=ru_RU.KOI8-R means a "
+                    "terminal that shows KOI8-R; start it in a UTF-8 locale (such as C.UTF-8) on "
+                    "a UTF-8 terminal"},
         RefusalCase{"UnknownCodePage",
                     {},
                     {"KINROLL_CODEPAGE=1252"},
@@ -260,13 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--bogus"},
                     {},
                     "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
-                    "--upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import FILE]"},
+                    "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import "
+                    "FILE]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | "
-                    "--import FILE]"}));
+                    "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] "
+                    "| --import FILE]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
@@ -296,6 +349,26 @@ INSTANTIATE_TEST_SUITE_P(Types, AcceptedTerminalTest,
                          testing::Values(AcceptedCase{"KnownFamily", "kitty-of-another-machine"},
                                          AcceptedCase{"FromTerminfo", "ansi"}));
 
+// The C and POSIX locales say nothing of the terminal (over ssh it is the
+// other machine's): the screen is drawn in UTF-8 there too.
+class AcceptedLocaleTest : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedLocaleTest, StartsAtTheTitleScreenInUtf8) {
+  TempDirectory directory;
+  write_file(directory / "kinroll.fls", " 0 \r\n");
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.directory = directory.path();
+  launch.environment = {std::string("LANG=") + GetParam().type};
+  PtySession session(launch);
+  EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
+  EXPECT_THAT(session.raw_output(), testing::HasSubstr("\u2588")) << "the block as UTF-8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AcceptedLocaleTest,
+                         testing::Values(AcceptedCase{"C", "C"}, AcceptedCase{"Posix", "POSIX"},
+                                         AcceptedCase{"Utf8", "en_US.UTF-8"}));
+
 struct ProgramCase {
   const char* binary;
   const char* name;
@@ -315,10 +388,11 @@ class HelpTest : public testing::TestWithParam<ProgramCase> {
     launch.arguments = arguments;
     launch.directory = directory.path();
     launch.columns = 200;  // a usage line unwrapped
+    launch.rows = 40;      // the whole help, unscrolled
     PtySession session(launch);
     EXPECT_TRUE(session.wait_for_exit());
     std::string text;
-    for (int row = 1; row <= 25; ++row) text += session.row_text(row) + "\n";
+    for (int row = 1; row <= launch.rows; ++row) text += session.row_text(row) + "\n";
     return {text, session.exit_status()};
   }
 };
@@ -332,6 +406,7 @@ TEST_P(HelpTest, HelpNamesTheFilesTheEnvironmentAndTheManualPage) {
   EXPECT_THAT(text, testing::HasSubstr("KINROLL_CODEPAGE"));
   EXPECT_THAT(text, testing::HasSubstr("  --version"));
   EXPECT_THAT(text, testing::HasSubstr("See man " + name + " for more."));
+  EXPECT_EQ(run({"-h"}), std::make_pair(text, 0)) << "-h is --help";
 }
 
 TEST_P(HelpTest, EveryHelpLineFitsAnEightyColumnTerminal) {
@@ -360,12 +435,12 @@ TEST_P(HelpTest, ABadArgumentIsAUsageLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, HelpTest,
-    testing::Values(ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
-                                "[--help | --version | --upcoming [DAYS] | "
-                                "--calendar [FILE] | --export [FILE] | --import FILE]"},
-                    ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version]"},
-                    ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2",
-                                "[--help | --version]"}));
+    testing::Values(
+        ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
+                    "[--help | --version | --init | --upcoming [DAYS] | "
+                    "--calendar [FILE] | --export [FILE] | --import FILE]"},
+        ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version | --init]"},
+        ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2", "[--help | --version]"}));
 
 }  // namespace
 }  // namespace e2e::kinroll

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "model/utf8.h"
@@ -49,13 +50,14 @@ std::string differences(const Picture& shown, const Picture& model) {
 // A terminal as the process terminal sets it up, fed frame after frame.
 class Emulated {
  public:
-  explicit Emulated(TerminalSize size = {}) : size_(size), terminal_(size.rows, size.columns) {
+  explicit Emulated(TerminalSize size = {}, CursorMoves moves = {})
+      : size_(size), moves_(moves), terminal_(size.rows, size.columns) {
     terminal_.feed("\x1b[?7l");
   }
 
   std::string present(const Screen& screen, CursorShape cursor = CursorShape::hidden,
                       int bells = 0) {
-    Frame frame = render_frame(shown_, screen, cursor, bells, size_);
+    Frame frame = render_frame(shown_, screen, cursor, bells, size_, code_page_437(), moves_);
     terminal_.feed(frame.bytes);
     shown_ = frame.shown;
     return frame.bytes;
@@ -82,6 +84,7 @@ class Emulated {
 
  private:
   TerminalSize size_;
+  CursorMoves moves_;
   VirtualTerminal terminal_;
   std::optional<Display> shown_;
 };
@@ -117,32 +120,49 @@ TEST(Renderer, FullRedrawShowsEveryCodeAndColour) {
   emulated.expect_shows(screen);
 }
 
+// Frames of random changes, each checked on the emulator; returns every byte sent.
+std::string draw_random_frames(TerminalSize size, CursorMoves moves) {
+  std::mt19937 random(1234);
+  Emulated emulated(size, moves);
+  Screen screen = cleared_screen();
+  std::string sent = emulated.present(screen);
+  for (int frame = 0; frame < 150; ++frame) {
+    int changes = std::uniform_int_distribution<>(0, 40)(random);
+    for (int i = 0; i < changes; ++i) {
+      int row = std::uniform_int_distribution<>(1, kRows)(random);
+      int column = std::uniform_int_distribution<>(1, kColumns)(random);
+      int length = std::uniform_int_distribution<>(1, 12)(random);
+      int foreground = std::uniform_int_distribution<>(0, 31)(random);
+      int background = std::uniform_int_distribution<>(0, 7)(random);
+      for (int k = 0; k < length && column + k <= kColumns; ++k) {
+        put(screen, row, column + k, std::uniform_int_distribution<>(0, 255)(random), foreground,
+            background);
+      }
+    }
+    CursorShape cursor = static_cast<CursorShape>(frame % 3);
+    sent += emulated.present(screen, cursor);
+    emulated.expect_shows(screen, cursor);
+    if (testing::Test::HasFailure()) break;
+  }
+  return sent;
+}
+
 TEST(Renderer, RandomChangesAreDrawnFrameByFrame) {
   for (TerminalSize size : {TerminalSize{}, TerminalSize{31, 97}}) {
     SCOPED_TRACE(testing::Message() << size.rows << "x" << size.columns);
-    std::mt19937 random(1234);
-    Emulated emulated(size);
-    Screen screen = cleared_screen();
-    emulated.present(screen);
-    for (int frame = 0; frame < 150; ++frame) {
-      int changes = std::uniform_int_distribution<>(0, 40)(random);
-      for (int i = 0; i < changes; ++i) {
-        int row = std::uniform_int_distribution<>(1, kRows)(random);
-        int column = std::uniform_int_distribution<>(1, kColumns)(random);
-        int length = std::uniform_int_distribution<>(1, 12)(random);
-        int foreground = std::uniform_int_distribution<>(0, 31)(random);
-        int background = std::uniform_int_distribution<>(0, 7)(random);
-        for (int k = 0; k < length && column + k <= kColumns; ++k) {
-          put(screen, row, column + k, std::uniform_int_distribution<>(0, 255)(random), foreground,
-              background);
-        }
-      }
-      CursorShape cursor = static_cast<CursorShape>(frame % 3);
-      emulated.present(screen, cursor);
-      emulated.expect_shows(screen, cursor);
-      if (testing::Test::HasFailure()) return;
-    }
+    draw_random_frames(size, {});
   }
+}
+
+// A VT100 has neither CSI G nor CSI d: the same frames reach their cells without them.
+TEST(Renderer, ATerminalWithoutColumnAndRowMovesGetsNone) {
+  std::regex column_or_row_move("\x1b\\[[0-9]*[Gd]");
+  EXPECT_TRUE(std::regex_search(draw_random_frames({}, {}), column_or_row_move));
+  EXPECT_FALSE(std::regex_search(draw_random_frames({}, {false, false}), column_or_row_move));
+  std::regex column_move("\x1b\\[[0-9]*G");
+  std::string rows_only = draw_random_frames({}, {false, true});
+  EXPECT_FALSE(std::regex_search(rows_only, column_move));
+  EXPECT_TRUE(std::regex_search(rows_only, column_or_row_move));
 }
 
 TEST(Renderer, ScrolledWindowIsRedrawn) {

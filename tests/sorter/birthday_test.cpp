@@ -44,7 +44,7 @@ std::vector<std::string> sorted_order(const std::vector<std::string>& birth_date
   sorter::sort_by_birthday(table, keys, table.count());
   std::vector<std::string> order;
   for (int row = 1; row <= table.count(); ++row) {
-    order.push_back(table.row(row)[console::field::phone_number]);
+    order.emplace_back(table.row(row)[console::field::phone_number]);
     EXPECT_EQ(table.row(row)[console::field::birth_date], birth_dates[std::stoi(order.back()) - 1])
         << "a record's fields came apart";
   }

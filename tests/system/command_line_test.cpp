@@ -74,7 +74,9 @@ TEST(CommandLine, AnythingElseIsAUsageErrorWithStatusTwo) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'"},
-      {{"-h"}, "unknown argument '-h'"},
+      {{"-help"}, "unknown argument '-help'"},
+      {{"-h", "now"}, "unexpected argument 'now'"},
+      {{"--init"}, "unknown argument '--init'"},
       {{"export"}, "unknown argument 'export'"},
       {{""}, "unknown argument ''"},
       {{"--exp"}, "unknown argument '--exp'"},
@@ -105,15 +107,39 @@ TEST(CommandLine, HelpListsFilesOptionsEnvironmentAndTheManualPage) {
             "Files in the current folder:\n"
             "  prog.dat  its data\n"
             "Options:\n"
-            "  --help           show this help and end\n"
+            "  -h, --help       show this help and end\n"
             "  --version        show the version and end\n"
             "  --export [FILE]  write the records to FILE\n"
             "  --import FILE    read records from FILE\n"
             "Environment:\n"
             "  KINROLL_CODEPAGE  437 (the default), 850, 852, 858, 865 or 866: the letters\n"
-            "  TERM              the terminal type; it must be able to position the cursor\n"
+            "  TERM              the terminal type; it must move the cursor by ANSI sequences\n"
+            "  LANG, LC_ALL      a UTF-8 locale or C, as the terminal must show UTF-8\n"
             "  PRINTER           the queue\n"
             "See man prog for more.\n");
+  EXPECT_EQ(run({"-h"}).out, outcome.out);
+}
+
+TEST(CommandLine, AProgramWithARecordFileTakesInitAndNamesItFirst) {
+  ProgramInfo info = kInfo;
+  info.record_file = "prog.fls";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const char* help[] = {"--help"};
+  EXPECT_EQ(run_command_line(info, help, {}, [](Console&) { FAIL(); }), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  const char* bogus[] = {"--bogus"};
+  EXPECT_EQ(run_command_line(info, bogus, {}, [](Console&) { FAIL(); }), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(
+      out.starts_with("Usage: prog [OPTION]\n"
+                      "Does one thing.\n"
+                      "First, in the folder that is to hold the records: prog --init\n"))
+      << out;
+  EXPECT_NE(out.find("  --init      make an empty record file in the current folder\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(err, "prog: unknown argument '--bogus'; usage: prog [--help | --version | --init]\n");
 }
 
 TEST(CommandLine, VersionIsOneLineOnStdout) {

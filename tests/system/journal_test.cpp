@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "model/byte_stream.h"
 #include "model/failure.h"
 #include "system/data_file.h"
 #include "system/folder_lock.h"
@@ -32,6 +34,10 @@ const std::string kNew = " 2 \r\nNEW\r\nA\r\nB\r\n1/1\r\n555\r\nTWO\r\nC\r\nD\r\
 TEST(JournalFormat, ChecksumIsTheCrc32OfZlib) {
   EXPECT_EQ(journal::crc32(""), 0u);
   EXPECT_EQ(journal::crc32("123456789"), 0xCBF43926u);
+  // Eight bytes at a time, and what is left one by one, at every length.
+  EXPECT_EQ(journal::crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+  EXPECT_EQ(journal::crc32("12345678"), 0x9AE0DAAFu);
+  EXPECT_EQ(journal::crc32("1234567890"), 0x261DAEE5u);
 }
 
 struct TornCase {
@@ -121,15 +127,33 @@ TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
 // for the next start to finish.
 TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
   write_file(file(), kOld);
-  { journal::Journal journal(file(), kNew, 0644, {}); }
+  { journal::Journal journal(file(), TextSource(kNew), 0644, {}); }
   EXPECT_FALSE(fs::exists(journal_path()));
   {
-    journal::Journal journal(file(), kNew, 0644, {});
+    journal::Journal journal(file(), TextSource(kNew), 0644, {});
     journal.begin_overwrite();
   }
   EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
   EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::finished);
   EXPECT_EQ(contents(file()), kNew);
+}
+
+// A content made in pieces, some longer than a write's buffer, is journalled
+// as the same content held whole would be.
+TEST_F(JournalRecovery, AContentFedInPiecesIsJournalledAsAWhole) {
+  struct Pieces final : ByteSource {
+    void feed(ByteSink& sink) const override {
+      for (const std::string& piece : pieces) sink.put(piece);
+    }
+    std::vector<std::string> pieces = {kNew.substr(0, 7), std::string(200'000, 'x'), "",
+                                       kNew.substr(7)};
+  } content;
+  std::string whole;
+  for (const std::string& piece : content.pieces) whole += piece;
+  write_file(file(), kOld);
+  journal::Journal journal(file(), content, 0644, {});
+  EXPECT_EQ(journal.content_size(), whole.size());
+  EXPECT_EQ(contents(journal_path()), journal::encode(whole));
 }
 
 // A reader meets a rewrite in progress as the content it brings.

@@ -51,7 +51,7 @@ std::vector<BrokenFile> broken_record_files() {
       {"WordForCount", records_with_count("two", 2), "Bad record count"},
       {"RecordBeyondCount", records_with_count("1", 2), "Bad record count"},
       {"TextAfterCtrlZ", records_with_count("1", 1) + "\x1a" + records_with_count("1", 1).substr(5),
-       "Bad record count"},
+       "Input past end of file"},
   };
 }
 

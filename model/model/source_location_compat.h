@@ -1,7 +1,7 @@
 #pragma once
 
 // clang 14 lacks the builtin that libstdc++'s <source_location> is built on,
-// so that header declares nothing there. The fuzz build force-includes this
+// so that header declares nothing there. Every clang build force-includes this
 // one: the same class over the older builtins, which clang evaluates at the
 // call site too.
 #if defined(__clang__) && !__has_builtin(__builtin_source_location)

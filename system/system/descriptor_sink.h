@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "model/byte_stream.h"
+#include "system/posix.h"
+
+namespace console {
+
+// A content written to a descriptor as it is made: small pieces are gathered
+// in a bounded buffer, and a large one goes out together with what is
+// gathered in one writev, so that a file made of a few long runs takes a
+// write call or two and never a copy of itself. The first failure stops the
+// writing and is kept for finish().
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  void put(std::string_view bytes) override;
+  // Writes what is gathered: the result of all the writing, as write_all gives it.
+  posix::WriteResult finish();
+
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+ private:
+  void write_out(std::string_view first, std::string_view second);
+
+  int fd_;
+  std::unique_ptr<char[]> buffer_;  // made at the first small piece
+  std::size_t used_ = 0;
+  posix::WriteResult result_{0, 0, true};
+};
+
+}  // namespace console
