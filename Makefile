@@ -34,8 +34,11 @@ package:
 screenshots:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD)-tests -DKINROLL_TESTS=ON >/dev/null
-	cmake --build $(BUILD)-tests -j $(JOBS) --target screenshots_test envelope_printing_test
+	cmake --build $(BUILD)-tests -j $(JOBS) --target screenshots_test envelope_printing_test \
+	  label_commands_test
 	mkdir -p docs
 	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/screenshots_test
 	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/envelope_printing_test \
 	  --gtest_filter='SpooledEnvelopeTest.QueueWithADriverGetsTheEnvelopeAsADLPage'
+	KINROLL_WRITE_SCREENSHOTS=$(CURDIR)/docs $(BUILD)-tests/tests/e2e/label_commands_test \
+	  --gtest_filter='LabelCommands.ThePictureOfASheetIsTheRealOutput'

@@ -10,7 +10,7 @@
 #include "system/console.h"
 #include "system/printer.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The date text of the birthday reminder ("5/7", "12/25") from a date written mm-dd-yyyy.
 std::string date_text(std::string_view mm_dd_yyyy);
@@ -29,8 +29,8 @@ std::optional<Mode> mode_of(float mode_number);
 // routines they share.
 class AddressBook {
  public:
-  AddressBook(console::Console& console, std::string today,
-              std::unique_ptr<console::PrinterPort> printer_port);
+  AddressBook(system::Console& console, std::string today,
+              std::unique_ptr<system::PrinterPort> printer_port);
 
   // Start-up, birthday reminder, then the main menu until mode 9 ends the program.
   void run();
@@ -83,11 +83,11 @@ class AddressBook {
   void print_envelope(int row);
   void redraw_frame_rows(int first_row, int last_row);
 
-  console::Console& console_;
+  system::Console& console_;
   std::string today_;  // mm-dd-yyyy
-  console::Printer printer_;
-  console::RecordTable records_;
+  system::Printer printer_;
+  common::RecordTable records_;
   int text_color_ = 0;  // 0 until the first side frame, then 15 and 11 in turn
 };
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -1,7 +1,7 @@
 #include "addressbook/address_book.h"
 #include "system/line_input.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 struct Prompt {
@@ -10,12 +10,12 @@ struct Prompt {
   const char* text;
 };
 
-constexpr Prompt kEntryPrompts[console::kFieldCount] = {
+constexpr Prompt kEntryPrompts[model::kFieldCount] = {
     {8, 15, "ENTER NAME"},       {9, 12, "ENTER ADDRESS"},      {10, 5, "enter city state zip"},
     {11, 9, "ENTER BIRTH DATE"}, {12, 7, "ENTER PHONE NUMBER"},
 };
 
-constexpr Prompt kRevisePrompts[console::kFieldCount] = {
+constexpr Prompt kRevisePrompts[model::kFieldCount] = {
     {13, 10, "REDO NAME"},      {14, 7, "REDO ADDRESS"}, {15, 4, "redo city state zip"},
     {16, 4, "REDO BIRTH DATE"}, {17, 7, "REDO PHONE #"},
 };
@@ -29,17 +29,17 @@ void AddressBook::new_record_entry() {
     no_room_for_new_record();
     return;
   }
-  console::ContactRecord new_record;
+  model::ContactRecord new_record;
   while (true) {
     console_.locate(6, 10);
     console_.print_line("ENTER NEW FILE");
-    for (int field = 0; field < console::kFieldCount; ++field) {
+    for (int field = 0; field < model::kFieldCount; ++field) {
       const Prompt& prompt = kEntryPrompts[field];
       console_.locate(prompt.row, prompt.column);
-      new_record[field] = console::input_line(console_, prompt.text);
+      new_record[field] = system::input_line(console_, prompt.text);
     }
     console_.locate(15, 10);
-    std::string answer_text = console::input_line(console_, "PRESS ENTER TO ACCEPT FILE");
+    std::string answer_text = system::input_line(console_, "PRESS ENTER TO ACCEPT FILE");
     clear_work_area();
     if (answer_text != "N" && answer_text != "n") break;
   }
@@ -59,7 +59,7 @@ void AddressBook::no_room_for_new_record() {
 
 void AddressBook::revise_record() {
   console_.locate(8, 20);
-  std::string revise_text = console::input_line(console_, "INPUT THE FILE TO BE REVISED");
+  std::string revise_text = system::input_line(console_, "INPUT THE FILE TO BE REVISED");
   clear_work_area();
   std::optional<int> row =
       offer_records(revise_text, "ENTER Y IF THIS IS THE FILE TO BE REVISED", [&](bool yes) {
@@ -68,10 +68,10 @@ void AddressBook::revise_record() {
         if (!yes) clear_work_area();
       });
   if (!row) return;
-  for (int field = 0; field < console::kFieldCount; ++field) {
+  for (int field = 0; field < model::kFieldCount; ++field) {
     const Prompt& prompt = kRevisePrompts[field];
     console_.locate(prompt.row, prompt.column);
-    std::string answer = console::input_line(console_, prompt.text);
+    std::string answer = system::input_line(console_, prompt.text);
     if (!answer.empty()) records_.set_field(*row, field, answer);
   }
   clear_work_area();
@@ -81,7 +81,7 @@ void AddressBook::revise_record() {
 void AddressBook::delete_record() {
   console_.locate(8, 20);
   std::string delete_text =
-      console::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
+      system::input_line(console_, "ENTER THE NAME OF THE FILE TO BE DELETED");
   blank_row_part(8, 20, 78);
   // The answer starts in column 62.
   repair_after_long_answer(61 + static_cast<int>(delete_text.size()));
@@ -99,10 +99,10 @@ void AddressBook::delete_record() {
 std::optional<int> AddressBook::offer_records(
     std::string_view text, std::string_view question,
     const std::function<void(bool confirmed)>& after_answer) {
-  ScanEnd end = scan(console::field::name, text, [&](int row) {
+  ScanEnd end = scan(model::field::name, text, [&](int row) {
     show_record(row);
     console_.locate(23, 20);
-    bool confirmed = is_yes(console::input_line(console_, question));
+    bool confirmed = is_yes(system::input_line(console_, question));
     after_answer(confirmed);
     return confirmed ? Offer::taken : Offer::declined;
   });
@@ -119,8 +119,8 @@ void AddressBook::blank_row_part(int row, int first_column, int last_column) {
 }
 
 void AddressBook::save_record_file() {
-  console::write_records(records_, "kinroll.fls");
+  common::write_records(records_, "kinroll.fls");
   clear_work_area();
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

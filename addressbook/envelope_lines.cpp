@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-namespace addressbook {
+#include "system/data_file.h"
+
+namespace kinroll::addressbook {
 namespace {
 
 const std::string kIndent(26, ' ');
@@ -18,20 +20,30 @@ std::string marked(std::string line, std::size_t target_length, std::string_view
 
 }  // namespace
 
-EnvelopeLines envelope_lines(const ReturnAddress& from, const console::ContactRecord& to,
+ReturnAddress read_return_address(std::source_location location) {
+  system::DataFile file = system::DataFile::open_for_input("kinroll.fl2", location);
+  ReturnAddress from;
+  from.name = file.read_text_item(location);
+  from.street = file.read_text_item(location);
+  from.city = file.read_text_item(location);
+  file.close_file(location);
+  return from;
+}
+
+EnvelopeLines envelope_lines(const ReturnAddress& from, const model::ContactRecord& to,
                              bool free_matter) {
   EnvelopeLines lines;
   lines[0].text = free_matter ? marked(from.name, 66, "FREE MATTER") : from.name;
   lines[1].text = free_matter ? marked(from.street, 65, "FOR THE BLIND") : from.street;
   lines[2].text = from.city;
   // Lines 3 to 6 stay empty.
-  lines[7] = {kIndent, to[console::field::name]};
-  lines[8] = {kIndent, to[console::field::street_address]};
-  lines[9] = {kIndent, to[console::field::city_state_zip]};
+  lines[7] = {kIndent, to[model::field::name]};
+  lines[8] = {kIndent, to[model::field::street_address]};
+  lines[9] = {kIndent, to[model::field::city_state_zip]};
   return lines;
 }
 
-void print_envelope_lines(console::Printer& printer, const EnvelopeLines& lines,
+void print_envelope_lines(system::Printer& printer, const EnvelopeLines& lines,
                           std::source_location location) {
   for (const EnvelopeLine& line : lines) {
     printer.printer_inline(line.lead, location);
@@ -40,4 +52,4 @@ void print_envelope_lines(console::Printer& printer, const EnvelopeLines& lines,
   printer.end_document(location);
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

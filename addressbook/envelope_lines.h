@@ -10,7 +10,7 @@
 #include "common/records.h"
 #include "system/printer.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The return address: the three lines of kinroll.fl2.
 struct ReturnAddress {
@@ -18,6 +18,9 @@ struct ReturnAddress {
   std::string street;
   std::string city;
 };
+
+// The return address as kinroll.fl2 holds it now; fails as reading a data file does.
+ReturnAddress read_return_address(std::source_location location = std::source_location::current());
 
 // One printed line: a lead sent without ending the line, then the text that
 // ends it. The addressee's indent is a lead of its own, so the printer starts
@@ -33,11 +36,11 @@ using EnvelopeLines = std::array<EnvelopeLine, 10>;
 // The return address, marked "FREE MATTER" / "FOR THE BLIND" at the top right
 // when free_matter, four empty lines, then the addressee's name, street
 // address and city-state-zip behind 26 blanks.
-EnvelopeLines envelope_lines(const ReturnAddress& from, const console::ContactRecord& to,
+EnvelopeLines envelope_lines(const ReturnAddress& from, const model::ContactRecord& to,
                              bool free_matter);
 
 // Prints the lines as one document; a printer failure is reported at the caller.
-void print_envelope_lines(console::Printer& printer, const EnvelopeLines& lines,
+void print_envelope_lines(system::Printer& printer, const EnvelopeLines& lines,
                           std::source_location location = std::source_location::current());
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -3,11 +3,11 @@
 #include "system/command_line.h"
 
 int main(int argc, char** argv) {
-  return console::run_command_line(addressbook::program_info(), argc, argv, addressbook::commands(),
-                                   [](console::Console& console) {
-                                     addressbook::AddressBook(
-                                         console, addressbook::todays_date(),
-                                         console::open_system_printer(console.code_page()))
-                                         .run();
-                                   });
+  return kinroll::system::run_command_line(
+      kinroll::addressbook::program_info(), argc, argv, kinroll::addressbook::commands(),
+      [](kinroll::system::Console& console) {
+        kinroll::addressbook::AddressBook(console, kinroll::addressbook::todays_date(),
+                                          kinroll::system::open_system_printer(console.code_page()))
+            .run();
+      });
 }

@@ -3,7 +3,7 @@
 #include "system/folder_lock.h"
 #include "system/line_input.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 struct MenuLine {
@@ -51,13 +51,13 @@ void AddressBook::main_menu() {
       console_.print_line(line.text);
     }
     console_.locate(8, 50);
-    std::string mode_answer = console::input_line(console_, "");
+    std::string mode_answer = system::input_line(console_, "");
     clear_work_area();
-    std::optional<Mode> mode = mode_of(console::to_single(console::text_to_number(mode_answer)));
+    std::optional<Mode> mode = mode_of(model::to_single(model::text_to_number(mode_answer)));
     if (!mode) continue;
     // Refused before its first question, so that nothing typed for it is lost.
     if (*mode == Mode::new_record || *mode == Mode::revise || *mode == Mode::remove) {
-      console::folder_lock::require("kinroll.fls");
+      system::folder_lock::require("kinroll.fls");
     }
     run_mode(*mode);
     if (*mode == Mode::exit) return;
@@ -68,11 +68,11 @@ void AddressBook::run_mode(Mode mode) {
   auto recall_action = [this](int row) { return recall_record(row); };
   switch (mode) {
     case Mode::recall_by_name:
-      return recall(console::field::name, "INPUT THE NAME TO BE RECALLED", recall_action);
+      return recall(model::field::name, "INPUT THE NAME TO BE RECALLED", recall_action);
     case Mode::recall_by_date:
-      return recall(console::field::birth_date, "INPUT THE DATE TO BE RECALLED ", recall_action);
+      return recall(model::field::birth_date, "INPUT THE DATE TO BE RECALLED ", recall_action);
     case Mode::envelope:
-      return recall(console::field::name, "INPUT THE NAME TO BE RECALLED",
+      return recall(model::field::name, "INPUT THE NAME TO BE RECALLED",
                     [this](int row) { return envelope_record(row); });
     case Mode::new_record:
       return new_record_entry();
@@ -86,8 +86,8 @@ void AddressBook::run_mode(Mode mode) {
 }
 
 void AddressBook::exit_address_book() {
-  console::write_records(records_, "kinroll.buf");
+  common::write_records(records_, "kinroll.buf");
   console_.clear_screen();
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -1,12 +1,14 @@
 #include "addressbook/options.h"
 
+#include "addressbook/envelope_batch.h"
+#include "addressbook/label_commands.h"
 #include "addressbook/reminder_commands.h"
 #include "addressbook/vcard_transfer.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
-const console::ProgramInfo& program_info() {
-  static const console::ProgramInfo info{
+const system::ProgramInfo& program_info() {
+  static const system::ProgramInfo info{
       "kinroll",
       "KINROLL ",
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
@@ -24,21 +26,37 @@ const console::ProgramInfo& program_info() {
       },
       {"kinroll.fls", "kinroll.buf"},
       "kinroll.fls",
+      {{"Their options (--labels, --return-labels, --envelopes):",
+        {
+            {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},
+            {"--date TEXT", "the records whose birth date begins with TEXT"},
+            {"--upcoming [DAYS]", "the birthdays of the next DAYS days, nearest first"},
+            {"--sheet NAME", "the sheet of labels: 5160, L7160, ... (list: all of them)"},
+            {"--skip N", "leave the first N labels of the first sheet empty"},
+            {"--free-matter", "mark the envelopes FREE MATTER / FOR THE BLIND"},
+            {"--output FILE", "the PDF into FILE (- for stdout) instead of to the queue"},
+        }}},
   };
   return info;
 }
 
-std::vector<console::Command> commands() {
+std::vector<system::Command> commands() {
   return {
-      {"--upcoming", console::Command::Argument::optional, "DAYS",
+      {"--upcoming", system::Command::Argument::optional, "DAYS",
        "the birthdays of the next DAYS days (0-366, default 14)", run_upcoming},
-      {"--calendar", console::Command::Argument::optional, "FILE",
+      {"--calendar", system::Command::Argument::optional, "FILE",
        "write the birthdays as an iCalendar file (FILE or stdout)", run_calendar},
-      {"--export", console::Command::Argument::optional, "FILE",
+      {"--export", system::Command::Argument::optional, "FILE",
        "write the records as vCards 3.0 (FILE or stdout)", run_export},
-      {"--import", console::Command::Argument::required, "FILE",
+      {"--import", system::Command::Argument::required, "FILE",
        "add the people of a vCard file (- for stdin)", run_import},
+      {"--labels", system::Command::Argument::options, "[OPTION]...",
+       "address labels, one a record, as a PDF for the print queue", run_labels},
+      {"--return-labels", system::Command::Argument::options, "[OPTION]...",
+       "a sheet of labels of your return address (kinroll.fl2)", run_return_labels},
+      {"--envelopes", system::Command::Argument::options, "[OPTION]...",
+       "mode 6's envelope for each record chosen, a print job each", run_envelopes},
   };
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -2,7 +2,7 @@
 #include "common/record_selection.h"
 #include "system/line_input.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 constexpr int kLastWorkColumn = 78;
@@ -11,7 +11,7 @@ constexpr int kLastWorkColumn = 78;
 
 void AddressBook::recall(int field, std::string_view prompt, const RecordAction& action) {
   console_.locate(8, 20);
-  std::string search_text = console::input_line(console_, prompt);
+  std::string search_text = system::input_line(console_, prompt);
   blank_prompt_line(static_cast<int>(search_text.size()));
   end_of_scan(search_text, scan(field, search_text, action).found_flag);
 }
@@ -29,7 +29,7 @@ void AddressBook::blank_prompt_line(int search_length) {
 // wrapped) covered the side frame and perhaps the rows below.
 void AddressBook::repair_after_long_answer(int last_column) {
   if (last_column > kLastWorkColumn) {
-    redraw_frame_rows(8, 8 + (last_column - 1) / console::kColumns);
+    redraw_frame_rows(8, 8 + (last_column - 1) / model::kColumns);
   }
 }
 
@@ -38,7 +38,7 @@ void AddressBook::repair_after_long_answer(int last_column) {
 AddressBook::ScanEnd AddressBook::scan(int field, std::string_view text,
                                        const RecordAction& action) {
   ScanEnd end;
-  for (int row : console::selected_rows(records_, field, text)) {
+  for (int row : common::selected_rows(records_, field, text)) {
     Offer offer = action(row);
     if (offer == Offer::taken) {
       end.taken_row = row;
@@ -62,8 +62,8 @@ AddressBook::Offer AddressBook::envelope_record(int row) {
 }
 
 void AddressBook::show_record(int row) {
-  const console::ContactRecord& record = records_.row(row);
-  for (int field = 0; field < console::kFieldCount; ++field) {
+  const model::ContactRecord& record = records_.row(row);
+  for (int field = 0; field < model::kFieldCount; ++field) {
     console_.locate(8 + field, 20);
     console_.print_line(record[field]);
   }
@@ -94,4 +94,4 @@ void AddressBook::end_of_scan(std::string_view searched_text, bool found_flag) {
   clear_work_area();
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

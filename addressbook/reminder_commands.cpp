@@ -7,10 +7,9 @@
 #include "common/records.h"
 #include "system/program.h"
 
-namespace addressbook {
-namespace {
+namespace kinroll::addressbook {
 
-std::optional<int> days_from(std::string_view text) {
+std::optional<int> upcoming_days(std::string_view text) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos) {
     return {};
   }
@@ -19,30 +18,29 @@ std::optional<int> days_from(std::string_view text) {
   return days;
 }
 
-}  // namespace
-
-int run_upcoming(const console::Invocation& invocation) {
-  std::optional<int> days = invocation.argument ? days_from(*invocation.argument) : kUpcomingDays;
+int run_upcoming(const system::Invocation& invocation) {
+  std::optional<int> days =
+      invocation.argument ? upcoming_days(*invocation.argument) : kUpcomingDays;
   if (!days) return usage_error("DAYS is a whole number from 0 to 366");
   return reporting_failures([&] {
-    console::RecordTable table = console::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
     write_to_stdout(
         upcoming_list(table, upcoming_birthdays(table, now().today, *days), invocation.code_page));
-    return console::exit_status::normal;
+    return system::exit_status::normal;
   });
 }
 
-int run_calendar(const console::Invocation& invocation) {
+int run_calendar(const system::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
   if (std::optional<int> refused = refuse_output_file(file, "the calendar")) return *refused;
   return reporting_failures([&] {
-    console::RecordTable table = console::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
     Now moment = now();
     std::string calendar =
         birthday_calendar(table, moment.today, moment.utc_stamp, invocation.code_page);
     write_out(file, calendar);
-    return console::exit_status::normal;
+    return system::exit_status::normal;
   });
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 
 #include "model/code_page.h"
 #include "model/icalendar.h"
+#include "model/stable_uid.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
-using console::CalendarDate;
+using model::CalendarDate;
 
 std::string_view without_blanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -42,9 +42,9 @@ Cell plain_cell(std::string text) {
 }
 
 // A field converts byte by byte, each to the glyph the screen shows for it.
-Cell field_cell(std::string_view field, const console::CodePage& page) {
+Cell field_cell(std::string_view field, const model::CodePage& page) {
   std::string_view shown = without_blanks(field);
-  return {console::bytes_to_utf8(page, shown), shown.size()};
+  return {model::bytes_to_utf8(page, shown), shown.size()};
 }
 
 constexpr const char* kColumnGap = "  ";
@@ -55,25 +55,14 @@ std::string date_value(const CalendarDate& date) {
   return text;
 }
 
-// FNV-1a: short, stable from one version to the next, and plenty for a few
-// thousand people.
-std::uint64_t fingerprint(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211u;
-  }
-  return hash;
-}
-
-void add_event(std::string& out, const console::ContactRecord& record,
-               const console::BirthDate& birth_date, const CalendarDate& today,
-               const std::string& uid, std::string_view utc_stamp, const console::CodePage& page) {
-  using console::icalendar::append_content_line;
+void add_event(std::string& out, const model::ContactRecord& record,
+               const model::BirthDate& birth_date, const CalendarDate& today,
+               const std::string& uid, std::string_view utc_stamp, const model::CodePage& page) {
+  using model::icalendar::append_content_line;
   // The series starts at the birth where the year is known, so calendars that
   // count years see the right ones; otherwise at this year's birthday.
   int first_year = birth_date.year(today).value_or(today.year);
-  CalendarDate first = console::birthday_in(first_year, birth_date.month, birth_date.day);
+  CalendarDate first = model::birthday_in(first_year, birth_date.month, birth_date.day);
   // A plain yearly rule from 29 February skips the common years; the last
   // day of February is the 29th in leap years and the 28th in the others.
   bool leap_day = birth_date.month == 2 && birth_date.day == 29;
@@ -84,23 +73,23 @@ void add_event(std::string& out, const console::ContactRecord& record,
   append_content_line(out,
                       leap_day ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "RRULE:FREQ=YEARLY");
   append_content_line(
-      out, "SUMMARY:" + console::icalendar::escape_text(
-                            "Birthday: " + field_cell(record[console::field::name], page).text));
+      out, "SUMMARY:" + model::icalendar::escape_text(
+                            "Birthday: " + field_cell(record[model::field::name], page).text));
   append_content_line(out, "TRANSP:TRANSPARENT");
   append_content_line(out, "END:VEVENT");
 }
 
 }  // namespace
 
-std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& table,
+std::vector<UpcomingBirthday> upcoming_birthdays(const common::RecordTable& table,
                                                  const CalendarDate& today, int days) {
   std::vector<UpcomingBirthday> found;
   for (int row = 1; row <= table.count(); ++row) {
-    std::optional<console::BirthDate> birth_date =
-        console::read_birth_date(table.row(row)[console::field::birth_date]);
+    std::optional<model::BirthDate> birth_date =
+        model::read_birth_date(table.row(row)[model::field::birth_date]);
     if (!birth_date) continue;
-    CalendarDate next = console::next_birthday(*birth_date, today);
-    long days_ahead = console::day_number(next) - console::day_number(today);
+    CalendarDate next = model::next_birthday(*birth_date, today);
+    long days_ahead = model::day_number(next) - model::day_number(today);
     if (days_ahead > days) continue;
     found.push_back({row, next, days_ahead, birth_date->age_on(next, today)});
   }
@@ -111,19 +100,19 @@ std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& tab
   return found;
 }
 
-std::string upcoming_list(const console::RecordTable& table,
+std::string upcoming_list(const common::RecordTable& table,
                           const std::vector<UpcomingBirthday>& birthdays,
-                          const console::CodePage& page) {
+                          const model::CodePage& page) {
   constexpr std::size_t kColumns = 5;
   std::vector<std::array<Cell, kColumns>> lines;
   std::array<std::size_t, kColumns> widths{};
   for (const UpcomingBirthday& birthday : birthdays) {
-    const console::ContactRecord& record = table.row(birthday.row);
+    const model::ContactRecord& record = table.row(birthday.row);
     std::array<Cell, kColumns> line = {
         plain_cell(month_and_day(birthday.date)),
         plain_cell(how_soon(birthday.days_ahead)),
-        field_cell(record[console::field::name], page),
-        field_cell(record[console::field::phone_number], page),
+        field_cell(record[model::field::name], page),
+        field_cell(record[model::field::phone_number], page),
         plain_cell(birthday.age ? "turns " + std::to_string(*birthday.age) : ""),
     };
     for (std::size_t column = 0; column < kColumns; ++column) {
@@ -154,17 +143,12 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
   std::string identity(without_blanks(name));
   identity += '\0';
   identity += std::to_string(month) + "/" + std::to_string(day);
-  char text[40];
-  std::snprintf(text, sizeof text, "kinroll-birthday-%016llx",
-                static_cast<unsigned long long>(fingerprint(identity)));
-  std::string uid = text;
-  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
-  return uid;
+  return model::stable_uid("birthday", identity, occurrence);
 }
 
-std::string birthday_calendar(const console::RecordTable& table, const CalendarDate& today,
-                              std::string_view utc_stamp, const console::CodePage& page) {
-  using console::icalendar::append_content_line;
+std::string birthday_calendar(const common::RecordTable& table, const CalendarDate& today,
+                              std::string_view utc_stamp, const model::CodePage& page) {
+  using model::icalendar::append_content_line;
   std::string out;
   append_content_line(out, "BEGIN:VCALENDAR");
   append_content_line(out, "VERSION:2.0");
@@ -175,11 +159,11 @@ std::string birthday_calendar(const console::RecordTable& table, const CalendarD
   append_content_line(out, "X-WR-CALNAME:Birthdays");
   std::map<std::string, int> seen;
   for (int row = 1; row <= table.count(); ++row) {
-    const console::ContactRecord& record = table.row(row);
-    std::optional<console::BirthDate> birth_date =
-        console::read_birth_date(record[console::field::birth_date]);
+    const model::ContactRecord& record = table.row(row);
+    std::optional<model::BirthDate> birth_date =
+        model::read_birth_date(record[model::field::birth_date]);
     if (!birth_date) continue;
-    const std::string& name = record[console::field::name];
+    const std::string& name = record[model::field::name];
     int occurrence = ++seen[birthday_uid(name, birth_date->month, birth_date->day, 1)];
     std::string uid = birthday_uid(name, birth_date->month, birth_date->day, occurrence);
     add_event(out, record, *birth_date, today, uid, utc_stamp, page);
@@ -188,4 +172,4 @@ std::string birthday_calendar(const console::RecordTable& table, const CalendarD
   return out;
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -12,28 +12,28 @@
 // Birthdays for the world outside the program: the list of the coming days
 // and the calendar file. Records whose birth date gives no month and day are
 // left out of both.
-namespace addressbook {
+namespace kinroll::addressbook {
 
 inline constexpr int kUpcomingDays = 14;
 inline constexpr int kMostUpcomingDays = 366;
 
 struct UpcomingBirthday {
   int row = 0;
-  console::CalendarDate date;  // the day the birthday falls on
+  model::CalendarDate date;  // the day the birthday falls on
   long days_ahead = 0;
   std::optional<int> age;  // the age turned that day, where the year is known
 };
 
 // The birthdays from today up to `days` days ahead, each record once, nearest
 // first and records of the same day in file order.
-std::vector<UpcomingBirthday> upcoming_birthdays(const console::RecordTable& table,
-                                                 const console::CalendarDate& today, int days);
+std::vector<UpcomingBirthday> upcoming_birthdays(const common::RecordTable& table,
+                                                 const model::CalendarDate& today, int days);
 
 // One line a person in UTF-8, the fields converted from the code page:
 // month/day, how soon, name, phone number and the age turned, in aligned columns.
-std::string upcoming_list(const console::RecordTable& table,
+std::string upcoming_list(const common::RecordTable& table,
                           const std::vector<UpcomingBirthday>& birthdays,
-                          const console::CodePage& page);
+                          const model::CodePage& page);
 
 // The UID of a person's event: it depends on the name and the birthday only,
 // so a new export updates the events of the last one; `occurrence` tells
@@ -43,7 +43,7 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
 // An iCalendar file with one yearly all-day event a person, in file order,
 // the names converted from the code page. utc_stamp is the creation time
 // written yyyymmddThhmmssZ.
-std::string birthday_calendar(const console::RecordTable& table, const console::CalendarDate& today,
-                              std::string_view utc_stamp, const console::CodePage& page);
+std::string birthday_calendar(const common::RecordTable& table, const model::CalendarDate& today,
+                              std::string_view utc_stamp, const model::CodePage& page);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

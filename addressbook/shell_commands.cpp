@@ -13,7 +13,7 @@
 #include "system/program.h"
 #include "system/signal_endings.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 
 namespace {
 
@@ -25,12 +25,12 @@ std::optional<std::string_view> data_file_at(const std::string& name) {
   namespace fs = std::filesystem;
   fs::path target;
   try {
-    target = console::file_io::resolve_links(name, std::source_location::current());
-  } catch (const console::Failure&) {
+    target = system::file_io::resolve_links(name, std::source_location::current());
+  } catch (const model::Failure&) {
     return {};  // the write itself fails with the same message
   }
   std::error_code error;
-  for (const console::HelpEntry& file : program_info().files) {
+  for (const system::HelpEntry& file : program_info().files) {
     if (fs::equivalent(target, file.name, error) || target.filename() == file.name ||
         fs::path(name).filename() == file.name) {
       return file.name;
@@ -53,10 +53,10 @@ Now now() {
 }
 
 void write_to_stdout(std::string_view text, std::source_location location) {
-  console::posix::WriteResult result = console::posix::write_all(STDOUT_FILENO, text);
+  system::posix::WriteResult result = system::posix::write_all(STDOUT_FILENO, text);
   if (!result.complete) {
-    console::fail(
-        std::string(console::file_io::message_for(result.error, console::file_io::Action::write)),
+    model::fail(
+        std::string(system::file_io::message_for(result.error, system::file_io::Action::write)),
         location);
   }
 }
@@ -67,8 +67,8 @@ void write_out(const std::optional<std::string>& file, std::string_view text) {
     write_to_stdout(text, location);
     return;
   }
-  console::file_io::FileReplacement replacement(*file, location,
-                                                console::file_io::FileReplacement::Guard::none);
+  system::file_io::FileReplacement replacement(*file, location,
+                                               system::file_io::FileReplacement::Guard::none);
   replacement.write(text);
   replacement.commit(location);
 }
@@ -83,27 +83,31 @@ std::optional<int> refuse_output_file(const std::optional<std::string>& file,
   return {};
 }
 
+void say(std::string_view line) {
+  system::posix::write_all(STDERR_FILENO, "kinroll: " + std::string(line) + "\n");
+}
+
 int usage_error(std::string_view problem) {
-  return console::usage_error(program_info(), commands(), problem);
+  return system::usage_error(program_info(), commands(), problem);
 }
 
 int reporting_failures(const std::function<int()>& work) {
-  console::signal_endings::end_commands_cleanly();
+  system::signal_endings::end_commands_cleanly();
   try {
     // What a killed writer left beside the data files is looked after first.
-    console::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
+    system::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
     return work();
   } catch (...) {
-    console::Failure failure = console::failure_of_current_exception();
+    model::Failure failure = system::failure_of_current_exception();
     // Not through std::cerr: <iostream> would set up the standard streams and
     // their locale at every start of the program, some tenths of a
     // millisecond before its first screen.
-    console::posix::write_all(
-        STDERR_FILENO,
-        console::failure_report(failure.message, program_info().module_name, failure.location) +
-            "\n");
-    return console::exit_status::failure;
+    std::string report =
+        model::failure_report(failure.message, program_info().module_name, failure.location);
+    if (!failure.detail.empty()) report += "\n" + failure.detail;
+    system::posix::write_all(STDERR_FILENO, report + "\n");
+    return system::exit_status::failure;
   }
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -10,14 +10,14 @@
 
 // What kinroll's commands for the shell share: the clock, standard output,
 // the data files they must not write over, and their two ways of failing.
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The records the commands read, in the current folder.
 inline constexpr const char* kRecordFile = "kinroll.fls";
 
 // One reading of the clock: today's date here, and the moment in UTC.
 struct Now {
-  console::CalendarDate today;
+  model::CalendarDate today;
   std::string utc_stamp;  // yyyymmddThhmmssZ
 };
 Now now();
@@ -38,11 +38,15 @@ std::optional<int> refuse_output_file(const std::optional<std::string>& file,
 // while another program holds the folder.
 void write_out(const std::optional<std::string>& file, std::string_view text);
 
+// One line on stderr, after the program's name: "kinroll: LINE".
+void say(std::string_view line);
+
 // A bad value: the problem and the usage line on stderr, exit status 2.
 int usage_error(std::string_view problem);
 
 // Runs a command's work, which returns its exit status; a failure gives the
-// one-line report on stderr and exit status 1.
+// one-line report on stderr, the spooler's own words below it where it gave
+// any, and exit status 1.
 int reporting_failures(const std::function<int()>& work);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -5,15 +5,15 @@
 #include "model/colors.h"
 #include "model/number.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
-using console::kBlack;
-using console::kBrightWhite;
-using console::kGreen;
-using console::kLightCyan;
+using model::kBlack;
+using model::kBrightWhite;
+using model::kGreen;
+using model::kLightCyan;
 
-const std::string kBlock(1, static_cast<char>(console::kBlock));
+const std::string kBlock(1, static_cast<char>(model::kBlock));
 
 struct TitleWord {
   int row;
@@ -31,11 +31,10 @@ constexpr TitleWord kTitleWords[] = {
 }  // namespace
 
 std::string date_text(std::string_view mm_dd_yyyy) {
-  std::string month = console::text_to_number(mm_dd_yyyy) < 10
-                          ? std::string(mm_dd_yyyy.substr(1, 1))
-                          : std::string(mm_dd_yyyy.substr(0, 2));
+  std::string month = model::text_to_number(mm_dd_yyyy) < 10 ? std::string(mm_dd_yyyy.substr(1, 1))
+                                                             : std::string(mm_dd_yyyy.substr(0, 2));
   std::string_view day = mm_dd_yyyy.substr(3, 2);
-  if (console::text_to_number(day) < 10) day.remove_prefix(1);
+  if (model::text_to_number(day) < 10) day.remove_prefix(1);
   return month + "/" + std::string(day);
 }
 
@@ -48,8 +47,8 @@ std::string todays_date() {
   return text;
 }
 
-AddressBook::AddressBook(console::Console& console, std::string today,
-                         std::unique_ptr<console::PrinterPort> printer_port)
+AddressBook::AddressBook(system::Console& console, std::string today,
+                         std::unique_ptr<system::PrinterPort> printer_port)
     : console_(console), today_(std::move(today)), printer_(std::move(printer_port)) {}
 
 void AddressBook::run() {
@@ -67,7 +66,7 @@ void AddressBook::start_up() {
   // folder must not leave the user looking at nothing.
   console_.present();
 
-  records_ = console::read_record_file("kinroll.fls");
+  records_ = common::read_record_file("kinroll.fls");
 
   console_.locate(23, 20);
   console_.print_line("Press Any Key");
@@ -82,11 +81,11 @@ void AddressBook::start_up() {
 }
 
 void AddressBook::draw_frame_bands() {
-  console::draw_top_band(console_);
+  common::draw_top_band(console_);
   draw_side_frame();
   console_.set_color(kGreen, kBlack);
   console_.locate(24, 1);
-  for (int column = 1; column <= console::kColumns; ++column) console_.print_inline(kBlock);
+  for (int column = 1; column <= model::kColumns; ++column) console_.print_inline(kBlock);
 }
 
 void AddressBook::show_title() {
@@ -102,8 +101,7 @@ void AddressBook::show_title() {
 
 // The birth-date scan over today's date text, without a prompt or a closing message.
 void AddressBook::birthday_reminder() {
-  scan(console::field::birth_date, date_text(today_),
-       [this](int row) { return recall_record(row); });
+  scan(model::field::birth_date, date_text(today_), [this](int row) { return recall_record(row); });
 }
 
 void AddressBook::draw_side_frame() {
@@ -145,4 +143,4 @@ void AddressBook::redraw_frame_rows(int first_row, int last_row) {
   console_.set_color(text_color_, kBlack);
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

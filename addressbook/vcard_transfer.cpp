@@ -14,7 +14,7 @@
 #include "system/posix.h"
 #include "system/program.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -25,9 +25,9 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 std::string shown(std::string_view text) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
-    console::Utf8Step step = console::read_utf8(text, at);
-    if (step.status != console::Utf8Step::Status::character ||
-        console::is_control_character(step.character)) {
+    model::Utf8Step step = model::read_utf8(text, at);
+    if (step.status != model::Utf8Step::Status::character ||
+        model::is_control_character(step.character)) {
       shown += '?';
     } else {
       shown.append(text, at, step.length);
@@ -37,24 +37,24 @@ std::string shown(std::string_view text) {
   return shown;
 }
 
-std::string card_line(const console::vcard::Card& card, std::string_view what) {
+std::string card_line(const model::vcard::Card& card, std::string_view what) {
   std::string name = card.name.empty() ? "(no name)" : card.name;
   return shown(name + " (line " + std::to_string(card.line) + "): " + std::string(what));
 }
 
 void say(const std::string& line) {
-  console::posix::write_all(STDERR_FILENO, "kinroll: " + line + "\n");
+  system::posix::write_all(STDERR_FILENO, "kinroll: " + line + "\n");
 }
 
 // Feeds the whole source to the reader, a block at a time; the message of a
 // source that cannot be read, or empty.
-std::string read_source(const std::string& source, console::vcard::Reader& reader) {
-  console::posix::FileDescriptor own;
+std::string read_source(const std::string& source, model::vcard::Reader& reader) {
+  system::posix::FileDescriptor own;
   int fd = STDIN_FILENO;
   if (source != "-") {
     try {
-      own = std::move(console::file_io::open_input(source, std::source_location::current()).fd);
-    } catch (const console::Failure& failure) {
+      own = std::move(system::file_io::open_input(source, std::source_location::current()).fd);
+    } catch (const model::Failure& failure) {
       return failure.message;
     }
     fd = own.get();
@@ -62,9 +62,9 @@ std::string read_source(const std::string& source, console::vcard::Reader& reade
   std::string block(kReadBlock, '\0');
   for (;;) {
     ssize_t length =
-        console::posix::retry_interrupted([&] { return read(fd, block.data(), block.size()); });
+        system::posix::retry_interrupted([&] { return read(fd, block.data(), block.size()); });
     if (length < 0) {
-      return std::string(console::file_io::message_for(errno, console::file_io::Action::read));
+      return std::string(system::file_io::message_for(errno, system::file_io::Action::read));
     }
     if (length == 0) break;
     if (!reader.feed(std::string_view(block.data(), static_cast<std::size_t>(length)))) {
@@ -78,18 +78,17 @@ std::string read_source(const std::string& source, console::vcard::Reader& reade
 }  // namespace
 
 int ImportOutcome::exit_status() const {
-  if (added == 0) return console::exit_status::failure;
-  if (added == read && changed == 0) return console::exit_status::normal;
+  if (added == 0) return system::exit_status::failure;
+  if (added == read && changed == 0) return system::exit_status::normal;
   return kSomeCardsListed;
 }
 
-ImportOutcome add_cards(console::RecordTable& table,
-                        const std::vector<console::vcard::Card>& cards) {
-  std::set<console::ContactRecord> on_file;
+ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards) {
+  std::set<model::ContactRecord> on_file;
   for (int row = 1; row <= table.count(); ++row) on_file.insert(table.row(row));
   ImportOutcome outcome;
   outcome.read = cards.size();
-  for (const console::vcard::Card& card : cards) {
+  for (const model::vcard::Card& card : cards) {
     const char* skipped = nullptr;
     if (!card.named) {
       skipped = "skipped, the card has no name";
@@ -121,46 +120,46 @@ std::string import_summary(const ImportOutcome& outcome, std::string_view source
   return text;
 }
 
-std::string vcards_of(const console::RecordTable& table, const console::CodePage& code_page,
-                      const console::CalendarDate& today) {
+std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
+                      const model::CalendarDate& today) {
   std::string text;
-  std::map<console::ContactRecord, int> copies;
+  std::map<model::ContactRecord, int> copies;
   for (int row = 1; row <= table.count(); ++row) {
-    const console::ContactRecord& record = table.row(row);
-    std::string uid = console::vcard::contact_uid(record, ++copies[record]);
-    text += console::vcard::write_vcard(record, code_page, today, uid);
+    const model::ContactRecord& record = table.row(row);
+    std::string uid = model::vcard::contact_uid(record, ++copies[record]);
+    text += model::vcard::write_vcard(record, code_page, today, uid);
   }
   return text;
 }
 
-int run_export(const console::Invocation& invocation) {
+int run_export(const system::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
   if (std::optional<int> refused = refuse_output_file(file, "the export")) return *refused;
   return reporting_failures([&] {
-    console::RecordTable table = console::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
     write_out(file, vcards_of(table, invocation.code_page, now().today));
-    return console::exit_status::normal;
+    return system::exit_status::normal;
   });
 }
 
-int run_import(const console::Invocation& invocation) {
+int run_import(const system::Invocation& invocation) {
   const std::string& source = invocation.argument.value();
   std::string source_name = source == "-" ? "standard input" : source;
   return reporting_failures([&] {
     // Taken before the records are read, so no other program saves in between.
-    console::folder_lock::require(kRecordFile);
-    console::RecordTable table = console::read_record_file(kRecordFile);
-    console::IconvDecoder charsets;
-    console::vcard::Reader reader(invocation.code_page, charsets);
+    system::folder_lock::require(kRecordFile);
+    common::RecordTable table = common::read_record_file(kRecordFile);
+    system::IconvDecoder charsets;
+    model::vcard::Reader reader(invocation.code_page, charsets);
     if (std::string problem = read_source(source, reader); !problem.empty()) {
       say(source_name + ": " + problem + "; nothing was added");
-      return console::exit_status::failure;
+      return system::exit_status::failure;
     }
     ImportOutcome outcome = add_cards(table, reader.cards());
-    if (outcome.added > 0) console::write_records(table, kRecordFile);
-    console::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
+    if (outcome.added > 0) common::write_records(table, kRecordFile);
+    system::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
     return outcome.exit_status();
   });
 }
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

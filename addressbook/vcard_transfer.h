@@ -13,7 +13,7 @@
 
 // kinroll --export and --import: the records as vCards, for phones and mail
 // programs, and the people of their vCard files added to the records.
-namespace addressbook {
+namespace kinroll::addressbook {
 
 // The exit status of an import that added some cards and listed others
 // (skipped, or added with a change to their text).
@@ -36,19 +36,18 @@ struct ImportOutcome {
 // Adds the cards to the table in file order. Left out: a card without a
 // name, one whose five fields are those of a record on file (or of a card
 // added before it), and every card once the table holds 1111 records.
-ImportOutcome add_cards(console::RecordTable& table,
-                        const std::vector<console::vcard::Card>& cards);
+ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards);
 
 // The summary of an import, as it goes to standard error.
 std::string import_summary(const ImportOutcome& outcome, std::string_view source_name);
 
 // Every record of the table as a vCard, in table order; copies of one record
 // get UIDs of their own.
-std::string vcards_of(const console::RecordTable& table, const console::CodePage& code_page,
-                      const console::CalendarDate& today);
+std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
+                      const model::CalendarDate& today);
 
 // The two commands; each returns the exit status.
-int run_export(const console::Invocation& invocation);
-int run_import(const console::Invocation& invocation);
+int run_export(const system::Invocation& invocation);
+int run_import(const system::Invocation& invocation);
 
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

@@ -20,8 +20,8 @@ constexpr const char* kCities[] = {"Springfield IL 62701", "Portland OR 97201", 
 
 }  // namespace
 
-std::vector<console::ContactRecord> reverse_birthday_contacts() {
-  std::vector<console::ContactRecord> contacts;
+std::vector<kinroll::model::ContactRecord> reverse_birthday_contacts() {
+  std::vector<kinroll::model::ContactRecord> contacts;
   for (int month = 12; month >= 1 && contacts.size() < kContacts; --month) {
     for (int day = 99; day >= 1 && contacts.size() < kContacts; --day) {
       int n = static_cast<int>(contacts.size());
@@ -36,11 +36,11 @@ std::vector<console::ContactRecord> reverse_birthday_contacts() {
   return contacts;
 }
 
-std::vector<console::ContactRecord> long_field_contacts() {
-  std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
-  for (console::ContactRecord& contact : contacts) {
-    for (int field : {console::field::name, console::field::street_address,
-                      console::field::city_state_zip, console::field::phone_number}) {
+std::vector<kinroll::model::ContactRecord> long_field_contacts() {
+  std::vector<kinroll::model::ContactRecord> contacts = reverse_birthday_contacts();
+  for (kinroll::model::ContactRecord& contact : contacts) {
+    for (int field : {kinroll::model::field::name, kinroll::model::field::street_address,
+                      kinroll::model::field::city_state_zip, kinroll::model::field::phone_number}) {
       std::string& text = contact[field];
       while (text.size() < kLongField) text += " " + text;
       text.resize(kLongField);
@@ -49,32 +49,32 @@ std::vector<console::ContactRecord> long_field_contacts() {
   return contacts;
 }
 
-std::vector<console::ContactRecord> in_birthday_order(
-    std::vector<console::ContactRecord> contacts) {
+std::vector<kinroll::model::ContactRecord> in_birthday_order(
+    std::vector<kinroll::model::ContactRecord> contacts) {
   std::reverse(contacts.begin(), contacts.end());
   return contacts;
 }
 
-std::string record_file_bytes(const std::vector<console::ContactRecord>& contacts) {
+std::string record_file_bytes(const std::vector<kinroll::model::ContactRecord>& contacts) {
   std::string bytes = " ";
   bytes += std::to_string(contacts.size());
   bytes += " \r\n";
   for (const auto& contact : contacts) {
-    for (const std::string& field : contact) bytes += console::field_line(field) + "\r\n";
+    for (const std::string& field : contact) bytes += kinroll::model::field_line(field) + "\r\n";
   }
   return bytes;
 }
 
-std::string peer_file_bytes(const std::vector<console::ContactRecord>& contacts) {
+std::string peer_file_bytes(const std::vector<kinroll::model::ContactRecord>& contacts) {
   std::string bytes = "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n";
   for (std::size_t n = 0; n < contacts.size(); ++n) {
     const auto& contact = contacts[n];
     bytes += "\n[" + std::to_string(n) + "]\n";
-    bytes += "name=" + contact[console::field::name] + "\n";
-    bytes += "address=" + contact[console::field::street_address] + "\n";
-    bytes += "city=" + contact[console::field::city_state_zip] + "\n";
-    bytes += "phone=" + contact[console::field::phone_number] + "\n";
-    bytes += "custom1=" + contact[console::field::birth_date] + "\n";
+    bytes += "name=" + contact[kinroll::model::field::name] + "\n";
+    bytes += "address=" + contact[kinroll::model::field::street_address] + "\n";
+    bytes += "city=" + contact[kinroll::model::field::city_state_zip] + "\n";
+    bytes += "phone=" + contact[kinroll::model::field::phone_number] + "\n";
+    bytes += "custom1=" + contact[kinroll::model::field::birth_date] + "\n";
   }
   return bytes;
 }

@@ -28,7 +28,7 @@ class Directory {
     previous_ = fs::current_path();
     fs::current_path(path_);
     // Each benchmark is a program of its own: it finds no lock or file seen before.
-    console::folder_lock::release_all();
+    kinroll::system::folder_lock::release_all();
     write_bytes("kinroll.fls", record_file_bytes(reverse_birthday_contacts()));
     write_bytes("long.fls", record_file_bytes(long_field_contacts()));
   }
@@ -42,36 +42,36 @@ class Directory {
   fs::path previous_;
 };
 
-console::RecordTable full_table() {
-  console::RecordTable table;
+kinroll::common::RecordTable full_table() {
+  kinroll::common::RecordTable table;
   table.assign(reverse_birthday_contacts());
   return table;
 }
 
 void BM_LoadRecordFile(benchmark::State& state) {
   Directory directory;
-  for (auto _ : state) benchmark::DoNotOptimize(console::read_record_file("kinroll.fls"));
+  for (auto _ : state) benchmark::DoNotOptimize(kinroll::common::read_record_file("kinroll.fls"));
 }
 BENCHMARK(BM_LoadRecordFile)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLongFieldFile(benchmark::State& state) {
   Directory directory;
-  for (auto _ : state) benchmark::DoNotOptimize(console::read_record_file("long.fls"));
+  for (auto _ : state) benchmark::DoNotOptimize(kinroll::common::read_record_file("long.fls"));
 }
 BENCHMARK(BM_LoadLongFieldFile)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveRecordFile(benchmark::State& state) {
   Directory directory;
-  console::RecordTable table = full_table();
-  for (auto _ : state) console::write_records(table, "kinroll.fls");
+  kinroll::common::RecordTable table = full_table();
+  for (auto _ : state) kinroll::common::write_records(table, "kinroll.fls");
 }
 BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveLongFieldFile(benchmark::State& state) {
   Directory directory;
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.assign(long_field_contacts());
-  for (auto _ : state) console::write_records(table, "long.fls");
+  for (auto _ : state) kinroll::common::write_records(table, "long.fls");
 }
 BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 
@@ -79,9 +79,9 @@ BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 void BM_SaveLongFieldFileInPlace(benchmark::State& state) {
   Directory directory;
   fs::create_hard_link("long.fls", "long.link");
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.assign(long_field_contacts());
-  for (auto _ : state) console::write_records(table, "long.fls");
+  for (auto _ : state) kinroll::common::write_records(table, "long.fls");
 }
 BENCHMARK(BM_SaveLongFieldFileInPlace)->Unit(benchmark::kMicrosecond);
 
@@ -90,9 +90,9 @@ void BM_DecodeKeys(benchmark::State& state) {
   for (int n = 0; n < 100; ++n) {
     bytes += "Smith\x1b[D\x1b[1;5C\x1b[3~\x1bOP\x7f\r\xc3\xa9\x1b[15~";
   }
-  std::vector<console::KeyEvent> events;
+  std::vector<kinroll::model::KeyEvent> events;
   for (auto _ : state) {
-    console::KeyDecoder decoder;
+    kinroll::model::KeyDecoder decoder;
     events.clear();
     decoder.feed(bytes, events);
     benchmark::DoNotOptimize(events.data());
@@ -102,41 +102,41 @@ void BM_DecodeKeys(benchmark::State& state) {
 BENCHMARK(BM_DecodeKeys);
 
 void BM_SortReverseBirthdays(benchmark::State& state) {
-  console::RecordTable original = full_table();
+  kinroll::common::RecordTable original = full_table();
   for (auto _ : state) {
     state.PauseTiming();
-    console::RecordTable table = original;
-    std::vector<float> keys(console::kCapacity + 1);
+    kinroll::common::RecordTable table = original;
+    std::vector<float> keys(kinroll::model::kCapacity + 1);
     for (int row = 1; row <= table.count(); ++row) {
-      keys[row] = sorter::birthday_key(table.row(row)[console::field::birth_date]);
+      keys[row] = kinroll::sorter::birthday_key(table.row(row)[kinroll::model::field::birth_date]);
     }
     state.ResumeTiming();
-    sorter::sort_by_birthday(table, keys, table.count());
+    kinroll::sorter::sort_by_birthday(table, keys, table.count());
     benchmark::DoNotOptimize(table.row(1));
   }
 }
 BENCHMARK(BM_SortReverseBirthdays)->Unit(benchmark::kMillisecond);
 
 // Every cell differs from the blank terminal: a block in a colour of its own.
-console::Screen busy_screen() {
-  console::Screen screen;
-  for (int row = 1; row <= console::kRows; ++row) {
+kinroll::model::Screen busy_screen() {
+  kinroll::model::Screen screen;
+  for (int row = 1; row <= kinroll::model::kRows; ++row) {
     screen.locate(row, 1);
-    for (int column = 1; column <= console::kColumns; ++column) {
+    for (int column = 1; column <= kinroll::model::kColumns; ++column) {
       if (!screen.set_color((row + column) % 16, 0)) break;
-      screen.write_character(column % 2 ? console::kBlock : 'A' + column % 26);
-      if (row == console::kRows && column == console::kColumns) break;
+      screen.write_character(column % 2 ? kinroll::model::kBlock : 'A' + column % 26);
+      if (row == kinroll::model::kRows && column == kinroll::model::kColumns) break;
     }
   }
   return screen;
 }
 
 void BM_RenderFullFrame(benchmark::State& state) {
-  console::Screen screen = busy_screen();
+  kinroll::model::Screen screen = busy_screen();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    console::Frame frame =
-        console::render_frame(std::nullopt, screen, console::CursorShape::hidden, 0, {});
+    kinroll::model::Frame frame = kinroll::model::render_frame(
+        std::nullopt, screen, kinroll::model::CursorShape::hidden, 0, {});
     bytes = frame.bytes.size();
     benchmark::DoNotOptimize(frame.bytes.data());
   }

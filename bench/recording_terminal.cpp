@@ -8,9 +8,9 @@
 namespace bench {
 namespace {
 
-using console::Cell;
-using console::kColumns;
-using console::kRows;
+using kinroll::model::Cell;
+using kinroll::model::kColumns;
+using kinroll::model::kRows;
 
 constexpr std::size_t kImpossible = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kEraseBytes = 9;        // ESC [ 4 0 m  ESC [ 2 J: a known background
@@ -33,12 +33,13 @@ bool blinking(unsigned char attribute) { return attribute & 0x80; }
 
 // Whether a cell shown as it is can be written in these colours.
 bool writable_in(const Cell& cell, unsigned char attribute) {
-  if (console::shows_ink(cell)) return cell.attribute == attribute;
+  if (kinroll::model::shows_ink(cell)) return cell.attribute == attribute;
   return background(cell.attribute) == background(attribute);
 }
 
 std::size_t cell_bytes(const Cell& cell) {
-  return console::shows_ink(cell) ? console::code_page_437().utf8(cell.code).size() : 1;
+  return kinroll::model::shows_ink(cell) ? kinroll::model::code_page_437().utf8(cell.code).size()
+                                         : 1;
 }
 
 }  // namespace
@@ -92,14 +93,15 @@ std::size_t LowerBound::colour_bytes(unsigned char to, bool ink) const {
 
 void LowerBound::wrote(int column) { cursor_.column = column == kColumns ? 0 : column + 1; }
 
-std::size_t LowerBound::frame(const console::Screen& screen, console::CursorShape cursor,
-                              int bells) {
-  bool hidden = cursor == console::CursorShape::hidden;
+std::size_t LowerBound::frame(const kinroll::model::Screen& screen,
+                              kinroll::model::CursorShape cursor, int bells) {
+  bool hidden = cursor == kinroll::model::CursorShape::hidden;
   std::size_t bytes = static_cast<std::size_t>(std::max(bells, 0));
   if (first_) {
     first_ = false;
     bytes += kEraseBytes + (hidden ? kVisibilityBytes : 0);
-    for (auto& row : shown_) row.fill(Cell{console::kBlank, console::kStartAttribute});
+    for (auto& row : shown_)
+      row.fill(Cell{kinroll::model::kBlank, kinroll::model::kStartAttribute});
   } else if (hidden && cursor_visible_) {
     bytes += kVisibilityBytes;
   }
@@ -107,8 +109,8 @@ std::size_t LowerBound::frame(const console::Screen& screen, console::CursorShap
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (console::looks_alike(cell, shown_[row - 1][column - 1])) continue;
-      bool ink = console::shows_ink(cell);
+      if (kinroll::model::looks_alike(cell, shown_[row - 1][column - 1])) continue;
+      bool ink = kinroll::model::shows_ink(cell);
       unsigned char colours =
           ink ? cell.attribute
               : static_cast<unsigned char>((attribute_ & ~0x70) | (cell.attribute & 0x70));
@@ -131,7 +133,7 @@ std::size_t LowerBound::frame(const console::Screen& screen, console::CursorShap
       bytes += std::min(move_bytes(to), gap_bytes(to.row, to.column, attribute_));
       cursor_ = to;
     }
-    int style = cursor == console::CursorShape::underline ? 4 : 2;
+    int style = cursor == kinroll::model::CursorShape::underline ? 4 : 2;
     if (cursor_style_ != style) bytes += kCursorStyleBytes;
     cursor_style_ = style;
     if (!cursor_visible_) bytes += kVisibilityBytes;
@@ -140,9 +142,9 @@ std::size_t LowerBound::frame(const console::Screen& screen, console::CursorShap
   return bytes;
 }
 
-void RecordingTerminal::present(const console::Screen& screen, console::CursorShape cursor,
-                                int bells) {
-  console::Frame frame = console::render_frame(shown_, screen, cursor, bells, {});
+void RecordingTerminal::present(const kinroll::model::Screen& screen,
+                                kinroll::model::CursorShape cursor, int bells) {
+  kinroll::model::Frame frame = kinroll::model::render_frame(shown_, screen, cursor, bells, {});
   shown_ = std::move(frame.shown);
   current_.lower_bound += bound_.frame(screen, cursor, bells);
   if (frame.bytes.empty()) return;
@@ -150,11 +152,12 @@ void RecordingTerminal::present(const console::Screen& screen, console::CursorSh
   ++current_.writes;
 }
 
-console::Input RecordingTerminal::read_input(int timeout_ms) {
-  if (timeout_ms >= 0) return {console::Input::Status::timeout, {}, 0};
+kinroll::system::Input RecordingTerminal::read_input(int timeout_ms) {
+  if (timeout_ms >= 0) return {kinroll::system::Input::Status::timeout, {}, 0};
   close_frame();
-  if (script_.empty()) return {console::Input::Status::closed, {}, 0};
-  console::Input input{console::Input::Status::bytes, std::move(script_.front()), 0};
+  if (script_.empty()) return {kinroll::system::Input::Status::closed, {}, 0};
+  kinroll::system::Input input{kinroll::system::Input::Status::bytes, std::move(script_.front()),
+                               0};
   script_.pop_front();
   current_.keys_read = ++keys_read_;
   return input;

@@ -24,7 +24,8 @@ namespace bench {
 // runs in another order (all of one colour first) could go below it.
 class LowerBound {
  public:
-  std::size_t frame(const console::Screen& screen, console::CursorShape cursor, int bells);
+  std::size_t frame(const kinroll::model::Screen& screen, kinroll::model::CursorShape cursor,
+                    int bells);
 
  private:
   struct Position {
@@ -37,9 +38,9 @@ class LowerBound {
   void wrote(int column);
 
   bool first_ = true;
-  console::Screen::Grid shown_{};
+  kinroll::model::Screen::Grid shown_{};
   Position cursor_;
-  unsigned char attribute_ = console::kStartAttribute;
+  unsigned char attribute_ = kinroll::model::kStartAttribute;
   bool cursor_visible_ = false;
   int cursor_style_ = 0;
 };
@@ -55,13 +56,14 @@ struct FrameRecord {
 // A terminal that renders every frame as the tty does (one write per present
 // that has bytes to send, nothing for the last screen, which the tty leaves
 // with its alternate screen) and counts, while its keys come from a script.
-class RecordingTerminal final : public console::Terminal {
+class RecordingTerminal final : public kinroll::system::Terminal {
  public:
   void type(std::string bytes) { script_.push_back(std::move(bytes)); }
 
-  void present(const console::Screen& screen, console::CursorShape cursor, int bells) override;
-  void present_last(const console::Screen&, console::CursorShape) override {}
-  console::Input read_input(int timeout_ms) override;
+  void present(const kinroll::model::Screen& screen, kinroll::model::CursorShape cursor,
+               int bells) override;
+  void present_last(const kinroll::model::Screen&, kinroll::model::CursorShape) override {}
+  kinroll::system::Input read_input(int timeout_ms) override;
   bool interactive() const override { return true; }
   void finish(std::string_view) override { close_frame(); }
 
@@ -71,7 +73,7 @@ class RecordingTerminal final : public console::Terminal {
   void close_frame();
 
   std::deque<std::string> script_;
-  std::optional<console::Display> shown_;
+  std::optional<kinroll::model::Display> shown_;
   LowerBound bound_;
   FrameRecord current_;
   int keys_read_ = 0;

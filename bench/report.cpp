@@ -137,8 +137,8 @@ class Workspace {
 // The peer address book with the same contacts in its own file format.
 class Peer {
  public:
-  explicit Peer(const std::vector<console::ContactRecord>& contacts)
-      : first_name_(contacts.front()[console::field::name].substr(0, 20)) {
+  explicit Peer(const std::vector<kinroll::model::ContactRecord>& contacts)
+      : first_name_(contacts.front()[kinroll::model::field::name].substr(0, 20)) {
     write_bytes(home_.file("addressbook"), peer_file_bytes(contacts));
     write_bytes(home_.file("abookrc"), "");
   }
@@ -182,8 +182,8 @@ double time_to_text(const std::vector<std::string>& command, const std::string& 
 // Each program from exec to its complete first screen, net of a bare C
 // program that writes one line in the same pty; the runs interleaved, so
 // that the machine's moods fall on all alike.
-void start_up(const std::vector<console::ContactRecord>& contacts) {
-  std::vector<console::ContactRecord> long_fields = long_field_contacts();
+void start_up(const std::vector<kinroll::model::ContactRecord>& contacts) {
+  std::vector<kinroll::model::ContactRecord> long_fields = long_field_contacts();
   Workspace work;
   Workspace long_work;
   write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
@@ -239,10 +239,10 @@ double sort_once(const Workspace& work, const std::string& records) {
   return milliseconds_between(kinrank.started(), done);
 }
 
-long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
+long exchanges_to_sort(const std::vector<kinroll::model::ContactRecord>& contacts) {
   std::vector<float> keys;
   for (const auto& contact : contacts) {
-    keys.push_back(sorter::birthday_key(contact[console::field::birth_date]));
+    keys.push_back(kinroll::sorter::birthday_key(contact[kinroll::model::field::birth_date]));
   }
   long inversions = 0;
   for (std::size_t p = 0; p < keys.size(); ++p) {
@@ -253,7 +253,7 @@ long exchanges_to_sort(const std::vector<console::ContactRecord>& contacts) {
 
 // The whole run, exec to the last "Press Any Key", on the worst file and on
 // the same records already in order.
-void sorter(const std::vector<console::ContactRecord>& contacts) {
+void sorter(const std::vector<kinroll::model::ContactRecord>& contacts) {
   Workspace work;
   std::string reverse = record_file_bytes(contacts);
   std::string sorted = record_file_bytes(in_birthday_order(contacts));
@@ -284,9 +284,9 @@ struct Session {
   std::vector<bool> echo_after_key;  // by the number of keys read
 };
 
-Session scripted_session(const std::vector<console::ContactRecord>& contacts) {
+Session scripted_session(const std::vector<kinroll::model::ContactRecord>& contacts) {
   Workspace work;
-  std::vector<console::ContactRecord> table(contacts.begin(), contacts.end() - 1);
+  std::vector<kinroll::model::ContactRecord> table(contacts.begin(), contacts.end() - 1);
   write_bytes(work.file("kinroll.fls"), record_file_bytes(table));
   RecordingTerminal terminal;
   Session session;
@@ -314,15 +314,17 @@ Session scripted_session(const std::vector<console::ContactRecord>& contacts) {
   }
   fs::path here = fs::current_path();
   fs::current_path(work.path());
-  console::run_program(terminal, "KINROLL ", [](console::Console& console) {
-    addressbook::AddressBook(console, "05-17-2026", std::make_unique<console::MemoryPort>()).run();
+  kinroll::system::run_program(terminal, "KINROLL ", [](kinroll::system::Console& console) {
+    kinroll::addressbook::AddressBook(console, "05-17-2026",
+                                      std::make_unique<kinroll::system::MemoryPort>())
+        .run();
   });
   fs::current_path(here);
   session.frames = terminal.frames();
   return session;
 }
 
-void terminal_bytes(const std::vector<console::ContactRecord>& contacts) {
+void terminal_bytes(const std::vector<kinroll::model::ContactRecord>& contacts) {
   Session session = scripted_session(contacts);
   std::size_t bytes = 0, bound = 0, echo_bytes = 0;
   int writes = 0, most_writes = 0, echoes = 0, echo_writes = 0;
@@ -362,7 +364,7 @@ void reach_menu(PtyProgram& kinroll) {
   } while (!kinroll.shows_within("ENTER THE MODE NUMBER NEEDED", 300));
 }
 
-void echo_latency(const std::vector<console::ContactRecord>& contacts) {
+void echo_latency(const std::vector<kinroll::model::ContactRecord>& contacts) {
   Workspace work;
   write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
   PtyProgram kinroll({KINROLL_BINARY}, work.path(), kEnvironment);
@@ -394,7 +396,7 @@ double instructions_per_byte(const char* kind) {
   std::string counts = work.file("callgrind.out");
   std::string size_file = work.file("size");
   std::string command =
-      "valgrind --tool=callgrind --toggle-collect='console::write_records*' "
+      "valgrind --tool=callgrind --toggle-collect='kinroll::common::write_records*' "
       "--callgrind-out-file=" +
       counts + " " SAVE_COST " " + kind + " " + work.path() + " > " + size_file + " 2> /dev/null";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("callgrind failed: " + command);
@@ -415,7 +417,7 @@ double instructions_per_byte(const char* kind) {
 struct SaveKind {
   const char* name;
   const char* cost_kind;  // as save_cost names it
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   bool in_place = false;  // the file has another hard link: rewritten in place, under a journal
 };
 
@@ -426,9 +428,9 @@ struct SaveFigures {
 };
 
 SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
-  const console::RecordTable& table = kind.table;
+  const kinroll::common::RecordTable& table = kind.table;
   std::string path = work.file("kinroll.fls");
-  console::write_records(table, path);
+  kinroll::common::write_records(table, path);
   fs::remove(work.file("other.fls"));
   if (kind.in_place) fs::create_hard_link(path, work.file("other.fls"));
   std::vector<double> runs;
@@ -436,7 +438,7 @@ SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
   for (int run = 0; run < kSaves; ++run) {
     write_calls = 0;
     Clock::time_point start = Clock::now();
-    console::write_records(table, path);
+    kinroll::common::write_records(table, path);
     runs.push_back(milliseconds_between(start, Clock::now()));
     writes = std::max(writes, write_calls);
   }
@@ -447,14 +449,15 @@ void save() {
   Workspace work;
   write_bytes(work.file("long.fls"), record_file_bytes(long_field_contacts()));
   std::vector<SaveKind> kinds;
-  kinds.push_back({"as loaded", "as-loaded", console::read_record_file(work.file("long.fls"))});
   kinds.push_back(
-      {"one field revised", "one-field-revised", console::read_record_file(work.file("long.fls"))});
-  kinds.back().table.set_field(555, console::field::phone_number, "555-0000");
+      {"as loaded", "as-loaded", kinroll::common::read_record_file(work.file("long.fls"))});
+  kinds.push_back({"one field revised", "one-field-revised",
+                   kinroll::common::read_record_file(work.file("long.fls"))});
+  kinds.back().table.set_field(555, kinroll::model::field::phone_number, "555-0000");
   kinds.push_back({"every field new", "every-field-new", {}});
   kinds.back().table.assign(long_field_contacts());
-  kinds.push_back(
-      {"in place, as loaded", "in-place", console::read_record_file(work.file("long.fls")), true});
+  kinds.push_back({"in place, as loaded", "in-place",
+                   kinroll::common::read_record_file(work.file("long.fls")), true});
   std::printf(
       "save of the record file of long fields (medians of %d, with fsync and rename; "
       "instructions by callgrind)\n",
@@ -527,7 +530,8 @@ double sorter_peak(const Workspace& work, const std::string& records) {
 
 // The peaks, from the rusage of each program's end, on one record file:
 // medians of interleaved runs.
-void peak_memory_on(const char* file_name, const std::vector<console::ContactRecord>& contacts) {
+void peak_memory_on(const char* file_name,
+                    const std::vector<kinroll::model::ContactRecord>& contacts) {
   Workspace work;
   std::string records = record_file_bytes(contacts);
   Peer peer(contacts);
@@ -550,14 +554,14 @@ void peak_memory_on(const char* file_name, const std::vector<console::ContactRec
               "kinroll and kinrank at most abook", ratio, ratio <= 1.0});
 }
 
-void peak_memory(const std::vector<console::ContactRecord>& contacts) {
+void peak_memory(const std::vector<kinroll::model::ContactRecord>& contacts) {
   std::printf(
       "peak memory to each program's end, from its rusage (medians of %d interleaved runs, "
       "with the range):\n  kinroll through a revise and mode 9, kinrank through its sort, "
       "abook to its list\n",
       kMemoryRuns);
   peak_memory_on("1111 contacts", contacts);
-  std::vector<console::ContactRecord> long_fields = long_field_contacts();
+  std::vector<kinroll::model::ContactRecord> long_fields = long_field_contacts();
   peak_memory_on(format("%.2f MB of long fields",
                         static_cast<double>(record_file_bytes(long_fields).size()) / 1e6)
                      .c_str(),
@@ -578,7 +582,7 @@ void table() {
 
 int report() {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
-  std::vector<console::ContactRecord> contacts = reverse_birthday_contacts();
+  std::vector<kinroll::model::ContactRecord> contacts = reverse_birthday_contacts();
   start_up(contacts);
   sorter(contacts);
   echo_latency(contacts);

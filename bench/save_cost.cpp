@@ -21,19 +21,19 @@ int main(int argc, char** argv) {
   if (kind == "in-place") {
     std::filesystem::create_hard_link(file, std::string(argv[2]) + "/other.fls");
   }
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   if (kind == "every-field-new") {
     table.assign(bench::long_field_contacts());
   } else {
-    table = console::read_record_file(file);
+    table = kinroll::common::read_record_file(file);
     if (kind == "one-field-revised") {
-      table.set_field(555, console::field::phone_number, "555-0000");
+      table.set_field(555, kinroll::model::field::phone_number, "555-0000");
     } else if (kind != "as-loaded" && kind != "in-place") {
       std::fprintf(stderr, "save_cost: no such kind of save: %s\n", kind.c_str());
       return 2;
     }
   }
-  console::write_records(table, file);
+  kinroll::common::write_records(table, file);
   std::printf("%ju\n", static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
   return 0;
 }

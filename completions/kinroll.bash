@@ -3,9 +3,38 @@
 
 _kinroll_options() {
   case $1 in
-    kinroll) echo "-h --help --version --init --upcoming --calendar --export --import" ;;
+    kinroll)
+      echo "-h --help --version --init --upcoming --calendar --export --import --labels" \
+           "--return-labels --envelopes"
+      ;;
     kinrank) echo "-h --help --version --init" ;;
     ownlabel) echo "-h --help --version" ;;
+  esac
+}
+
+# The options of a command that takes several, and the sheets of --sheet.
+_kinroll_batch_options() {
+  case $1 in
+    --labels) echo "--name --date --upcoming --sheet --skip --output" ;;
+    --return-labels) echo "--sheet --skip --output" ;;
+    --envelopes) echo "--name --date --upcoming --free-matter --output" ;;
+  esac
+}
+_kinroll_sheets="5160 5161 5162 5163 L7160 L7161 L7162 L7163 L7173 list"
+
+# After kinroll --labels, --return-labels or --envelopes: a file after
+# --output, a sheet after --sheet, nothing after an option's other values,
+# else the command's options.
+_kinroll_batch() {
+  local command=$1 option=$2 current=$3
+  case $option in
+    --output)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$current")
+      ;;
+    --sheet) mapfile -t COMPREPLY < <(compgen -W "$_kinroll_sheets" -- "$current") ;;
+    --name | --date | --upcoming | --skip) ;;
+    *) mapfile -t COMPREPLY < <(compgen -W "$(_kinroll_batch_options "$command")" -- "$current") ;;
   esac
 }
 
@@ -22,6 +51,11 @@ _kinroll() {
     current=""
   elif ((COMP_CWORD == 2)); then
     option=${COMP_WORDS[1]}
+  fi
+  if [[ $program == kinroll ]] && ((COMP_CWORD >= 2)) &&
+     [[ -n $(_kinroll_batch_options "${COMP_WORDS[1]}") ]]; then
+    _kinroll_batch "${COMP_WORDS[1]}" "${option:-${COMP_WORDS[COMP_CWORD - 1]}}" "$current"
+    return
   fi
   case $program:$option in
     kinroll:--calendar | kinroll:--export | kinroll:--import)

@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!pieces.empty()) {
     std::string field(pieces.piece());
     if (field.find_first_of(std::string("\"\0\x1a", 3)) != std::string::npos) continue;
-    file += console::field_line(field) + "\r\n";
+    file += kinroll::model::field_line(field) + "\r\n";
     fields.push_back(std::move(field));
   }
-  console::ItemReader reader(file);
+  kinroll::model::ItemReader reader(file);
   for (const std::string& field : fields) {
     std::optional<std::string> item = reader.text_item();
     if (!item || *item != field) {

@@ -12,16 +12,16 @@
 
 namespace {
 
-void check(const std::vector<console::KeyEvent>& events) {
-  for (const console::KeyEvent& event : events) {
-    if (event.kind == console::KeyEvent::Kind::refused) continue;
+void check(const std::vector<kinroll::model::KeyEvent>& events) {
+  for (const kinroll::model::KeyEvent& event : events) {
+    if (event.kind == kinroll::model::KeyEvent::Kind::refused) continue;
     if (event.key.size() == 1) continue;
-    if (console::is_typed_glyph(event.key)) {
+    if (kinroll::model::is_typed_glyph(event.key)) {
       auto code = static_cast<unsigned char>(event.key[0]);
       if ((code >= 7 && code <= 13) || code >= 26) std::abort();
       continue;
     }
-    if (!console::is_extended(event.key) || event.key[1] == '\0') std::abort();
+    if (!kinroll::model::is_extended(event.key) || event.key[1] == '\0') std::abort();
   }
 }
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Pieces pieces(data, size);
   bool flush_between = pieces.byte() & 1;
   std::string whole;
-  console::KeyDecoder split;
-  std::vector<console::KeyEvent> split_events;
+  kinroll::model::KeyDecoder split;
+  std::vector<kinroll::model::KeyEvent> split_events;
   while (!pieces.empty()) {
     std::string_view piece = pieces.piece();
     whole += piece;
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(split_events);
   if (flush_between) return 0;
 
-  console::KeyDecoder at_once;
-  std::vector<console::KeyEvent> events;
+  kinroll::model::KeyDecoder at_once;
+  std::vector<kinroll::model::KeyEvent> events;
   at_once.feed(whole, events);
   at_once.flush(events);
   if (events != split_events) std::abort();

@@ -24,14 +24,15 @@
 namespace {
 
 std::optional<std::vector<std::string>> load(std::string_view bytes) {
-  console::ItemReader reader(bytes);
+  kinroll::model::ItemReader reader(bytes);
   std::optional<std::string> count_text = reader.number_text();
-  if (!count_text || !console::begins_with_number(*count_text)) return std::nullopt;
-  double count = console::number_value(*count_text, std::source_location::current());
-  if (count < 0 || count > console::kCapacity || count != std::floor(count)) return std::nullopt;
+  if (!count_text || !kinroll::model::begins_with_number(*count_text)) return std::nullopt;
+  double count = kinroll::model::number_value(*count_text, std::source_location::current());
+  if (count < 0 || count > kinroll::model::kCapacity || count != std::floor(count))
+    return std::nullopt;
   std::vector<std::string> fields;
   std::size_t total = 0;
-  for (int item = 0; item < count * console::kFieldCount; ++item) {
+  for (int item = 0; item < count * kinroll::model::kFieldCount; ++item) {
     std::optional<std::string> field = reader.text_item();
     if (!field) return std::nullopt;
     total += field->size();
@@ -51,11 +52,11 @@ std::string saved_by_table(std::string_view bytes) {
     return std::string(folder) + "/kinroll.fls";
   }();
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  struct Gathered final : console::ByteSink {
+  struct Gathered final : kinroll::model::ByteSink {
     void put(std::string_view piece) override { text += piece; }
     std::string text;
   } saved;
-  console::RecordFileBytes(console::read_record_file(file)).feed(saved);
+  kinroll::common::RecordFileBytes(kinroll::common::read_record_file(file)).feed(saved);
   return saved.text;
 }
 
@@ -66,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     std::optional<std::vector<std::string>> fields = load(bytes);
     if (!fields) return 0;
-    std::string written = " " + std::to_string(fields->size() / console::kFieldCount) + " \r\n";
-    for (const std::string& field : *fields) written += console::field_line(field) + "\r\n";
+    std::string written =
+        " " + std::to_string(fields->size() / kinroll::model::kFieldCount) + " \r\n";
+    for (const std::string& field : *fields) written += kinroll::model::field_line(field) + "\r\n";
     if (load(written) != fields) std::abort();
     if (saved_by_table(bytes) != written) std::abort();
-  } catch (const console::Failure& failure) {
+  } catch (const kinroll::model::Failure& failure) {
     if (failure.message != "Overflow" && failure.message != "Out of string space") std::abort();
   }
   return 0;

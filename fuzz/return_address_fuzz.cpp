@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  console::ItemReader reader(bytes);
+  kinroll::model::ItemReader reader(bytes);
   try {
     std::size_t total = 0;
     for (int line = 0; line < 3; ++line) {
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       total += item->size();
       if (total > size) std::abort();
     }
-  } catch (const console::Failure& failure) {
+  } catch (const kinroll::model::Failure& failure) {
     if (failure.message != "Out of string space") std::abort();
   }
   return 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using console::Screen;
+using kinroll::model::Screen;
 
 void require(bool holds, const char* what) {
   if (holds) return;
@@ -25,25 +25,27 @@ bool same_row(const Screen& a, int row_a, const Screen& b, int row_b) {
 }
 
 bool row_is_blank(const Screen& screen, int row, unsigned char attribute) {
-  for (const console::Cell& cell : screen.cells()[row - 1]) {
-    if (cell.code != console::kBlank || cell.attribute != attribute) return false;
+  for (const kinroll::model::Cell& cell : screen.cells()[row - 1]) {
+    if (cell.code != kinroll::model::kBlank || cell.attribute != attribute) return false;
   }
   return true;
 }
 
 // Rows 2-24 moved up once, row 24 blank, row 25 as it was.
 void require_one_scroll(const Screen& before, const Screen& after) {
-  for (int row = 1; row < console::kWindowBottom; ++row) {
+  for (int row = 1; row < kinroll::model::kWindowBottom; ++row) {
     require(same_row(after, row, before, row + 1), "scroll moves rows 2-24 up");
   }
-  require(row_is_blank(after, console::kWindowBottom, after.attribute()), "scroll blanks row 24");
-  require(same_row(after, console::kRows, before, console::kRows), "scroll keeps row 25");
+  require(row_is_blank(after, kinroll::model::kWindowBottom, after.attribute()),
+          "scroll blanks row 24");
+  require(same_row(after, kinroll::model::kRows, before, kinroll::model::kRows),
+          "scroll keeps row 25");
 }
 
 void locate(Screen& screen, int row, int column) {
   Screen before = screen;
-  int last_row = screen.function_key_line() ? console::kWindowBottom : console::kRows;
-  bool valid = row >= 1 && row <= last_row && column >= 1 && column <= console::kColumns;
+  int last_row = screen.function_key_line() ? kinroll::model::kWindowBottom : kinroll::model::kRows;
+  bool valid = row >= 1 && row <= last_row && column >= 1 && column <= kinroll::model::kColumns;
   require(screen.locate(row, column) == valid, "locate's result");
   if (valid) {
     require(screen.row() == row && screen.column() == column, "locate moves the cursor");
@@ -68,14 +70,14 @@ void set_color(Screen& screen, int foreground, int background) {
 
 void print(Screen& screen, std::string_view text, int how) {
   Screen before = screen;
-  bool from_row_25 = screen.row() == console::kRows;
+  bool from_row_25 = screen.row() == kinroll::model::kRows;
   if (how == 0) screen.print_text(text);
   if (how == 1) screen.write_characters(text);
   if (how == 2) {
     for (char c : text) screen.put_glyph(static_cast<unsigned char>(c));
   }
   if (!from_row_25) {
-    require(same_row(screen, console::kRows, before, console::kRows),
+    require(same_row(screen, kinroll::model::kRows, before, kinroll::model::kRows),
             "text written above row 25 never reaches it");
   }
   if (how == 0 && text.empty()) {
@@ -88,8 +90,8 @@ void newline(Screen& screen) {
   Screen before = screen;
   screen.newline();
   require(screen.column() == 1, "newline goes to column 1");
-  if (before.row() >= console::kWindowBottom) {
-    require(screen.row() == console::kWindowBottom, "newline from rows 24-25 stays on 24");
+  if (before.row() >= kinroll::model::kWindowBottom) {
+    require(screen.row() == kinroll::model::kWindowBottom, "newline from rows 24-25 stays on 24");
     require(screen.scroll_count() == before.scroll_count() + 1, "newline counts its scroll");
     require_one_scroll(before, screen);
   } else {

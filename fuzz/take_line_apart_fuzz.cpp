@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
-  std::optional<std::string> item = console::take_line_apart(line);
+  std::optional<std::string> item = kinroll::model::take_line_apart(line);
   bool plain = line.find_first_of(",\"") == std::string_view::npos;
   if (plain && !item) std::abort();
   if (!item) return 0;

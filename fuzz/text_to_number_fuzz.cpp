@@ -11,11 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    double value = console::text_to_number(text);
+    double value = kinroll::model::text_to_number(text);
     if (!std::isfinite(value)) std::abort();
-    float single = console::to_single(value);
+    float single = kinroll::model::to_single(value);
     if (std::isnan(single)) std::abort();
-  } catch (const console::Failure& failure) {
+  } catch (const kinroll::model::Failure& failure) {
     if (failure.message != "Overflow") std::abort();
   }
   return 0;

@@ -16,12 +16,12 @@
 namespace {
 
 bool storable(const std::string& field) {
-  if (field.size() > console::kFieldLimit) return false;
+  if (field.size() > kinroll::model::kFieldLimit) return false;
   for (char byte : field) {
-    if (!console::is_text_code(static_cast<unsigned char>(byte))) return false;
+    if (!kinroll::model::is_text_code(static_cast<unsigned char>(byte))) return false;
   }
-  std::string line = console::field_line(field) + "\r\n";
-  console::ItemReader reader(line);
+  std::string line = kinroll::model::field_line(field) + "\r\n";
+  kinroll::model::ItemReader reader(line);
   std::optional<std::string> item = reader.text_item();
   return item && *item == field;
 }
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte sets the size of the pieces, so splits of every kind are tried.
   std::size_t piece = data[0] % 16 + 1;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const console::CodePage& code_page = console::code_page_437();
-  const console::IconvDecoder charsets;
-  console::vcard::Reader reader(code_page, charsets);
+  const kinroll::model::CodePage& code_page = kinroll::model::code_page_437();
+  const kinroll::system::IconvDecoder charsets;
+  kinroll::model::vcard::Reader reader(code_page, charsets);
   bool accepted = true;
   for (std::size_t at = 0; accepted && at < bytes.size(); at += piece) {
     accepted = reader.feed(bytes.substr(at, piece));
@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reader.error().starts_with("line ")) std::abort();
     return 0;
   }
-  for (const console::vcard::Card& card : reader.cards()) {
+  for (const kinroll::model::vcard::Card& card : reader.cards()) {
     for (const std::string& field : card.fields) {
       if (!storable(field)) std::abort();
     }
-    std::string written = console::vcard::write_vcard(card.fields, code_page, {2026, 12, 21},
-                                                      console::vcard::contact_uid(card.fields, 1));
-    console::vcard::Reader again(code_page, charsets);
+    std::string written = kinroll::model::vcard::write_vcard(
+        card.fields, code_page, {2026, 12, 21}, kinroll::model::vcard::contact_uid(card.fields, 1));
+    kinroll::model::vcard::Reader again(code_page, charsets);
     bool read = again.feed(written) && again.finish();
     if (!read || again.cards().size() != 1 || again.cards()[0].fields != card.fields) {
       std::abort();

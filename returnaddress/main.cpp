@@ -3,7 +3,7 @@
 
 namespace {
 
-const console::ProgramInfo kInfo{
+const kinroll::system::ProgramInfo kInfo{
     "ownlabel",
     "OWNLABEL",
     "The return-address maker: asks for your name and address and stores them for\n"
@@ -16,5 +16,6 @@ const console::ProgramInfo kInfo{
 }  // namespace
 
 int main(int argc, char** argv) {
-  return console::run_command_line(kInfo, argc, argv, {}, returnaddress::run_return_address_maker);
+  return kinroll::system::run_command_line(kInfo, argc, argv, {},
+                                           kinroll::returnaddress::run_return_address_maker);
 }

@@ -7,20 +7,20 @@
 #include "system/folder_lock.h"
 #include "system/line_input.h"
 
-namespace returnaddress {
+namespace kinroll::returnaddress {
 namespace {
 
-std::string ask(console::Console& console, int row, int column, std::string_view prompt) {
+std::string ask(system::Console& console, int row, int column, std::string_view prompt) {
   console.locate(row, column);
-  return console::input_line(console, prompt);
+  return system::input_line(console, prompt);
 }
 
 }  // namespace
 
-void run_return_address_maker(console::Console& console) {
-  console::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
+void run_return_address_maker(system::Console& console) {
+  common::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
   // Another one writing the address now: refused before anything is typed for nothing.
-  console::folder_lock::require("kinroll.fl2");
+  system::folder_lock::require("kinroll.fl2");
 
   std::string name_line = ask(console, 11, 9, "Enter Your Name ");
   std::string street_line = ask(console, 12, 4, "Enter Street Address ");
@@ -29,7 +29,7 @@ void run_return_address_maker(console::Console& console) {
   console.locate(15, 4);
   console.print_line("Printing File");
   console.present();
-  console::DataFile file = console::DataFile::open_for_output("kinroll.fl2");
+  system::DataFile file = system::DataFile::open_for_output("kinroll.fl2");
   file.write_text_line(name_line);
   file.write_text_line(street_line);
   file.write_text_line(city_line);
@@ -42,4 +42,4 @@ void run_return_address_maker(console::Console& console) {
   console.clear_screen();
 }
 
-}  // namespace returnaddress
+}  // namespace kinroll::returnaddress

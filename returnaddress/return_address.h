@@ -2,9 +2,9 @@
 
 #include "system/console.h"
 
-namespace returnaddress {
+namespace kinroll::returnaddress {
 
 // Asks for the user's own name and address and stores them in kinroll.fl2.
-void run_return_address_maker(console::Console& console);
+void run_return_address_maker(system::Console& console);
 
-}  // namespace returnaddress
+}  // namespace kinroll::returnaddress

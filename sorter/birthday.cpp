@@ -3,21 +3,21 @@
 #include "model/birth_date.h"
 #include "model/number.h"
 
-namespace sorter {
+namespace kinroll::sorter {
 
 float birthday_key(std::string_view birth_date) {
   if (birth_date.starts_with('?')) return 2000;
   if (birth_date.starts_with('N')) return 3000;
-  console::DateNumbers numbers = console::read_date_numbers(birth_date);
-  float key = console::to_single(numbers.month * 100.0);
-  return console::to_single(static_cast<double>(key) + numbers.day);
+  model::DateNumbers numbers = model::read_date_numbers(birth_date);
+  float key = model::to_single(numbers.month * 100.0);
+  return model::to_single(static_cast<double>(key) + numbers.day);
 }
 
 // The exchanges move each row's key and number, never its texts; the records
 // then move once each, to the places the numbers ended in. The row on its way
 // down is held aside while the rows it passes move up a place each: the same
 // exchanges, without writing it back at every step.
-void sort_by_birthday(console::RecordTable& table, const std::vector<float>& keys, int count) {
+void sort_by_birthday(common::RecordTable& table, const std::vector<float>& keys, int count) {
   struct Entry {
     float key;
     int row;
@@ -36,4 +36,4 @@ void sort_by_birthday(console::RecordTable& table, const std::vector<float>& key
   table.reorder(order);
 }
 
-}  // namespace sorter
+}  // namespace kinroll::sorter

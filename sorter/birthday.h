@@ -5,7 +5,7 @@
 
 #include "common/records.h"
 
-namespace sorter {
+namespace kinroll::sorter {
 
 // The birthday key: month x 100 + day for a date written month/day/year,
 // 2000 for a date left open ("?"), 3000 for "N", 0 for no number.
@@ -13,6 +13,6 @@ float birthday_key(std::string_view birth_date);
 
 // Orders rows 1..count by their keys (keys[row]), moving whole rows by
 // exchanges of neighbours; rows with equal keys keep their order.
-void sort_by_birthday(console::RecordTable& table, const std::vector<float>& keys, int count);
+void sort_by_birthday(common::RecordTable& table, const std::vector<float>& keys, int count);
 
-}  // namespace sorter
+}  // namespace kinroll::sorter

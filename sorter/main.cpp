@@ -3,7 +3,7 @@
 
 namespace {
 
-const console::ProgramInfo kInfo{
+const kinroll::system::ProgramInfo kInfo{
     "kinrank",
     "KINRANK ",
     "The record sorter: rewrites the record file in birthday order (month, then day,\n"
@@ -17,5 +17,5 @@ const console::ProgramInfo kInfo{
 }  // namespace
 
 int main(int argc, char** argv) {
-  return console::run_command_line(kInfo, argc, argv, {}, sorter::run_sorter);
+  return kinroll::system::run_command_line(kInfo, argc, argv, {}, kinroll::sorter::run_sorter);
 }

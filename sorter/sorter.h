@@ -2,9 +2,9 @@
 
 #include "system/console.h"
 
-namespace sorter {
+namespace kinroll::sorter {
 
 // Loads kinroll.fls, sorts it by birthday and writes it back, showing each phase.
-void run_sorter(console::Console& console);
+void run_sorter(system::Console& console);
 
-}  // namespace sorter
+}  // namespace kinroll::sorter

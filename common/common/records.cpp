@@ -8,27 +8,27 @@
 #include "model/item_reader.h"
 #include "system/data_file.h"
 
-namespace console {
+namespace kinroll::common {
 namespace {
 
 const StoredRecord kEmptyRow{};
 
 FieldText::Lies lies_as_own_line(std::string_view text) {
-  return field_is_quoted(text) ? FieldText::Lies::apart : FieldText::Lies::as_its_line;
+  return model::field_is_quoted(text) ? FieldText::Lies::apart : FieldText::Lies::as_its_line;
 }
 
 }  // namespace
 
 std::string_view RecordView::operator[](int field) const { return table_->text((*row_)[field]); }
 
-RecordView::operator ContactRecord() const {
-  ContactRecord record;
-  for (int field = 0; field < kFieldCount; ++field) record[field] = (*this)[field];
+RecordView::operator model::ContactRecord() const {
+  model::ContactRecord record;
+  for (int field = 0; field < model::kFieldCount; ++field) record[field] = (*this)[field];
   return record;
 }
 
-bool operator==(const RecordView& view, const ContactRecord& record) {
-  for (int field = 0; field < kFieldCount; ++field) {
+bool operator==(const RecordView& view, const model::ContactRecord& record) {
+  for (int field = 0; field < model::kFieldCount; ++field) {
     if (view[field] != record[field]) return false;
   }
   return true;
@@ -60,7 +60,7 @@ RecordTable& RecordTable::operator=(const RecordTable& other) {
 }
 
 const StoredRecord& RecordTable::stored(int number) const {
-  if (number < 0 || number > kCapacity) throw std::out_of_range("no such row");
+  if (number < 0 || number > model::kCapacity) throw std::out_of_range("no such row");
   if (static_cast<std::size_t>(number) >= rows_.size()) return kEmptyRow;
   return rows_[number];
 }
@@ -114,9 +114,9 @@ StoredRecord& RecordTable::append_stored() {
   return rows_[count_];
 }
 
-void RecordTable::append(const ContactRecord& record) {
+void RecordTable::append(const model::ContactRecord& record) {
   StoredRecord& row = append_stored();
-  for (int field = 0; field < kFieldCount; ++field) row[field] = own(record[field]);
+  for (int field = 0; field < model::kFieldCount; ++field) row[field] = own(record[field]);
 }
 
 void RecordTable::set_field(int row, int field, std::string_view text) {
@@ -134,13 +134,13 @@ void RecordTable::remove(int number) {
 }
 
 void RecordTable::make_rows(int rows) {
-  if (rows < 0 || rows > kCapacity) throw std::out_of_range("no such row");
+  if (rows < 0 || rows > model::kCapacity) throw std::out_of_range("no such row");
   auto wanted = static_cast<std::size_t>(rows) + 1;
   if (wanted > rows_.size()) rows_.resize(wanted);
 }
 
-void RecordTable::assign(const std::vector<ContactRecord>& records) {
-  if (records.size() > static_cast<std::size_t>(kCapacity)) {
+void RecordTable::assign(const std::vector<model::ContactRecord>& records) {
+  if (records.size() > static_cast<std::size_t>(model::kCapacity)) {
     throw std::logic_error("more records than the table holds");
   }
   for (int row = 1; row <= count_; ++row) rows_[row] = StoredRecord{};
@@ -149,7 +149,7 @@ void RecordTable::assign(const std::vector<ContactRecord>& records) {
   bytes_size_ = 0;
   owned_.clear();
   free_slots_.clear();
-  for (const ContactRecord& record : records) append(record);
+  for (const model::ContactRecord& record : records) append(record);
 }
 
 void RecordTable::reorder(const std::vector<int>& order) {
@@ -180,7 +180,7 @@ FieldText RecordTable::loaded_field(std::string_view text, std::string_view byte
   if (line_begins_at(start) && line_ends_at(after)) {
     lies = FieldText::Lies::as_its_line;
   } else if (start > begin && start[-1] == '"' && line_begins_at(start - 1) && after != end &&
-             after[0] == '"' && line_ends_at(after + 1) && field_is_quoted(text)) {
+             after[0] == '"' && line_ends_at(after + 1) && model::field_is_quoted(text)) {
     lies = FieldText::Lies::as_quoted_line;
   }
   return FieldText::loaded(static_cast<std::uint32_t>(start - begin),
@@ -192,7 +192,7 @@ void RecordTable::keep_bytes(std::unique_ptr<char[]> bytes, std::size_t size) {
   bytes_size_ = size;
 }
 
-void RecordFileBytes::feed(ByteSink& sink) const {
+void RecordFileBytes::feed(model::ByteSink& sink) const {
   int count = table_.count();
   std::string count_line = " " + std::to_string(count) + " \r\n";
   sink.put(count_line);
@@ -216,7 +216,7 @@ void RecordFileBytes::feed(ByteSink& sink) const {
       }
       flush();
       std::string_view text = table_.text(field);
-      bool quoted = field_is_quoted(text);
+      bool quoted = model::field_is_quoted(text);
       if (quoted) sink.put("\"");
       sink.put(text);
       sink.put(quoted ? "\"\r\n" : "\r\n");
@@ -229,7 +229,7 @@ namespace {
 
 // The words for the shell where a Ctrl-Z (typed into a field by an old
 // program) hides the rest of the file from every read; empty where none does.
-std::string hidden_text_note(const DataFile& file, const std::string& file_name) {
+std::string hidden_text_note(const system::DataFile& file, const std::string& file_name) {
   std::size_t line = file.hiding_end_mark_line();
   if (line == 0) return "";
   return file_name + ": a Ctrl-Z in line " + std::to_string(line) +
@@ -239,10 +239,11 @@ std::string hidden_text_note(const DataFile& file, const std::string& file_name)
 }  // namespace
 
 RecordTable read_record_file(const std::string& file_name, std::source_location location) {
-  DataFile file = DataFile::open_for_input(file_name, location);
+  system::DataFile file = system::DataFile::open_for_input(file_name, location);
   std::optional<double> count = file.read_count_item(location);
-  if (count && *count > kCapacity) fail("Too many records", location);
-  if (!count || *count < 0 || *count != std::floor(*count)) fail("Bad record count", location);
+  if (count && *count > model::kCapacity) model::fail("Too many records", location);
+  if (!count || *count < 0 || *count != std::floor(*count))
+    model::fail("Bad record count", location);
   RecordTable table;
   table.make_rows(static_cast<int>(*count));
   std::string_view bytes = file.input_bytes();
@@ -253,7 +254,7 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
         field = table.loaded_field(file.read_text_view(scratch, location), bytes);
       }
     }
-  } catch (Failure& failure) {
+  } catch (model::Failure& failure) {
     if (failure.message == "Input past end of file") {
       failure.detail = hidden_text_note(file, file_name);
     }
@@ -262,8 +263,8 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
   // A record added by hand without raising the count would be lost at the
   // next save, and so would the text after a Ctrl-Z.
   if (!file.only_padding_left()) {
-    if (!file.left_past_end_mark()) fail("Bad record count", location);
-    fail("Input past end of file", location, hidden_text_note(file, file_name));
+    if (!file.left_past_end_mark()) model::fail("Bad record count", location);
+    model::fail("Input past end of file", location, hidden_text_note(file, file_name));
   }
   table.keep_bytes(file.take_input_bytes(), bytes.size());
   file.close_file(location);
@@ -272,8 +273,8 @@ RecordTable read_record_file(const std::string& file_name, std::source_location 
 
 void write_records(const RecordTable& table, const std::string& file_name,
                    std::source_location location) {
-  DataFile file = DataFile::open_for_output(file_name, location);
+  system::DataFile file = system::DataFile::open_for_output(file_name, location);
   file.close_file(RecordFileBytes(table), location);
 }
 
-}  // namespace console
+}  // namespace kinroll::common

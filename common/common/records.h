@@ -12,10 +12,10 @@
 #include "model/byte_stream.h"
 #include "model/record.h"
 
-namespace console {
+namespace kinroll::common {
 
 // The five fields of a row of the record table, as it holds them.
-using StoredRecord = std::array<FieldText, kFieldCount>;
+using StoredRecord = std::array<FieldText, model::kFieldCount>;
 
 class RecordTable;
 
@@ -25,8 +25,8 @@ class RecordView {
   RecordView(const RecordTable& table, const StoredRecord& row) : table_(&table), row_(&row) {}
   std::string_view operator[](int field) const;
   // A copy of the row, for what keeps or changes a record.
-  operator ContactRecord() const;
-  friend bool operator==(const RecordView& view, const ContactRecord& record);
+  operator model::ContactRecord() const;
+  friend bool operator==(const RecordView& view, const model::ContactRecord& record);
 
  private:
   const RecordTable* table_;
@@ -46,7 +46,7 @@ class RecordTable {
   RecordTable& operator=(RecordTable&&) noexcept = default;
 
   int count() const { return count_; }
-  bool full() const { return count_ == kCapacity; }
+  bool full() const { return count_ == model::kCapacity; }
   // Rows 0-1111; out of that range throws std::out_of_range.
   RecordView row(int number) const { return RecordView(*this, stored(number)); }
   const StoredRecord& stored(int number) const;
@@ -56,13 +56,13 @@ class RecordTable {
   std::string_view line(const FieldText& field) const;
 
   // Puts a record into the row after the last one. The table must not be full.
-  void append(const ContactRecord& record);
+  void append(const model::ContactRecord& record);
   // Gives a field of a counted row a new text.
   void set_field(int row, int field, std::string_view text);
   // Removes a row; the rows after it move up and the former last row is emptied.
   void remove(int number);
   // Loads rows 1..count, replacing what the table held.
-  void assign(const std::vector<ContactRecord>& records);
+  void assign(const std::vector<model::ContactRecord>& records);
   // Puts the rows 1..count in a new order: `order[k]` is the row that becomes row k + 1.
   void reorder(const std::vector<int>& order);
   // Makes the empty rows up to `rows` in one go (a file whose count is known
@@ -83,7 +83,7 @@ class RecordTable {
   // highest one used are made (and touch memory): a start with few records
   // costs no more than those.
   void make_room() {
-    rows_.reserve(kCapacity + 1);
+    rows_.reserve(model::kCapacity + 1);
     rows_.resize(1);
   }
   StoredRecord& counted(int number);
@@ -104,10 +104,10 @@ class RecordTable {
 // per record, each field between double quotes where the reading rule would
 // not give it back otherwise. Fed as runs of the loaded bytes where the
 // fields are unchanged, and the new fields' lines between them.
-class RecordFileBytes final : public ByteSource {
+class RecordFileBytes final : public model::ByteSource {
  public:
   explicit RecordFileBytes(const RecordTable& table) : table_(table) {}
-  void feed(ByteSink& sink) const override;
+  void feed(model::ByteSink& sink) const override;
 
  private:
   const RecordTable& table_;
@@ -123,4 +123,4 @@ RecordTable read_record_file(const std::string& file_name,
 void write_records(const RecordTable& table, const std::string& file_name,
                    std::source_location location = std::source_location::current());
 
-}  // namespace console
+}  // namespace kinroll::common

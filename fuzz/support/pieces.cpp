@@ -13,12 +13,12 @@ std::string_view Pieces::piece(std::size_t most) {
   return rest.substr(0, length);
 }
 
-void check_screen(const console::Screen& screen) {
-  bool fine =
-      screen.row() >= 1 && screen.row() <= console::kRows && screen.column() >= 1 &&
-      screen.column() <= console::kPendingWrap && screen.foreground() >= 0 &&
-      screen.foreground() <= 31 && screen.background() >= 0 && screen.background() <= 15 &&
-      screen.attribute() == console::make_attribute(screen.foreground(), screen.background());
+void check_screen(const kinroll::model::Screen& screen) {
+  bool fine = screen.row() >= 1 && screen.row() <= kinroll::model::kRows && screen.column() >= 1 &&
+              screen.column() <= kinroll::model::kPendingWrap && screen.foreground() >= 0 &&
+              screen.foreground() <= 31 && screen.background() >= 0 && screen.background() <= 15 &&
+              screen.attribute() ==
+                  kinroll::model::make_attribute(screen.foreground(), screen.background());
   if (!fine) {
     std::fprintf(stderr, "screen out of range: row %d column %d colours %d/%d attribute %d\n",
                  screen.row(), screen.column(), screen.foreground(), screen.background(),

@@ -26,6 +26,6 @@ class Pieces {
 };
 
 // Aborts when the screen breaks an invariant of its own.
-void check_screen(const console::Screen& screen);
+void check_screen(const kinroll::model::Screen& screen);
 
 }  // namespace fuzzing

@@ -1,6 +1,6 @@
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr char upper_case(char c) {
@@ -33,4 +33,4 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 
 // Digits, letters and case by ASCII alone: a byte above 127 is a letter of
 // some code page, which the C library would judge by the locale.
-namespace console {
+namespace kinroll::model {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,4 +29,4 @@ std::string ascii_lowercase(std::string_view text);
 // Whether the texts are the same but for the case of their ASCII letters.
 bool same_ignoring_case(std::string_view a, std::string_view b);
 
-}  // namespace console
+}  // namespace kinroll::model

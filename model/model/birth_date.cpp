@@ -9,7 +9,7 @@
 #include "model/failure.h"
 #include "model/number.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Up to two characters from a position counted from 1; fewer where the text ends.
@@ -124,4 +124,4 @@ CalendarDate next_birthday(const BirthDate& birth_date, const CalendarDate& from
   return date;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 #include <source_location>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // The two numbers a birth date's text is read as: the number at its start is
 // the month, and the day is the number in the two characters after the
@@ -60,4 +60,4 @@ CalendarDate birthday_in(int year, int month, int day);
 // The first day from `from` on that the birthday falls on.
 CalendarDate next_birthday(const BirthDate& birth_date, const CalendarDate& from);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // Takes a content piece by piece; a piece lasts only for the call.
 class ByteSink {
@@ -65,4 +65,4 @@ class WindowSink final : public ByteSink {
   std::size_t position_ = 0;
 };
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -3,7 +3,7 @@
 #include "model/ascii.h"
 #include "model/utf8.h"
 
-namespace console {
+namespace kinroll::model {
 
 std::optional<std::u32string> decode_utf8(std::string_view bytes) {
   std::u32string text;
@@ -32,4 +32,4 @@ std::string encode_utf8(std::u32string_view text) {
   return bytes;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Text in the character sets that contact files arrive in, as Unicode.
-namespace console {
+namespace kinroll::model {
 
 // Bytes in a character set named as MIME names it (WINDOWS-1251, KOI8-R,
 // Shift_JIS, ...) as Unicode: the system's converter in the programs, a fake
@@ -32,4 +32,4 @@ bool is_ascii_name(std::string_view charset);
 
 std::string encode_utf8(std::u32string_view text);
 
-}  // namespace console
+}  // namespace kinroll::model

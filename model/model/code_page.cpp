@@ -8,7 +8,7 @@
 #include "model/code_page_tables.h"
 #include "model/utf8.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Codes 0-31 as the PC shows them; code 0 is a blank.
@@ -126,4 +126,18 @@ std::string bytes_to_utf8(const CodePage& page, std::string_view bytes) {
   return out;
 }
 
-}  // namespace console
+std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    Utf8Step step = read_utf8(utf8, at);
+    if (step.status != Utf8Step::Status::character) return std::nullopt;
+    std::optional<unsigned char> code = page.from_unicode(step.character);
+    if (!code) return std::nullopt;
+    out.push_back(static_cast<char>(*code));
+    at += step.length;
+  }
+  return out;
+}
+
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace console {
+namespace kinroll::model {
 
 // The character set that gives each byte of the screen, the keyboard and the
 // files its glyph. Codes 32-126 are ASCII and codes 0-31 and 127 show the PC
@@ -60,4 +60,8 @@ const CodePage* code_page_named(std::string_view value);
 // The text of a file's bytes as UTF-8, each byte as its glyph (a tab is ○).
 std::string bytes_to_utf8(const CodePage& page, std::string_view bytes);
 
-}  // namespace console
+// The bytes of a UTF-8 text in the page; none when it holds a character the
+// page lacks or is not valid UTF-8.
+std::optional<std::string> utf8_to_bytes(const CodePage& page, std::string_view utf8);
+
+}  // namespace kinroll::model

@@ -2,7 +2,7 @@
 #include "model/code_page_tables.h"
 
 // clang-format off
-namespace console {
+namespace kinroll::model {
 
 // Code page 437, the PC character set (United States): codes 128-255.
 const UpperHalf kUpperHalf437 = {{
@@ -124,4 +124,4 @@ const UpperHalf kUpperHalf866 = {{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 }};
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace console {
+namespace kinroll::model {
 
 // The characters of codes 128-255 of one code page, as Python's codecs decode them.
 using UpperHalf = std::array<char32_t, 128>;
@@ -14,4 +14,4 @@ extern const UpperHalf kUpperHalf858;
 extern const UpperHalf kUpperHalf865;
 extern const UpperHalf kUpperHalf866;
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace console {
+namespace kinroll::model {
 
 // The colours of the PC text palette that the programs use.
 inline constexpr int kBlack = 0;
@@ -9,4 +9,4 @@ inline constexpr int kLightCyan = 11;
 inline constexpr int kBrightWhite = 15;
 inline constexpr int kBlinkingWhite = 31;
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 
 #include "model/composition_table.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 char32_t composition_of(char32_t base, char32_t mark) {
@@ -34,4 +34,4 @@ std::u32string composed(std::u32string_view text) {
   return result;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

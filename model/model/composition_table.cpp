@@ -2,7 +2,7 @@
 #include "model/composition_table.h"
 
 // clang-format off
-namespace console {
+namespace kinroll::model {
 
 namespace {
 
@@ -839,4 +839,4 @@ constexpr Composition kTable[] = {
 
 const std::span<const Composition> kCompositions(kTable);
 
-}  // namespace console
+}  // namespace kinroll::model

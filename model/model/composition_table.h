@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace console {
+namespace kinroll::model {
 
 // A letter and a combining mark, and the character they make together.
 struct Composition {
@@ -15,4 +15,4 @@ struct Composition {
 // scripts/generate-compositions.
 extern const std::span<const Composition> kCompositions;
 
-}  // namespace console
+}  // namespace kinroll::model

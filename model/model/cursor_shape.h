@@ -1,6 +1,6 @@
 #pragma once
 
-namespace console {
+namespace kinroll::model {
 
 // The cursor as the terminal shows it; the two visible shapes are the
 // DECSCUSR styles the renderer sends.
@@ -10,4 +10,4 @@ enum class CursorShape {
   block,      // insert mode of the line editor (steady block, style 2)
 };
 
-}  // namespace console
+}  // namespace kinroll::model

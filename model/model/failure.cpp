@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // A stable number for a source file: its base name hashed (FNV-1a) and folded
@@ -46,4 +46,4 @@ std::string failure_report(std::string_view message, std::string_view module_nam
   return report;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // A failing operation: its message and the call site that asked for it.
 struct Failure {
@@ -35,4 +35,4 @@ std::string format_location(const std::source_location& location);
 std::string failure_report(std::string_view message, std::string_view module_name,
                            const std::source_location& location);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -1,6 +1,6 @@
 #include "model/icalendar.h"
 
-namespace console::icalendar {
+namespace kinroll::model::icalendar {
 namespace {
 
 constexpr std::size_t kLineOctets = 75;
@@ -43,4 +43,4 @@ void append_content_line(std::string& out, std::string_view line) {
   out += "\r\n";
 }
 
-}  // namespace console::icalendar
+}  // namespace kinroll::model::icalendar

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The text rules of iCalendar files: escaped values and folded content lines.
-namespace console::icalendar {
+namespace kinroll::model::icalendar {
 
 // A TEXT value: backslash, semicolon and comma escaped by a backslash, a line
 // end (CR LF, CR or LF) written as \n.
@@ -15,4 +15,4 @@ std::string escape_text(std::string_view utf8);
 // inside a UTF-8 character.
 void append_content_line(std::string& out, std::string_view line);
 
-}  // namespace console::icalendar
+}  // namespace kinroll::model::icalendar

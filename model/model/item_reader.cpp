@@ -8,7 +8,7 @@
 #include "model/failure.h"
 #include "model/number.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr char kCtrlZ = 26;
@@ -233,4 +233,4 @@ std::string field_line(std::string_view text) {
   return line;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // What an old editor may leave after the last line of a file: line ends,
 // blanks, tabs, NULs and Ctrl-Z bytes.
@@ -94,4 +94,4 @@ bool field_is_quoted(std::string_view text);
 // fails with "Overflow".
 double number_value(std::string_view text, std::source_location location);
 
-}  // namespace console
+}  // namespace kinroll::model

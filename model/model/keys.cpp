@@ -6,7 +6,7 @@
 #include "model/code_page.h"
 #include "model/utf8.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -315,4 +315,4 @@ void KeyDecoder::flush(std::vector<KeyEvent>& out) {
   runaway_ = 0;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 
 #include "model/code_page.h"
 
-namespace console {
+namespace kinroll::model {
 
 // A key as read_key returns it: one character with its code, or two
 // characters, code 0 and the PC keyboard's extended (scan) code.
@@ -105,4 +105,4 @@ class KeyDecoder {
   unsigned char runaway_ = 0;
 };
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr std::size_t kTabWidth = 8;
@@ -261,4 +261,4 @@ void LineEditor::show_cursor() {
   screen_.place_cursor(std::clamp(row_of(position_), 1, kRows), column_of(position_));
 }
 
-}  // namespace console
+}  // namespace kinroll::model

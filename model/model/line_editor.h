@@ -14,7 +14,7 @@
 #include "model/keys.h"
 #include "model/screen.h"
 
-namespace console {
+namespace kinroll::model {
 
 inline constexpr std::size_t kLineLimit = 255;
 
@@ -107,4 +107,4 @@ class LineEditor {
   std::uint64_t start_scrolls_;
 };
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -9,7 +9,7 @@
 #include "model/media_size.h"
 #include "model/true_type.h"
 
-namespace console {
+namespace kinroll::model {
 
 // The lines of a printer byte stream (bytes of the code page, CR LF line
 // ends), each code as the glyph the screen shows for it.
@@ -36,4 +36,10 @@ std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string
                                                 const TrueTypeFont& font, MediumSize medium,
                                                 int turn = 0);
 
-}  // namespace console
+// The same for several documents in one file, each on a page of its own;
+// none when one of them fits on no page.
+std::optional<std::string> line_printer_batch_pdf(
+    const std::vector<std::vector<std::u32string>>& documents, const TrueTypeFont& font,
+    MediumSize medium, int turn = 0);
+
+}  // namespace kinroll::model

@@ -11,7 +11,7 @@
 
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr double kPointsPerInch = 72;
@@ -190,9 +190,11 @@ std::optional<MediumSize> medium_size(std::string_view name) {
   return std::nullopt;
 }
 
+bool letter_paper(const PaperSettings& settings) { return letter_world(settings); }
+
 std::string envelope_medium(const PaperSettings& settings) {
   if (!settings.envelope.empty()) return settings.envelope;
   return letter_world(settings) ? "na_number-10_4.125x9.5in" : "iso_dl_110x220mm";
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 
 // A medium as it is fed, in points (1/72 inch): the width is its short edge.
 struct MediumSize {
@@ -36,8 +36,12 @@ struct PaperSettings {
   std::string system;    // the first word of /etc/papersize
 };
 
+// Whether the paper is letter: the paper named, else the country of the
+// locale, else the system's paper.
+bool letter_paper(const PaperSettings& settings);
+
 // The media name of the envelope: the one KINROLL_ENVELOPE names, else US
 // No. 10 where the paper is letter, else DL.
 std::string envelope_medium(const PaperSettings& settings);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Each group: the characters that come down to one plain text.
@@ -129,4 +129,4 @@ std::string_view nearest_letters(char32_t character) {
   return found->second;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // The plain letters nearest to a character a code page may lack: the letter
 // without its accent or stroke (ø -> o, Ł -> L, ș -> s), two letters for a
@@ -10,4 +10,4 @@ namespace console {
 // spaces (’ -> ', – -> -, … -> ...). Empty when there is no such letter.
 std::string_view nearest_letters(char32_t character);
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -8,7 +8,7 @@
 #include "model/ascii.h"
 #include "model/failure.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Reads characters of a decimal number, skipping the blanks, tabs, CR and LF
@@ -151,4 +151,4 @@ double text_to_number(std::string_view text, std::source_location location) {
   return read_decimal(text, location);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

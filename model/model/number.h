@@ -4,7 +4,7 @@
 #include <source_location>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // The number at the start of the text, 0 when it does not begin with one.
 // Fails with "Overflow" when that number lies beyond double precision.
@@ -23,4 +23,4 @@ inline float to_single(double value) {
   return static_cast<float>(value);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace console {
+namespace kinroll::model {
 
 std::optional<double> characters_per_inch_for(std::size_t columns, double width) {
   for (double pitch : kCharactersPerInch) {
@@ -37,4 +37,4 @@ std::vector<std::size_t> lines_kept(const std::vector<bool>& empty, std::size_t 
   return kept;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 
 // The pitches a line printer sets text at, widest and tallest first: pica,
 // elite, and the condensed modes; 6 and 8 lines per inch.
@@ -30,4 +30,4 @@ double lines_per_inch_for(std::size_t rows, double height, double em_height);
 // another empty line go first (from the top), then the lines at the bottom.
 std::vector<std::size_t> lines_kept(const std::vector<bool>& empty, std::size_t room);
 
-}  // namespace console
+}  // namespace kinroll::model

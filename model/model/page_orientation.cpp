@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace console {
+namespace kinroll::model {
 
 std::optional<int> envelope_turn(std::string_view setting) {
   if (setting.empty()) return kDefaultEnvelopeTurn;
@@ -27,4 +27,4 @@ PagePlacement envelope_placement(MediumSize medium, int turn) {
   }
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 
 #include "model/media_size.h"
 
-namespace console {
+namespace kinroll::model {
 
 // An envelope on the page as the printer gets it. The envelope is drawn as
 // one reads it (long edge across, origin at the bottom left); the matrix
@@ -28,4 +28,4 @@ std::optional<int> envelope_turn(std::string_view setting);
 // (the flap left, then right), landscape at 90 (upright) and 270 (upside down).
 PagePlacement envelope_placement(MediumSize medium, int turn);
 
-}  // namespace console
+}  // namespace kinroll::model

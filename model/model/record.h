@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // The five fields of a contact record, in their order in the file, in the
 // table and on the screen.
@@ -27,4 +27,4 @@ inline constexpr int kCapacity = 1111;
 // Bytes of the code page, one text per field.
 using ContactRecord = std::array<std::string, kFieldCount>;
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -6,7 +6,7 @@
 
 #include "model/code_page.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr Cell kErased{kBlank, kStartAttribute};
@@ -313,4 +313,4 @@ Frame render_frame(const std::optional<Display>& shown, const Screen& screen, Cu
   return frame;
 }
 
-}  // namespace console
+}  // namespace kinroll::model

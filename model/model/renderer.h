@@ -7,7 +7,7 @@
 #include "model/cursor_shape.h"
 #include "model/screen.h"
 
-namespace console {
+namespace kinroll::model {
 
 struct TerminalSize {
   int rows = kRows;
@@ -69,4 +69,4 @@ inline bool shows_notice(TerminalSize size) {
 inline constexpr std::string_view kSizeNotice =
     "Please make the terminal at least 80 columns wide and 24 rows high.";
 
-}  // namespace console
+}  // namespace kinroll::model

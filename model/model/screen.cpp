@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 constexpr int kTabWidth = 8;
@@ -195,4 +195,4 @@ void Screen::draw_function_key_line() {
   }
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
@@ -109,4 +109,4 @@ class Screen {
   int bells_ = 0;
 };
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -84,4 +84,4 @@ std::string queue_name(std::string_view listing) {
   return uri.substr(uri.rfind('/') + 1);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 
 // The value of one option in lpoptions' listing: name=value pairs apart by
 // blanks, a value with blanks in quotes, a backslash taking the next character.
@@ -21,4 +21,4 @@ std::vector<std::string> class_members(std::string_view listing);
 // The queue's name, the last part of its printer-uri-supported.
 std::string queue_name(std::string_view listing);
 
-}  // namespace console
+}  // namespace kinroll::model

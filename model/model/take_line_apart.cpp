@@ -1,6 +1,6 @@
 #include "model/take_line_apart.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -29,4 +29,4 @@ std::optional<std::string> take_line_apart(std::string_view line) {
   return std::string(item);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // Takes a typed line apart as one input item; nullopt when it is invalid
 // (a comma, or something after a closing quote).
 std::optional<std::string> take_line_apart(std::string_view line);
 
-}  // namespace console
+}  // namespace kinroll::model

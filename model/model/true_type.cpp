@@ -2,7 +2,7 @@
 
 #include "model/ascii.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Big-endian fields of the font file; every read is checked against its end.
@@ -172,4 +172,4 @@ int TrueTypeFont::scaled(int units) const {
   return static_cast<int>(units < 0 ? -rounded : rounded);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

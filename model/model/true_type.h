@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // What a PDF needs of a TrueType font file to embed it whole and show text
 // in it: its metrics and the glyph of each Unicode character.
@@ -47,4 +47,4 @@ class TrueTypeFont {
   std::size_t character_map_ = 0;  // offset of the format 4 subtable in bytes_
 };
 
-}  // namespace console
+}  // namespace kinroll::model

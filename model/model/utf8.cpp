@@ -1,6 +1,6 @@
 #include "model/utf8.h"
 
-namespace console {
+namespace kinroll::model {
 
 void append_utf8(std::string& out, char32_t character) {
   bool surrogate = character >= 0xD800 && character <= 0xDFFF;
@@ -50,4 +50,4 @@ Utf8Step read_utf8(std::string_view bytes, std::size_t at) {
   return {Utf8Step::Status::character, length, character};
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace kinroll::model {
 
 // Appends the UTF-8 form of a Unicode character; a surrogate or a value beyond
 // Unicode becomes the replacement character.
@@ -31,4 +31,4 @@ inline bool is_control_character(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
 }
 
-}  // namespace console
+}  // namespace kinroll::model

@@ -14,7 +14,7 @@
 
 // vCard, the contact format of phones and mail programs: a reader of versions
 // 2.1, 3.0 and 4.0 that gives the five fields of a record, and a writer of 3.0.
-namespace console::vcard {
+namespace kinroll::model::vcard {
 
 using Fields = ContactRecord;
 
@@ -90,4 +90,4 @@ std::string bday_value(const Birthday& birthday);
 // The NOTE that carries a birth date that is no date, or not in its usual form.
 inline constexpr std::string_view kBirthDateNote = "Birth date: ";
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

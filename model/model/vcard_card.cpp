@@ -8,7 +8,7 @@
 #include "model/nearest_letter.h"
 #include "model/utf8.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 // A field's text before it goes into the code page: its line breaks are still
@@ -358,4 +358,4 @@ void make_card(const CardText& text, const CodePage& code_page, const CharsetDec
   CardBuilder(text, code_page, decoder).build(card);
 }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

@@ -11,7 +11,7 @@
 
 // The inside of the vCard reader: a card's properties as written, and the
 // record they make.
-namespace console::vcard {
+namespace kinroll::model::vcard {
 
 struct Parameter {
   std::string name;  // upper case
@@ -83,4 +83,4 @@ class ValueDecoder {
 void make_card(const CardText& text, const CodePage& code_page, const CharsetDecoder& decoder,
                Card& card);
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

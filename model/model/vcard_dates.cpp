@@ -4,7 +4,7 @@
 #include "model/vcard.h"
 #include "model/vcard_card.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 // Reads 'least' to 'most' digits at the position; advances past them.
@@ -84,4 +84,4 @@ std::string bday_value(const Birthday& birthday) {
   return text;
 }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

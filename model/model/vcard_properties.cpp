@@ -5,7 +5,7 @@
 #include "model/composition.h"
 #include "model/vcard_card.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 // Splits at the separator where it is outside double quotes.
@@ -290,4 +290,4 @@ void ValueDecoder::note(std::string text) {
   if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(text);
 }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

@@ -5,7 +5,7 @@
 #include "model/vcard.h"
 #include "model/vcard_card.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 // Of each property the reader uses, a card keeps this many; more are ignored.
@@ -192,8 +192,8 @@ struct Reader::State {
   // The first bytes, which tell the text's set by its byte-order mark.
   bool start(bool final) {
     at_start = false;
-    std::string first = std::move(physical);
-    physical.clear();
+    std::string first;
+    first.swap(physical);
     std::string_view rest = first;
     for (const Mark& mark : kMarks) {
       if (!rest.starts_with(mark.bytes)) continue;
@@ -269,4 +269,4 @@ bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
 const std::string& Reader::error() const { return state_->error; }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

@@ -1,11 +1,9 @@
-#include <cstdint>
-#include <cstdio>
-
 #include "model/ascii.h"
 #include "model/icalendar.h"
+#include "model/stable_uid.h"
 #include "model/vcard.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
 using icalendar::append_content_line;
@@ -114,28 +112,12 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
   return birthday;
 }
 
-// FNV-1a, as the birthday calendar's UIDs: short, and stable from one
-// version to the next.
-std::uint64_t fingerprint(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211u;
-  }
-  return hash;
-}
-
 }  // namespace
 
 std::string contact_uid(const Fields& fields, int occurrence) {
   std::string identity;
   for (const std::string& field : fields) identity += field + '\0';
-  char text[40];
-  std::snprintf(text, sizeof text, "kinroll-contact-%016llx",
-                static_cast<unsigned long long>(fingerprint(identity)));
-  std::string uid = text;
-  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
-  return uid;
+  return stable_uid("contact", identity, occurrence);
 }
 
 std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
@@ -172,4 +154,4 @@ std::string write_vcard(const Fields& fields, const CodePage& code_page, const C
   return out;
 }
 
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // A name of letters, digits and the punctuation of MIME names only: iconv
@@ -39,7 +39,7 @@ class Converter {
     std::size_t in_left = bytes.size();
     while (in_left > 0) {
       if (step(&in, &in_left, text) != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-      text.push_back(kUnreadable);
+      text.push_back(model::kUnreadable);
       // EILSEQ: this byte begins no character; EINVAL: the text ends inside one.
       std::size_t skipped = errno == EILSEQ ? 1 : in_left;
       in += skipped;
@@ -80,4 +80,4 @@ std::optional<std::u32string> IconvDecoder::decode(std::string_view bytes,
   return converter.convert(bytes);
 }
 
-}  // namespace console
+}  // namespace kinroll::system

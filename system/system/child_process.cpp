@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // Our environment, with the child's messages in the untranslated form that
@@ -161,7 +161,7 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
   for (;;) {
     if (int number = signals.noted()) {
       end_child(pid, pidfd.get());
-      throw Terminated{number};
+      throw model::Terminated{number};
     }
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -304,4 +304,4 @@ std::optional<std::string> find_on_path(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace console
+}  // namespace kinroll::system

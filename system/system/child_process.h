@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 
 // How a program run to its end went.
 struct ChildResult {
@@ -39,4 +39,4 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
 // live) is never searched.
 std::optional<std::string> find_on_path(std::string_view name);
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -9,7 +9,7 @@
 #include "system/first_file.h"
 #include "system/terminal.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 const Command kHelp{"--help", Command::Argument::none, "", "show this help and end", {}};
@@ -33,7 +33,7 @@ ProgramBody naming_missing_file(const ProgramInfo& info, const ProgramBody& body
   return [&info, &body](Console& console) {
     try {
       body(console);
-    } catch (Failure& failure) {
+    } catch (model::Failure& failure) {
       if (failure.message == "File not found" && failure.detail.empty()) {
         failure.detail = first_file::missing_line(info.name, std::string(info.record_file));
       }
@@ -46,24 +46,37 @@ std::string command_form(const Command& command) {
   std::string form(command.name);
   if (command.argument == Command::Argument::optional) {
     form += " [" + std::string(command.argument_name) + "]";
-  } else if (command.argument == Command::Argument::required) {
+  } else if (command.argument != Command::Argument::none) {
     form += " " + std::string(command.argument_name);
   }
   return form;
 }
 
-// Lines of "  name  text" with the texts in one column.
+// Lines of "  name  text" with the texts in one column, a text's own lines
+// too; a name too long for the column has its text on the next line.
 void add_section(std::string& out, std::string_view title, const std::vector<HelpEntry>& entries) {
+  // Wider than the forms of a file or number argument ("--upcoming [DAYS]").
+  constexpr std::size_t kWidest = 18;
   if (entries.empty()) return;
   std::size_t width = 0;
-  for (const HelpEntry& entry : entries) width = std::max(width, entry.name.size());
+  for (const HelpEntry& entry : entries) {
+    if (entry.name.size() <= kWidest) width = std::max(width, entry.name.size());
+  }
   out += title;
   out += '\n';
   for (const HelpEntry& entry : entries) {
     out += "  ";
     out += entry.name;
-    out.append(width - entry.name.size() + 2, ' ');
-    out += entry.text;
+    if (entry.name.size() > kWidest) {
+      out += '\n';
+      out.append(width + 4, ' ');
+    } else {
+      out.append(width - entry.name.size() + 2, ' ');
+    }
+    for (char c : entry.text) {
+      out += c;
+      if (c == '\n') out.append(width + 4, ' ');
+    }
     out += '\n';
   }
 }
@@ -81,6 +94,7 @@ int refuse(const ProgramInfo& info, std::string_view problem) {
 struct Parsed {
   const Command* command = nullptr;
   std::optional<std::string> argument;
+  std::vector<std::string> options;
   std::string problem;  // set when the arguments name no command rightly
 };
 
@@ -98,6 +112,11 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
   }
   const Command& command = **found;
   std::size_t used = 1;
+  if (command.argument == Command::Argument::options && name.size() == word.size()) {
+    parsed.options.assign(arguments.begin() + 1, arguments.end());
+    parsed.command = &command;
+    return parsed;
+  }
   if (name.size() < word.size()) {
     parsed.argument = std::string(word.substr(name.size() + 1));
   } else if (command.argument != Command::Argument::none && arguments.size() > 1 &&
@@ -106,7 +125,8 @@ Parsed parse(std::span<const char* const> arguments, const std::vector<const Com
     parsed.argument = arguments[1];
     used = 2;
   }
-  if (parsed.argument && command.argument == Command::Argument::none) {
+  if (parsed.argument && (command.argument == Command::Argument::none ||
+                          command.argument == Command::Argument::options)) {
     parsed.problem = std::string(command.name) + " takes no value";
   } else if (!parsed.argument && command.argument == Command::Argument::required) {
     parsed.problem = std::string(command.name) + " needs " + std::string(command.argument_name);
@@ -160,6 +180,7 @@ std::string help_text(const ProgramInfo& info, const std::vector<Command>& comma
   std::vector<HelpEntry> options;
   for (std::size_t i = 0; i < all.size(); ++i) options.push_back({forms[i], all[i]->help});
   add_section(out, "Options:", options);
+  for (const HelpSection& section : info.sections) add_section(out, section.title, section.entries);
   std::vector<HelpEntry> environment{
       {"KINROLL_CODEPAGE", "437 (the default), 850, 852, 858, 865 or 866: the letters"},
       {"TERM", "the terminal type; it must move the cursor by ANSI sequences"},
@@ -175,7 +196,7 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
                      const std::vector<Command>& commands, const ProgramBody& interactive) {
   std::string problem;
   if (arguments.empty()) {
-    const CodePage* page = code_page_from_environment(problem);
+    const model::CodePage* page = code_page_from_environment(problem);
     if (!page) return refuse(info, problem);
     // Checked before the terminal is touched; keys from a pipe need no cursor.
     if (process_has_terminal() &&
@@ -199,9 +220,10 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
   if (parsed.command == &kInit) {
     return first_file::make_empty(info.name, info.module_name, std::string(info.record_file));
   }
-  const CodePage* page = code_page_from_environment(problem);
+  const model::CodePage* page = code_page_from_environment(problem);
   if (!page) return refuse(info, problem);
-  return parsed.command->run(Invocation{std::move(parsed.argument), *page});
+  return parsed.command->run(
+      Invocation{std::move(parsed.argument), std::move(parsed.options), *page});
 }
 
 int run_command_line(const ProgramInfo& info, int argc, char** argv,
@@ -211,4 +233,4 @@ int run_command_line(const ProgramInfo& info, int argc, char** argv,
   return run_command_line(info, arguments, commands, interactive);
 }
 
-}  // namespace console
+}  // namespace kinroll::system

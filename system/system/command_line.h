@@ -10,12 +10,18 @@
 #include "model/code_page.h"
 #include "system/program.h"
 
-namespace console {
+namespace kinroll::system {
 
 // One line of a --help section: a name and what it is.
 struct HelpEntry {
   std::string_view name;
   std::string_view text;
+};
+
+// A part of --help of its own: its title and lines.
+struct HelpSection {
+  std::string_view title;
+  std::vector<HelpEntry> entries;
 };
 
 // What a program says of itself in --help, --version and the usage line.
@@ -30,23 +36,26 @@ struct ProgramInfo {
   // The record file it cannot start without, or empty: `--init` makes it, and
   // a run that finds it missing names it on stderr at the end.
   std::string_view record_file = {};
+  std::vector<HelpSection> sections = {};  // after the options: what some commands take
 };
 
 // What a command is run with.
 struct Invocation {
   std::optional<std::string> argument;
-  const CodePage& code_page;  // the one KINROLL_CODEPAGE names
+  std::vector<std::string> options;  // the words after a command that takes options
+  const model::CodePage& code_page;  // the one KINROLL_CODEPAGE names
 };
 
 // A command a program takes besides its run on the terminal: `--name`, with an
 // argument as `--name ARG` or `--name=ARG` where it takes one (an argument
-// that begins with "--" only in the second form). One command per run.
+// that begins with "--" only in the second form), or with every word after
+// it as its own options, which it reads itself. One command per run.
 struct Command {
-  enum class Argument { none, optional, required };
+  enum class Argument { none, optional, required, options };
   std::string_view name;  // "--export"
   Argument argument = Argument::none;
-  std::string_view argument_name;             // "FILE": shown in --help and the usage line
-  std::string_view help;                      // its line in --help
+  std::string_view argument_name;  // "FILE", or the options: shown in --help and the usage line
+  std::string_view help;           // its line in --help
   std::function<int(const Invocation&)> run;  // returns the exit status
 };
 
@@ -72,4 +81,4 @@ int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
 std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands);
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands);
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -2,7 +2,7 @@
 
 #include "model/failure.h"
 
-namespace console {
+namespace kinroll::system {
 
 void Console::clear_screen() { screen_.clear(); }
 
@@ -11,11 +11,11 @@ void Console::clear_screen() { screen_.clear(); }
 void Console::set_up_screen() {}
 
 void Console::set_color(int foreground, int background, std::source_location location) {
-  if (!screen_.set_color(foreground, background)) fail("Illegal function call", location);
+  if (!screen_.set_color(foreground, background)) model::fail("Illegal function call", location);
 }
 
 void Console::locate(int row, int column, std::source_location location) {
-  if (!screen_.locate(row, column)) fail("Illegal function call", location);
+  if (!screen_.locate(row, column)) model::fail("Illegal function call", location);
 }
 
 void Console::print_inline(std::string_view text) {
@@ -28,16 +28,18 @@ void Console::print_line(std::string_view text) {
   screen_.newline();
 }
 
-Key Console::read_key() {
+model::Key Console::read_key() {
   present();
   key_queued();
   if (queue_.empty()) return {};
-  Key key = std::move(queue_.front());
+  model::Key key = std::move(queue_.front());
   queue_.pop_front();
-  return as_read_key(std::move(key));
+  return model::as_read_key(std::move(key));
 }
 
-Key Console::wait_for_key() { return as_read_key(next_key(CursorShape::hidden)); }
+model::Key Console::wait_for_key() {
+  return model::as_read_key(next_key(model::CursorShape::hidden));
+}
 
 void Console::beep() { ring(1); }
 
@@ -45,15 +47,15 @@ void Console::ring(int bells) {
   if (bells > 0) terminal_.present(screen_, cursor_, bells);
 }
 
-Key Console::next_key(CursorShape cursor) {
+model::Key Console::next_key(model::CursorShape cursor) {
   present(cursor);
   while (queue_.empty()) {
-    if (input_closed_) throw EndOfInput{};
+    if (input_closed_) throw model::EndOfInput{};
     take_input(-1);
   }
   // The cursor is hidden by the next frame, which shows the key's effect in
   // the same write.
-  Key key = std::move(queue_.front());
+  model::Key key = std::move(queue_.front());
   queue_.pop_front();
   return key;
 }
@@ -63,7 +65,7 @@ bool Console::key_queued() {
   return !queue_.empty();
 }
 
-const Key* Console::peek_key() { return key_queued() ? &queue_.front() : nullptr; }
+const model::Key* Console::peek_key() { return key_queued() ? &queue_.front() : nullptr; }
 
 void Console::discard_keys() {
   while (take_input(0)) {
@@ -71,7 +73,7 @@ void Console::discard_keys() {
   queue_.clear();
 }
 
-void Console::present(CursorShape cursor) {
+void Console::present(model::CursorShape cursor) {
   cursor_ = cursor;
   terminal_.present(screen_, cursor, 0);
 }
@@ -79,10 +81,10 @@ void Console::present(CursorShape cursor) {
 bool Console::take_input(int timeout_ms) {
   if (input_closed_) return false;
   Input input = terminal_.read_input(timeout_ms);
-  std::vector<KeyEvent> events;
+  std::vector<model::KeyEvent> events;
   switch (input.status) {
     case Input::Status::terminated:
-      throw Terminated{input.signal_number};
+      throw model::Terminated{input.signal_number};
     case Input::Status::closed:
       input_closed_ = true;
       decoder_.flush(events);
@@ -96,10 +98,10 @@ bool Console::take_input(int timeout_ms) {
       decoder_.feed(input.bytes, events);
       // The rest of an escape sequence follows within moments; a lone Esc does not.
       while (decoder_.pending()) {
-        Input more = terminal_.read_input(KeyDecoder::kEscapeTimeoutMs);
+        Input more = terminal_.read_input(model::KeyDecoder::kEscapeTimeoutMs);
         if (more.status != Input::Status::bytes) {
           decoder_.flush(events);
-          if (more.status == Input::Status::terminated) throw Terminated{more.signal_number};
+          if (more.status == Input::Status::terminated) throw model::Terminated{more.signal_number};
           break;
         }
         screen_hidden_ = screen_hidden_ || more.screen_hidden;
@@ -111,10 +113,10 @@ bool Console::take_input(int timeout_ms) {
   return !events.empty() || input.status == Input::Status::bytes;
 }
 
-void Console::queue_events(const std::vector<KeyEvent>& events) {
+void Console::queue_events(const std::vector<model::KeyEvent>& events) {
   int refused = 0;
-  for (const KeyEvent& event : events) {
-    if (event.kind == KeyEvent::Kind::refused || screen_hidden_) {
+  for (const model::KeyEvent& event : events) {
+    if (event.kind == model::KeyEvent::Kind::refused || screen_hidden_) {
       ++refused;
     } else {
       queue_.push_back(event.key);
@@ -123,4 +125,4 @@ void Console::queue_events(const std::vector<KeyEvent>& events) {
   ring(refused);
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -6,11 +6,11 @@
 #include "model/number.h"
 #include "system/file_io.h"
 
-namespace console {
+namespace kinroll::system {
 
 struct DataFile::State {
   std::unique_ptr<file_io::FileInput> input;
-  std::unique_ptr<ItemReader> reader;
+  std::unique_ptr<model::ItemReader> reader;
   std::unique_ptr<file_io::FileReplacement> output;
 };
 
@@ -22,7 +22,7 @@ DataFile::~DataFile() = default;
 DataFile DataFile::open_for_input(const std::string& name, std::source_location location) {
   auto state = std::make_unique<State>();
   state->input = std::make_unique<file_io::FileInput>(name, location);
-  state->reader = std::make_unique<ItemReader>(state->input->bytes());
+  state->reader = std::make_unique<model::ItemReader>(state->input->bytes());
   return DataFile(std::move(state));
 }
 
@@ -34,7 +34,7 @@ DataFile DataFile::open_for_output(const std::string& name, std::source_location
 
 void DataFile::write_text_line(std::string_view text) {
   assert(state_ && state_->output);
-  state_->output->write(field_line(text));
+  state_->output->write(model::field_line(text));
   state_->output->write("\r\n");
 }
 
@@ -56,13 +56,13 @@ std::string DataFile::read_text_item(std::source_location location) {
 
 void DataFile::read_text_item(std::string& item, std::source_location location) {
   assert(state_ && state_->reader);
-  if (!state_->reader->text_item(item, location)) fail("Input past end of file", location);
+  if (!state_->reader->text_item(item, location)) model::fail("Input past end of file", location);
 }
 
 std::string_view DataFile::read_text_view(std::string& scratch, std::source_location location) {
   assert(state_ && state_->reader);
   std::optional<std::string_view> item = state_->reader->text_item_view(scratch, location);
-  if (!item) fail("Input past end of file", location);
+  if (!item) model::fail("Input past end of file", location);
   return *item;
 }
 
@@ -79,9 +79,9 @@ std::unique_ptr<char[]> DataFile::take_input_bytes() {
 std::optional<double> DataFile::read_count_item(std::source_location location) {
   assert(state_ && state_->reader);
   std::optional<std::string> text = state_->reader->number_text(location);
-  if (!text) fail("Input past end of file", location);
-  if (!begins_with_number(*text)) return std::nullopt;
-  return number_value(*text, location);
+  if (!text) model::fail("Input past end of file", location);
+  if (!model::begins_with_number(*text)) return std::nullopt;
+  return model::number_value(*text, location);
 }
 
 bool DataFile::only_padding_left() {
@@ -105,10 +105,10 @@ void DataFile::close_file(std::source_location location) {
   state_.reset();
 }
 
-void DataFile::close_file(const ByteSource& content, std::source_location location) {
+void DataFile::close_file(const model::ByteSource& content, std::source_location location) {
   assert(state_ && state_->output);
   state_->output->commit(content, location);
   state_.reset();
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -10,7 +10,7 @@
 #include "model/byte_stream.h"
 #include "model/item_reader.h"
 
-namespace console {
+namespace kinroll::system {
 
 // A data file opened for reading or for writing, by the fixed name in the
 // current directory. Output goes to a temporary file beside it, which replaces
@@ -58,7 +58,7 @@ class DataFile {
   void close_file(std::source_location location = std::source_location::current());
   // Closes an output file with the whole of its content made by `content`,
   // in pieces, instead of the lines written to it.
-  void close_file(const ByteSource& content,
+  void close_file(const model::ByteSource& content,
                   std::source_location location = std::source_location::current());
 
  private:
@@ -67,4 +67,4 @@ class DataFile {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace console {
+namespace kinroll::system {
 
 void DescriptorSink::put(std::string_view bytes) {
   if (!result_.complete) return;
@@ -52,4 +52,4 @@ void DescriptorSink::write_out(std::string_view first, std::string_view second) 
   }
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -7,14 +7,14 @@
 #include "model/byte_stream.h"
 #include "system/posix.h"
 
-namespace console {
+namespace kinroll::system {
 
 // A content written to a descriptor as it is made: small pieces are gathered
 // in a bounded buffer, and a large one goes out together with what is
 // gathered in one writev, so that a file made of a few long runs takes a
 // write call or two and never a copy of itself. The first failure stops the
 // writing and is kept for finish().
-class DescriptorSink final : public ByteSink {
+class DescriptorSink final : public model::ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
   void put(std::string_view bytes) override;
@@ -32,4 +32,4 @@ class DescriptorSink final : public ByteSink {
   posix::WriteResult result_{0, 0, true};
 };
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -14,7 +14,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 constexpr std::string_view kTerminalNeeded =
@@ -74,9 +74,9 @@ bool of_terminal_family(std::string_view type, std::span<const std::string_view>
   return false;
 }
 
-const CodePage* code_page_from_environment(std::string& problem) {
+const model::CodePage* code_page_from_environment(std::string& problem) {
   const char* value = std::getenv("KINROLL_CODEPAGE");
-  const CodePage* page = code_page_named(value ? value : "");
+  const model::CodePage* page = model::code_page_named(value ? value : "");
   if (!page) {
     problem = "KINROLL_CODEPAGE=";
     problem += value;
@@ -114,14 +114,14 @@ bool terminal_can_show_screen(std::string& problem) {
   return ecma48;
 }
 
-CursorMoves terminal_cursor_moves() {
+model::CursorMoves terminal_cursor_moves() {
   const char* type = std::getenv("TERM");
   if (!type || !*type) return {};
   if (of_terminal_family(type, kVtFamilies)) return {false, false};
   if (of_terminal_family(type, kKnownFamilies)) return {};
   int error = 0;
   if (setupterm(type, STDOUT_FILENO, &error) != OK) return {false, false};
-  CursorMoves moves{declares_csi("hpa", 'G'), declares_csi("vpa", 'd')};
+  model::CursorMoves moves{declares_csi("hpa", 'G'), declares_csi("vpa", 'd')};
   del_curterm(cur_term);
   return moves;
 }
@@ -166,4 +166,4 @@ bool screen_reaches_the_keyboard(std::string& problem) {
   return false;
 }
 
-}  // namespace console
+}  // namespace kinroll::system

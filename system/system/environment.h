@@ -7,7 +7,7 @@
 #include "model/code_page.h"
 #include "model/renderer.h"
 
-namespace console {
+namespace kinroll::system {
 
 // Whether the terminal type is one of the families or a variant of one:
 // "xterm" covers "xterm" and "xterm-256color", never "xtermlike".
@@ -15,7 +15,7 @@ bool of_terminal_family(std::string_view type, std::span<const std::string_view>
 
 // The code page KINROLL_CODEPAGE names (437 when it is unset or empty); null,
 // with `problem` set to a one-line message, for a value naming none.
-const CodePage* code_page_from_environment(std::string& problem);
+const model::CodePage* code_page_from_environment(std::string& problem);
 
 // Whether the terminal TERM names can position the cursor with the ECMA-48
 // sequences the screen is drawn with (its terminfo entry has cursor
@@ -23,7 +23,7 @@ const CodePage* code_page_from_environment(std::string& problem);
 bool terminal_can_show_screen(std::string& problem);
 
 // The moves the terminal TERM names declares, besides the cursor position.
-CursorMoves terminal_cursor_moves();
+model::CursorMoves terminal_cursor_moves();
 
 // The character set of a locale name ("de_DE.ISO-8859-1": "ISO-8859-1"), or
 // the one the system gives a name without it; empty when neither tells.
@@ -40,4 +40,4 @@ bool locale_can_show_screen(std::string& problem);
 // no answer could be seen); `problem` then says so in one line.
 bool screen_reaches_the_keyboard(std::string& problem);
 
-}  // namespace console
+}  // namespace kinroll::system

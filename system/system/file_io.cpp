@@ -22,7 +22,7 @@
 #include "system/journal.h"
 #include "system/signal_endings.h"
 
-namespace console::file_io {
+namespace kinroll::system::file_io {
 namespace {
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -32,27 +32,15 @@ constexpr int kRereads = 3;
 // How many names a temporary file may find taken before the creation fails.
 constexpr int kNameAttempts = 100;
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 [[noreturn]] void fail_with(int error, Action action, std::source_location location) {
-  fail(std::string(message_for(error, action)), location);
+  model::fail(std::string(message_for(error, action)), location);
 }
 
 // A missing file tells "File not found" from "Path not found" by its directory.
 [[noreturn]] void fail_missing(const std::string& name, std::source_location location) {
   struct stat status;
   bool directory_there = stat(directory_of(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  fail(directory_there ? "File not found" : "Path not found", location);
+  model::fail(directory_there ? "File not found" : "Path not found", location);
 }
 
 // Six letters and digits, as mkstemp would choose them.
@@ -89,6 +77,18 @@ std::string read_link(const std::string& path, std::size_t size_hint) {
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string resolve_links(std::string path, std::source_location location) {
   for (int hop = 0; hop < kLinkHops; ++hop) {
@@ -207,7 +207,7 @@ void FileInput::read_all(const InputFile& input, std::source_location location) 
               ? std::min(static_cast<std::size_t>(status.st_size) + 1, kFileLimit + 1)
               : kReadBlock);
   for (;;) {
-    if (size_ > kFileLimit) fail("Out of string space", location);
+    if (size_ > kFileLimit) model::fail("Out of string space", location);
     if (size_ == capacity_) reserve(size_ + kReadBlock);
     ssize_t length = posix::retry_interrupted(
         [&] { return read(fd.get(), bytes_.get() + size_, capacity_ - size_); });
@@ -218,7 +218,7 @@ void FileInput::read_all(const InputFile& input, std::source_location location) 
 }
 
 void FileInput::hold(std::string_view bytes, std::source_location location) {
-  if (bytes.size() > kFileLimit) fail("Out of string space", location);
+  if (bytes.size() > kFileLimit) model::fail("Out of string space", location);
   size_ = 0;
   reserve(bytes.size() + 1);
   std::memcpy(bytes_.get(), bytes.data(), bytes.size());
@@ -359,10 +359,10 @@ void FileReplacement::write(std::string_view bytes) { buffer_ += bytes; }
 
 void FileReplacement::commit(std::source_location location) {
   std::string content = std::move(buffer_);
-  commit(TextSource(content), location);
+  commit(model::TextSource(content), location);
 }
 
-void FileReplacement::commit(const ByteSource& content, std::source_location location) {
+void FileReplacement::commit(const model::ByteSource& content, std::source_location location) {
   if (in_place_) {
     rewrite_in_place(content, location);
     return;
@@ -381,10 +381,10 @@ void FileReplacement::commit(const ByteSource& content, std::source_location loc
 }
 
 // A write that takes nothing has met a full disk.
-void FileReplacement::write_part(const ByteSource& content, std::size_t from, std::size_t to,
+void FileReplacement::write_part(const model::ByteSource& content, std::size_t from, std::size_t to,
                                  std::source_location location) {
   DescriptorSink sink(fd_.get());
-  WindowSink part(sink, from, to);
+  model::WindowSink part(sink, from, to);
   content.feed(part);
   posix::WriteResult result = sink.finish();
   if (!result.complete) abandon(result.error != 0 ? result.error : ENOSPC, Action::write, location);
@@ -426,7 +426,8 @@ void remove_orphans(const std::string& target) {
 // needs more, so a disk that fills meanwhile leaves the old bytes, cut back
 // to their old length, as they were. Only then is the old content overwritten.
 // The content is made anew for each of the three writes, never held whole.
-void FileReplacement::rewrite_in_place(const ByteSource& content, std::source_location location) {
+void FileReplacement::rewrite_in_place(const model::ByteSource& content,
+                                       std::source_location location) {
   fd_.reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd_.valid()) fail_with(errno, Action::create, location);
   struct stat status;
@@ -448,14 +449,14 @@ void FileReplacement::rewrite_in_place(const ByteSource& content, std::source_lo
   journal.finish(location);
 }
 
-void FileReplacement::extend(const ByteSource& content, off_t old_size,
+void FileReplacement::extend(const model::ByteSource& content, off_t old_size,
                              std::source_location location) {
   posix::WriteResult written{0, 0, true};
   if (lseek(fd_.get(), old_size, SEEK_SET) < 0) {
     written = {0, errno, false};
   } else {
     DescriptorSink sink(fd_.get());
-    WindowSink tail(sink, static_cast<std::size_t>(old_size), SIZE_MAX);
+    model::WindowSink tail(sink, static_cast<std::size_t>(old_size), SIZE_MAX);
     content.feed(tail);
     written = sink.finish();
   }
@@ -489,4 +490,4 @@ void FileReplacement::abandon(int error, Action action, std::source_location loc
   fail_with(error, action, location);
 }
 
-}  // namespace console::file_io
+}  // namespace kinroll::system::file_io

@@ -15,7 +15,7 @@
 #include "model/item_reader.h"
 #include "system/posix.h"
 
-namespace console::file_io {
+namespace kinroll::system::file_io {
 
 // What was being done when a system call failed; some errors mean different
 // things at different steps.
@@ -23,6 +23,10 @@ enum class Action { open_input, create, write, read, replace };
 
 // The failure message for an errno value.
 std::string_view message_for(int error, Action action);
+
+// The folder part of a path ("." for a bare name) and the name after it.
+std::string directory_of(const std::string& path);
+std::string base_of(const std::string& path);
 
 // A file opened for reading, with its status, or the failure of its open:
 // "File not found" or "Path not found" for a missing one, an access error for
@@ -109,17 +113,17 @@ class FileReplacement {
   void commit(std::source_location location);
   // The same with the whole content made by `content` instead, as it is
   // written: in pieces, never held whole.
-  void commit(const ByteSource& content, std::source_location location);
+  void commit(const model::ByteSource& content, std::source_location location);
 
  private:
   void check_link_allowed(std::source_location location) const;
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
-  void rewrite_in_place(const ByteSource& content, std::source_location location);
+  void rewrite_in_place(const model::ByteSource& content, std::source_location location);
   // Writes the part of the content beyond the old end there, synced.
-  void extend(const ByteSource& content, off_t old_size, std::source_location location);
+  void extend(const model::ByteSource& content, off_t old_size, std::source_location location);
   // Writes the bytes of the content from `from` up to `to`.
-  void write_part(const ByteSource& content, std::size_t from, std::size_t to,
+  void write_part(const model::ByteSource& content, std::size_t from, std::size_t to,
                   std::source_location location);
   void create_temporary(std::source_location location);
   void sync_directory(std::source_location location);
@@ -141,4 +145,4 @@ class FileReplacement {
   unsigned long old_links_ = 0;
 };
 
-}  // namespace console::file_io
+}  // namespace kinroll::system::file_io

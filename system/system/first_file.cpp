@@ -11,7 +11,7 @@
 #include "system/posix.h"
 #include "system/program.h"
 
-namespace console::first_file {
+namespace kinroll::system::first_file {
 namespace {
 
 // The current folder by its whole path, as the user would find it again.
@@ -46,9 +46,9 @@ int make_empty(std::string_view program, std::string_view module_name, const std
     file.write_count_line(0);
     file.close_file();
   } catch (...) {
-    Failure failure = failure_of_current_exception();
+    model::Failure failure = failure_of_current_exception();
     posix::write_all(STDERR_FILENO,
-                     failure_report(failure.message, module_name, failure.location) + "\n");
+                     model::failure_report(failure.message, module_name, failure.location) + "\n");
     return exit_status::failure;
   }
   say(STDOUT_FILENO, program, "made " + name + ", an empty record file, in " + current_folder());
@@ -62,4 +62,4 @@ std::string missing_line(std::string_view program, const std::string& name) {
          "; '" + command + "' makes an empty one there";
 }
 
-}  // namespace console::first_file
+}  // namespace kinroll::system::first_file

@@ -5,7 +5,7 @@
 
 // The record file a program cannot start without: made empty by `--init`,
 // and named on the user's shell when it is missing.
-namespace console::first_file {
+namespace kinroll::system::first_file {
 
 // `<program> --init`: makes the empty record file `name` (its count line
 // alone, " 0 " CR LF) in the current
@@ -18,4 +18,4 @@ int make_empty(std::string_view program, std::string_view module_name, const std
 // folder: the file, the folder and the way out; empty when the file exists.
 std::string missing_line(std::string_view program, const std::string& name);
 
-}  // namespace console::first_file
+}  // namespace kinroll::system::first_file

@@ -13,7 +13,7 @@
 #include "system/journal.h"
 #include "system/posix.h"
 
-namespace console::folder_lock {
+namespace kinroll::system::folder_lock {
 namespace {
 
 // A lock file is known by its device and inode, whatever the path that reached it.
@@ -77,7 +77,7 @@ Taken take(const std::string& file, std::source_location location) {
   std::string target;
   try {
     target = file_io::resolve_links(file, location);
-  } catch (const Failure&) {
+  } catch (const model::Failure&) {
     return {Outcome::unlockable};  // the write through the link fails on its own
   }
   posix::FileDescriptor fd = open_lock_file(lock_path_for(target));
@@ -108,14 +108,14 @@ void require_unchanged(const std::string& name, std::source_location location) {
   struct stat status;
   // Gone, or no longer a file: the write's own checks say what is wrong.
   if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if (!(seen_from(status) == seen->second)) fail("Permission denied", location);
+  if (!(seen_from(status) == seen->second)) model::fail("Permission denied", location);
 }
 
 bool has_lock_or_journal(const std::string& file) {
   std::string target;
   try {
     target = file_io::resolve_links(file, std::source_location::current());
-  } catch (const Failure&) {
+  } catch (const model::Failure&) {
     return false;
   }
   struct stat status;
@@ -147,7 +147,7 @@ bool try_lock(const std::string& file, std::source_location location) {
 }
 
 void require(const std::string& file, std::source_location location) {
-  if (!try_lock(file, location)) fail("Permission denied", location);
+  if (!try_lock(file, location)) model::fail("Permission denied", location);
   require_unchanged(file, location);
 }
 
@@ -161,4 +161,4 @@ void release_all() {
   holdings().files.clear();
 }
 
-}  // namespace console::folder_lock
+}  // namespace kinroll::system::folder_lock

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console::folder_lock {
+namespace kinroll::system::folder_lock {
 
 // The data files a program uses: the ones it writes are locked from its
 // start to its end, where free; the journals of the ones it only reads are
@@ -51,4 +51,4 @@ void note_seen(const std::string& name, int fd);
 // a program run within a process that goes on (tests).
 void release_all();
 
-}  // namespace console::folder_lock
+}  // namespace kinroll::system::folder_lock

@@ -15,24 +15,12 @@
 #include "system/file_io.h"
 #include "system/signal_endings.h"
 
-namespace console::journal {
+namespace kinroll::system::journal {
 namespace {
 
 constexpr std::string_view kHeader = "KINROLL journal 1\n";
 // The longest content a journal holds: what a data file may be read as.
 constexpr std::size_t kContentLimit = file_io::FileInput::kFileLimit;
-
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
 // more (rows 1-7), so that eight bytes are taken at a time.
@@ -69,8 +57,9 @@ int sync_folder(const std::string& folder) {
 
 [[noreturn]] void fail_with(int error, std::source_location location) {
   // A folder that takes no new file cannot hold the journal that makes the rewrite safe.
-  if (error == EACCES || error == EPERM || error == EROFS) fail("Permission denied", location);
-  fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
+  if (error == EACCES || error == EPERM || error == EROFS)
+    model::fail("Permission denied", location);
+  model::fail(std::string(file_io::message_for(error, file_io::Action::write)), location);
 }
 
 // Whether the journal's writer could have written the file itself: else
@@ -131,7 +120,7 @@ std::string header(std::size_t size, unsigned long crc) {
 }  // namespace
 
 std::string path_for(const std::string& file) {
-  return folder_of(file) + "/." + base_of(file) + ".journal";
+  return file_io::directory_of(file) + "/." + file_io::base_of(file) + ".journal";
 }
 
 // Eight bytes at a time: a save in place checksums the whole record file.
@@ -153,7 +142,7 @@ void ChecksumSink::put(std::string_view bytes) {
 }
 
 unsigned long crc32(std::string_view bytes) {
-  CountingSink nowhere;
+  model::CountingSink nowhere;
   ChecksumSink checksum(nowhere);
   checksum.put(bytes);
   return checksum.value();
@@ -185,10 +174,10 @@ std::optional<std::string_view> decode(std::string_view journal) {
 
 // The content goes in after room for the header, which is written last, once
 // the checksum is known: the length, and so the header's size, is known first.
-Journal::Journal(const std::string& file, const ByteSource& content, unsigned mode,
+Journal::Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
                  std::source_location location)
-    : path_(path_for(file)), folder_(folder_of(file)) {
-  CountingSink counted;
+    : path_(path_for(file)), folder_(file_io::directory_of(file)) {
+  model::CountingSink counted;
   content.feed(counted);
   content_size_ = counted.size();
   posix::FileDescriptor fd(
@@ -265,7 +254,7 @@ Recovery recover(const std::string& file, std::source_location location) {
     if (content) fail_with(errno, location);
     return Recovery::left;
   }
-  if (int error = sync_folder(folder_of(file))) fail_with(error, location);
+  if (int error = sync_folder(file_io::directory_of(file))) fail_with(error, location);
   return content ? Recovery::finished : Recovery::removed;
 }
 
@@ -277,4 +266,4 @@ std::optional<std::string> complete_content(const std::string& file) {
   return std::string(*content);
 }
 
-}  // namespace console::journal
+}  // namespace kinroll::system::journal

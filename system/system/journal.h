@@ -19,7 +19,7 @@
 #include "model/byte_stream.h"
 #include "system/posix.h"
 
-namespace console::journal {
+namespace kinroll::system::journal {
 
 // The journal's path for a file (the end of its symbolic links).
 std::string path_for(const std::string& file);
@@ -28,14 +28,14 @@ std::string path_for(const std::string& file);
 unsigned long crc32(std::string_view bytes);
 
 // The same, of a content fed in pieces: the sink passes every piece on.
-class ChecksumSink final : public ByteSink {
+class ChecksumSink final : public model::ByteSink {
  public:
-  explicit ChecksumSink(ByteSink& next) : next_(next) {}
+  explicit ChecksumSink(model::ByteSink& next) : next_(next) {}
   void put(std::string_view bytes) override;
   unsigned long value() const { return crc_ ^ 0xFFFFFFFFU; }
 
  private:
-  ByteSink& next_;
+  model::ByteSink& next_;
   std::uint32_t crc_ = 0xFFFFFFFFU;
 };
 
@@ -55,7 +55,7 @@ class Journal {
   // file-size limit with "Disk full": the file is untouched either way.
   // `mode` is the file's: the journal is readable by whoever may read it.
   // The content is written as it is made, its checksum taken on the way.
-  Journal(const std::string& file, const ByteSource& content, unsigned mode,
+  Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
           std::source_location location);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -94,4 +94,4 @@ Recovery recover(const std::string& file, std::source_location location);
 // the content the rewrite is bringing.
 std::optional<std::string> complete_content(const std::string& file);
 
-}  // namespace console::journal
+}  // namespace kinroll::system::journal

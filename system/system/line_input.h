@@ -6,7 +6,7 @@
 
 #include "model/line_editor.h"
 
-namespace console {
+namespace kinroll::system {
 
 class Console;
 
@@ -15,4 +15,4 @@ class Console;
 // is valid. Ctrl-C ends the program with "*Break*".
 std::string input_line(Console& console, std::string_view prompt);
 
-}  // namespace console
+}  // namespace kinroll::system

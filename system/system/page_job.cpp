@@ -18,7 +18,7 @@
 #include "system/child_process.h"
 #include "system/posix.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // Where the common distributions keep the monospaced fonts that show every
@@ -43,7 +43,7 @@ constexpr std::size_t kMaximumPaperFile = 64 << 10;
 
 [[noreturn]] void refuse_file(const std::string& path, const std::string& why,
                               std::source_location location) {
-  throw Failure{"Device I/O error", location, path + ": " + why};
+  throw model::Failure{"Device I/O error", location, path + ": " + why};
 }
 
 std::string larger_than(std::size_t limit) {
@@ -96,8 +96,8 @@ std::string paper_named_in(const std::string& path, std::source_location locatio
   return "";
 }
 
-PaperSettings paper_settings(std::source_location location) {
-  PaperSettings settings;
+model::PaperSettings paper_settings(std::source_location location) {
+  model::PaperSettings settings;
   settings.envelope = variable("KINROLL_ENVELOPE");
   settings.paper = variable("PAPERSIZE");
   if (settings.paper.empty() && !variable("PAPERCONF").empty()) {
@@ -121,7 +121,7 @@ std::vector<std::string> font_candidates() {
   return paths;
 }
 
-bool shows_all(const TrueTypeFont& font, const std::vector<std::u32string>& lines) {
+bool shows_all(const model::TrueTypeFont& font, const std::vector<std::u32string>& lines) {
   for (const std::u32string& line : lines) {
     for (char32_t character : line) {
       if (font.glyph(character) == 0) return false;
@@ -132,13 +132,13 @@ bool shows_all(const TrueTypeFont& font, const std::vector<std::u32string>& line
 
 // The first monospaced font that has a glyph for every character printed;
 // failing that, the first monospaced font at all.
-std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& lines,
-                                            std::source_location location) {
-  std::optional<TrueTypeFont> fallback;
+std::optional<model::TrueTypeFont> monospaced_font(const std::vector<std::u32string>& lines,
+                                                   std::source_location location) {
+  std::optional<model::TrueTypeFont> fallback;
   for (const std::string& path : font_candidates()) {
     std::optional<std::string> bytes = outside_file(path, kMaximumFont, location);
     if (!bytes) continue;
-    std::optional<TrueTypeFont> font = TrueTypeFont::read(std::move(*bytes));
+    std::optional<model::TrueTypeFont> font = model::TrueTypeFont::read(std::move(*bytes));
     if (!font || !font->fixed_pitch()) continue;
     if (shows_all(*font, lines)) return font;
     if (!fallback) fallback = std::move(font);
@@ -147,54 +147,76 @@ std::optional<TrueTypeFont> monospaced_font(const std::vector<std::u32string>& l
 }
 
 // The queue's name for the envelope's medium.
-std::string medium_for(const PageQueue& queue, const std::string& medium, MediumSize size,
+std::string medium_for(const PageQueue& queue, const std::string& medium, model::MediumSize size,
                        std::source_location location) {
   if (queue.media.empty()) return medium;
-  if (std::optional<std::string> name = medium_among(queue.media, size)) return *name;
+  if (std::optional<std::string> name = model::medium_among(queue.media, size)) return *name;
   std::string taken;
-  for (const std::string& envelope : envelope_media(queue.media)) {
+  for (const std::string& envelope : model::envelope_media(queue.media)) {
     taken += (taken.empty() ? "" : ", ") + envelope;
   }
-  throw Failure{"Device I/O error", location,
-                "The queue " + queue.name + " takes no " + medium + " envelope (" +
-                    millimetres(size) + "); " +
-                    (taken.empty() ? "it takes no envelope size at all"
-                                   : "the envelope sizes it takes: " + taken)};
+  throw model::Failure{"Device I/O error", location,
+                       "The queue " + queue.name + " takes no " + medium + " envelope (" +
+                           model::millimetres(size) + "); " +
+                           (taken.empty() ? "it takes no envelope size at all"
+                                          : "the envelope sizes it takes: " + taken)};
 }
 
 int envelope_turn_setting(std::source_location location) {
   std::string setting = variable("KINROLL_ENVELOPE_ROTATE");
-  if (std::optional<int> turn = envelope_turn(setting)) return *turn;
-  throw Failure{"Device I/O error", location,
-                "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"" + setting + "\""};
+  if (std::optional<int> turn = model::envelope_turn(setting)) return *turn;
+  throw model::Failure{
+      "Device I/O error", location,
+      "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"" + setting + "\""};
 }
 
 }  // namespace
 
-PageJob page_job(std::string_view printer_bytes, const CodePage& page, const PageQueue& queue,
-                 std::source_location location) {
-  std::string medium = envelope_medium(paper_settings(location));
-  std::optional<MediumSize> size = medium_size(medium);
+PageJob page_job(std::string_view printer_bytes, const model::CodePage& page,
+                 const PageQueue& queue, std::source_location location) {
+  return page_job(std::vector<std::string>{std::string(printer_bytes)}, page, queue, location);
+}
+
+PageJob page_job(const std::vector<std::string>& printer_documents, const model::CodePage& page,
+                 const PageQueue& queue, std::source_location location) {
+  std::string medium = model::envelope_medium(paper_settings(location));
+  std::optional<model::MediumSize> size = model::medium_size(medium);
   if (!size) {
-    throw Failure{"Device I/O error", location,
-                  "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
+    throw model::Failure{"Device I/O error", location,
+                         "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
   }
   std::string queue_medium = medium_for(queue, medium, *size, location);
   int turn = envelope_turn_setting(location);
-  std::vector<std::u32string> lines = printed_lines(printer_bytes, page);
-  std::optional<TrueTypeFont> font = monospaced_font(lines, location);
-  if (!font) {
-    throw Failure{"Device I/O error", location,
-                  "No monospaced TrueType font to print the envelope with "
-                  "(Debian: apt-get install fonts-dejavu-core)"};
+  std::vector<std::vector<std::u32string>> documents;
+  std::vector<std::u32string> every_line;
+  for (const std::string& bytes : printer_documents) {
+    documents.push_back(model::printed_lines(bytes, page));
+    every_line.insert(every_line.end(), documents.back().begin(), documents.back().end());
   }
-  std::optional<LinePrinterPage> pdf = line_printer_pdf(lines, *font, *size, turn);
+  model::TrueTypeFont font = page_font(every_line, location);
+  std::optional<std::string> pdf = model::line_printer_batch_pdf(documents, font, *size, turn);
   if (!pdf) {
-    throw Failure{"Device I/O error", location,
-                  "The envelope " + medium + " (" + millimetres(*size) +
-                      ") is too narrow for the envelope's lines even at 17 characters per inch"};
+    throw model::Failure{
+        "Device I/O error", location,
+        "The envelope " + medium + " (" + model::millimetres(*size) +
+            ") is too narrow for the envelope's lines even at 17 characters per inch"};
   }
-  return PageJob{queue_medium, std::move(pdf->pdf)};
+  return PageJob{queue_medium, std::move(*pdf)};
 }
 
-}  // namespace console
+bool letter_paper_here(std::source_location location) {
+  return model::letter_paper(paper_settings(location));
+}
+
+model::TrueTypeFont page_font(const std::vector<std::u32string>& lines,
+                              std::source_location location) {
+  std::optional<model::TrueTypeFont> font = monospaced_font(lines, location);
+  if (!font) {
+    throw model::Failure{"Device I/O error", location,
+                         "No monospaced TrueType font to print the envelope with "
+                         "(Debian: apt-get install fonts-dejavu-core)"};
+  }
+  return std::move(*font);
+}
+
+}  // namespace kinroll::system

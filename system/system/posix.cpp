@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace console::posix {
+namespace kinroll::system::posix {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   reset(other.release());
@@ -41,4 +41,4 @@ WriteResult write_all(int fd, std::string_view bytes) noexcept {
   return result;
 }
 
-}  // namespace console::posix
+}  // namespace kinroll::system::posix

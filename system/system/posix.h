@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console::posix {
+namespace kinroll::system::posix {
 
 // Owns one open descriptor (or none, -1) and closes it when it goes.
 class FileDescriptor {
@@ -56,4 +56,4 @@ auto retry_interrupted(Call call) {
   return result;
 }
 
-}  // namespace console::posix
+}  // namespace kinroll::system::posix

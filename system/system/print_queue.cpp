@@ -9,7 +9,7 @@
 #include "model/spooler_listing.h"
 #include "system/child_process.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // The make and model the scheduler gives every queue without a driver.
@@ -20,7 +20,7 @@ constexpr std::string_view kStopped = "5";     // printer-state of a stopped que
 // The printer-state-reasons that say the printer cannot print now.
 bool offline(std::string_view reasons) {
   constexpr std::string_view kOffline[] = {"offline", "shutdown", "timed-out"};
-  std::string text = ascii_lowercase(reasons);
+  std::string text = model::ascii_lowercase(reasons);
   for (std::string_view reason : kOffline) {
     if (text.find(reason) != std::string::npos) return true;
   }
@@ -33,7 +33,7 @@ bool unreachable(std::string_view message) {
   constexpr std::string_view kUnreachable[] = {"may not exist or is unavailable",
                                                "is not responding", "unable to locate printer",
                                                "unable to connect"};
-  std::string text = ascii_lowercase(message);
+  std::string text = model::ascii_lowercase(message);
   for (std::string_view words : kUnreachable) {
     if (text.find(words) != std::string::npos) return true;
   }
@@ -69,7 +69,7 @@ class Scheduler {
   }
 
   [[noreturn]] void not_ready(const std::string& words) const {
-    throw Failure{"Device timeout", location_, words};
+    throw model::Failure{"Device timeout", location_, words};
   }
 
   // What lpstat says of the queue, else what the listing told.
@@ -80,7 +80,7 @@ class Scheduler {
   }
 
   [[noreturn]] void refuse(const std::string& words) const {
-    throw Failure{"Device I/O error", location_, words};
+    throw model::Failure{"Device I/O error", location_, words};
   }
 
  private:
@@ -94,33 +94,33 @@ class Scheduler {
 };
 
 void check_ready(Scheduler& scheduler, const std::string& name, const std::string& listing) {
-  if (option_value(listing, "printer-is-accepting-jobs") == "false") {
+  if (model::option_value(listing, "printer-is-accepting-jobs") == "false") {
     scheduler.not_ready(name, "-a", name + " is not accepting jobs");
   }
-  if (option_value(listing, "printer-state") == kStopped) {
+  if (model::option_value(listing, "printer-state") == kStopped) {
     scheduler.not_ready(name, "-p", name + " is stopped");
   }
-  std::string reasons = option_value(listing, "printer-state-reasons").value_or("");
+  std::string reasons = model::option_value(listing, "printer-state-reasons").value_or("");
   if (offline(reasons)) scheduler.not_ready(name, "-p", name + " is offline: " + reasons);
-  if (option_value(listing, "printer-state") == kProcessing) {
+  if (model::option_value(listing, "printer-state") == kProcessing) {
     std::optional<std::string> state = scheduler.ask("lpstat", {"-p", name});
     if (state && unreachable(*state)) scheduler.not_ready("lpstat: " + one_line(*state));
   }
 }
 
 bool is_class(const std::string& listing) {
-  std::string type = option_value(listing, "printer-type").value_or("0");
+  std::string type = model::option_value(listing, "printer-type").value_or("0");
   return !type.empty() && std::isdigit(static_cast<unsigned char>(type[0])) &&
          (std::stoul(type.substr(0, 9)) & 1) != 0;
 }
 
 bool is_raw(const std::string& listing) {
-  return option_value(listing, "printer-make-and-model").value_or("") == kRawModel;
+  return model::option_value(listing, "printer-make-and-model").value_or("") == kRawModel;
 }
 
 std::vector<std::string> media_of(Scheduler& scheduler, const std::string& name) {
   std::optional<std::string> options = scheduler.ask("lpoptions", {"-p", name, "-l"});
-  return options ? option_choices(*options, "PageSize") : std::vector<std::string>{};
+  return options ? model::option_choices(*options, "PageSize") : std::vector<std::string>{};
 }
 
 std::vector<std::string> common(const std::vector<std::string>& a,
@@ -144,7 +144,7 @@ PrintQueue class_queue(Scheduler& scheduler, const std::string& name) {
   std::optional<std::string> listing = scheduler.ask("lpstat", {"-c", name});
   std::vector<std::string> raw, driven;
   bool first = true;
-  for (const std::string& member : class_members(listing.value_or(""))) {
+  for (const std::string& member : model::class_members(listing.value_or(""))) {
     std::string options = scheduler.ask("lpoptions", {"-p", member}).value_or("");
     if (is_raw(options)) {
       raw.push_back(member);
@@ -173,11 +173,11 @@ PrintQueue ask_print_queue(const std::string& tools, std::chrono::milliseconds l
   // scheduler it cannot reach: lp then says which.
   std::optional<std::string> listing = scheduler.ask("lpoptions", {});
   if (!listing || listing->find("printer-") == std::string::npos) return {};
-  std::string name = queue_name(*listing);
+  std::string name = model::queue_name(*listing);
   check_ready(scheduler, name, *listing);
   if (is_class(*listing)) return class_queue(scheduler, name);
   if (is_raw(*listing)) return {name, true, {}};
   return {name, false, media_of(scheduler, name)};
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 
 // What the scheduler says of the destination lp will choose.
 struct PrintQueue {
@@ -26,4 +26,4 @@ inline constexpr std::chrono::milliseconds kSchedulerTimeLimit = std::chrono::se
 PrintQueue ask_print_queue(const std::string& tools, std::chrono::milliseconds limit,
                            std::source_location location);
 
-}  // namespace console
+}  // namespace kinroll::system

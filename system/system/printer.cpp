@@ -12,7 +12,7 @@
 #include "system/posix.h"
 #include "system/spooler.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 constexpr int kPrinterWidth = 80;
@@ -63,7 +63,7 @@ class DevicePort : public PrinterPort {
     posix::WriteResult result = posix::write_all(fd_.get(), bytes);
     if (result.complete) return;
     // A device that takes nothing has stopped taking bytes.
-    fail(result.error != 0 ? write_error_message(result.error) : "Device timeout", location);
+    model::fail(result.error != 0 ? write_error_message(result.error) : "Device timeout", location);
   }
 
   void end_document(std::source_location) override {}
@@ -72,7 +72,7 @@ class DevicePort : public PrinterPort {
   void open(std::source_location location) {
     fd_.reset(posix::retry_interrupted(
         [&] { return ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); }));
-    if (!fd_.valid()) fail(open_error_message(errno), location);
+    if (!fd_.valid()) model::fail(open_error_message(errno), location);
   }
 
   std::string path_;
@@ -89,7 +89,7 @@ std::optional<std::string> find_printer_device() {
 // Chooses its way to the printer at the first byte and keeps it.
 class SystemPort : public PrinterPort {
  public:
-  explicit SystemPort(const CodePage& page) : page_(page) {}
+  explicit SystemPort(const model::CodePage& page) : page_(page) {}
 
   void send(std::string_view bytes, std::source_location location) override {
     if (!route_) route_ = open_route(location);
@@ -100,14 +100,20 @@ class SystemPort : public PrinterPort {
     if (route_) route_->end_document(location);
   }
 
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location) override {
+    if (!route_) route_ = open_route(location);
+    return route_->print_pages(pdf, medium, title, location);
+  }
+
  private:
   std::unique_ptr<PrinterPort> open_route(std::source_location location) const {
     if (auto lp = find_on_path("lp")) return open_spooler_printer(std::move(*lp), page_);
     if (auto device = find_printer_device()) return open_device_printer(std::move(*device));
-    fail("Device unavailable", location);
+    model::fail("Device unavailable", location);
   }
 
-  const CodePage& page_;
+  const model::CodePage& page_;
   std::unique_ptr<PrinterPort> route_;  // empty until a byte has been sent
 };
 
@@ -117,7 +123,7 @@ std::unique_ptr<PrinterPort> open_device_printer(std::string path) {
   return std::make_unique<DevicePort>(std::move(path));
 }
 
-std::unique_ptr<PrinterPort> open_system_printer(const CodePage& page) {
+std::unique_ptr<PrinterPort> open_system_printer(const model::CodePage& page) {
   return std::make_unique<SystemPort>(page);
 }
 
@@ -158,4 +164,4 @@ void Printer::send_byte(unsigned char byte, std::string& out) {
   }
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -7,7 +7,7 @@
 
 #include "model/code_page.h"
 
-namespace console {
+namespace kinroll::system {
 
 // Where printed bytes go. A port opens itself at the first byte it is sent.
 class PrinterPort {
@@ -16,6 +16,13 @@ class PrinterPort {
   virtual void send(std::string_view bytes, std::source_location location) = 0;
   // The document is complete (one envelope): a spooler gets it as one job now.
   virtual void end_document(std::source_location location) = 0;
+  // A document already laid out as PDF pages on a medium (a sheet of labels),
+  // as one job; false, with nothing sent, from a port that passes on only the
+  // printer's own bytes (a raw queue, a printer device).
+  virtual bool print_pages(std::string_view /*pdf*/, std::string_view /*medium*/,
+                           std::string_view /*title*/, std::source_location /*location*/) {
+    return false;
+  }
 };
 
 // Keeps what it is sent, for tests.
@@ -35,7 +42,8 @@ class MemoryPort : public PrinterPort {
 // job per document to the destination lp chooses), else a parallel or USB
 // printer device, else every send fails with "Device unavailable". The code
 // page gives the glyphs of a page printed through a driver.
-std::unique_ptr<PrinterPort> open_system_printer(const CodePage& page = code_page_437());
+std::unique_ptr<PrinterPort> open_system_printer(
+    const model::CodePage& page = model::code_page_437());
 
 // A printer device file such as /dev/usb/lp0, opened at the first byte and
 // written directly.
@@ -51,6 +59,10 @@ class Printer {
   void printer_line(std::string_view text,
                     std::source_location location = std::source_location::current());
   void end_document(std::source_location location = std::source_location::current());
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location = std::source_location::current()) {
+    return port_->print_pages(pdf, medium, title, location);
+  }
 
   // Printable characters (32-255) sent since the last line end, 0-80.
   int column() const { return column_; }
@@ -63,4 +75,4 @@ class Printer {
   int column_ = 0;
 };
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -9,30 +9,30 @@
 #include "system/console.h"
 #include "system/folder_lock.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // The key wait that closes a failure or break ending, when a person is there to press it.
 void hit_any_key(Console& console) {
-  Screen& screen = console.screen();
+  model::Screen& screen = console.screen();
   if (!console.terminal().interactive()) return;
   screen.report_text("Hit any key to return to system");
   try {
     console.discard_keys();
     console.wait_for_key();
-  } catch (const EndOfInput&) {
-  } catch (const Terminated&) {
+  } catch (const model::EndOfInput&) {
+  } catch (const model::Terminated&) {
   }
   screen.report_newline();
 }
 
-void turn_off_function_key_line(Screen& screen) {
+void turn_off_function_key_line(model::Screen& screen) {
   if (screen.function_key_line()) screen.set_function_key_line(false);
 }
 
-int failure_ending(Console& console, std::string_view module_name, const Failure& failure) {
-  Screen& screen = console.screen();
-  std::string report = failure_report(failure.message, module_name, failure.location);
+int failure_ending(Console& console, std::string_view module_name, const model::Failure& failure) {
+  model::Screen& screen = console.screen();
+  std::string report = model::failure_report(failure.message, module_name, failure.location);
   screen.report_newline();
   screen.report_text(report);
   screen.report_newline();
@@ -46,7 +46,7 @@ int failure_ending(Console& console, std::string_view module_name, const Failure
 }
 
 int break_ending(Console& console) {
-  Screen& screen = console.screen();
+  model::Screen& screen = console.screen();
   screen.report_newline();
   hit_any_key(console);
   turn_off_function_key_line(screen);
@@ -63,15 +63,15 @@ int quiet_ending(Console& console, int status) {
 }
 
 int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
-             const CodePage& page) {
+             const model::CodePage& page) {
   Console console(terminal, page);
   try {
     body(console);
-  } catch (const Break&) {
+  } catch (const model::Break&) {
     return break_ending(console);
-  } catch (const EndOfInput&) {
+  } catch (const model::EndOfInput&) {
     return quiet_ending(console, exit_status::failure);
-  } catch (const Terminated& terminated) {
+  } catch (const model::Terminated& terminated) {
     return quiet_ending(console, exit_status::signalled(terminated.signal_number));
   } catch (...) {
     return failure_ending(console, module_name, failure_of_current_exception());
@@ -81,30 +81,30 @@ int run_body(Terminal& terminal, std::string_view module_name, const ProgramBody
 
 }  // namespace
 
-Failure failure_of_current_exception() {
+model::Failure failure_of_current_exception() {
   auto at_top = std::source_location::current();
   try {
     throw;
-  } catch (const Failure& failure) {
+  } catch (const model::Failure& failure) {
     return failure;
   } catch (const std::bad_alloc&) {
-    return Failure{"Out of string space", at_top};
+    return model::Failure{"Out of string space", at_top};
   } catch (const std::length_error&) {
-    return Failure{"Out of string space", at_top};
+    return model::Failure{"Out of string space", at_top};
   } catch (...) {
     // A broken invariant of the program itself: still a report, never a raw terminal.
-    return Failure{"Illegal function call", at_top};
+    return model::Failure{"Illegal function call", at_top};
   }
 }
 
 int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
-                const CodePage& page) {
+                const model::CodePage& page) {
   int status = run_body(terminal, module_name, body, page);
   folder_lock::release_all();
   return status;
 }
 
-int run_program(std::string_view module_name, const ProgramBody& body, const CodePage& page,
+int run_program(std::string_view module_name, const ProgramBody& body, const model::CodePage& page,
                 const folder_lock::FileUse& files) {
   // A write beyond the file-size limit then fails as "Disk full" and leaves
   // the old file whole, instead of killing the program in the middle of it.
@@ -123,7 +123,7 @@ int run_program(std::string_view module_name, const ProgramBody& body, const Cod
       page);
 }
 
-}  // namespace console
+}  // namespace kinroll::system
 
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitized binary started with libfaketime preloaded (the end-to-end date

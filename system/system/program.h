@@ -8,7 +8,7 @@
 #include "system/folder_lock.h"
 #include "system/terminal.h"
 
-namespace console {
+namespace kinroll::system {
 
 using ProgramBody = std::function<void(Console&)>;
 
@@ -28,18 +28,19 @@ constexpr int signalled(int signal_number) { return 128 + signal_number; }
 // program: its own failure as raised, memory running out as "Out of string
 // space", anything else (a broken invariant) as "Illegal function call".
 // Call it only inside a catch block.
-Failure failure_of_current_exception();
+model::Failure failure_of_current_exception();
 
 // Runs the body on the given terminal and performs whichever ending it reaches.
 // module_name is the 8-character field of the report; keys are read in the
 // code page. Returns the exit status.
 int run_program(Terminal& terminal, std::string_view module_name, const ProgramBody& body,
-                const CodePage& page = code_page_437());
+                const model::CodePage& page = model::code_page_437());
 
 // The same on the process's own terminal (or stdin/stdout when they are not
 // one), with the locks and journals of the data files it uses looked after
 // at its start.
 int run_program(std::string_view module_name, const ProgramBody& body,
-                const CodePage& page = code_page_437(), const folder_lock::FileUse& files = {});
+                const model::CodePage& page = model::code_page_437(),
+                const folder_lock::FileUse& files = {});
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-namespace console::signal_endings {
+namespace kinroll::system::signal_endings {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -71,4 +71,4 @@ void end_commands_cleanly() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-}  // namespace console::signal_endings
+}  // namespace kinroll::system::signal_endings

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace console::signal_endings {
+namespace kinroll::system::signal_endings {
 
 // A file being written, removed if a signal ends the process before it is
 // forgotten. A few at a time; one more than those is simply not removed.
@@ -17,4 +17,4 @@ void forget(const std::string& path);
 // the file-size limit fails as a full disk does instead of killing it.
 void end_commands_cleanly();
 
-}  // namespace console::signal_endings
+}  // namespace kinroll::system::signal_endings

@@ -6,15 +6,16 @@
 
 #include "model/ascii.h"
 #include "model/failure.h"
+#include "model/media_size.h"
 #include "system/child_process.h"
 #include "system/page_job.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // The spooler's error texts that mean the printer cannot take a job now.
 const char* job_error_message(std::string_view spooler_errors) {
-  std::string errors = ascii_lowercase(spooler_errors);
+  std::string errors = model::ascii_lowercase(spooler_errors);
   constexpr std::string_view kNotReady[] = {"not accepting jobs", "no default destination",
                                             "does not exist",     "scheduler not responding",
                                             "unable to connect",  "connection refused"};
@@ -31,9 +32,20 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// The queue's name for the paper of a page made ready; fails where it takes none of its size.
+std::string paper_of(const PrintQueue& queue, std::string_view medium,
+                     std::source_location location) {
+  std::optional<model::MediumSize> size = model::medium_size(medium);
+  if (queue.media.empty() || !size) return std::string(medium);
+  if (std::optional<std::string> name = model::medium_among(queue.media, *size)) return *name;
+  throw model::Failure{"Device I/O error", location,
+                       "The queue " + queue.name + " takes no paper of " +
+                           model::millimetres(*size) + " (" + std::string(medium) + ")"};
+}
+
 class SpoolerPort : public PrinterPort {
  public:
-  SpoolerPort(std::string lp_path, const CodePage& page, SpoolerLimits limits)
+  SpoolerPort(std::string lp_path, const model::CodePage& page, SpoolerLimits limits)
       : lp_path_(std::move(lp_path)), page_(page), limits_(limits) {}
 
   void send(std::string_view bytes, std::source_location) override { document_ += bytes; }
@@ -45,17 +57,34 @@ class SpoolerPort : public PrinterPort {
     submit(job, location);
   }
 
+  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+                   std::source_location location) override {
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
+    if (queue.raw) return false;
+    check(run_child(lp_path_,
+                    {"lp", "-s", "-t", std::string(title), "-o",
+                     "media=" + paper_of(queue, medium, location), "-o",
+                     "document-format=application/pdf"},
+                    pdf, limits_.job),
+          location);
+    return true;
+  }
+
  private:
   void submit(const std::string& job, std::source_location location) {
-    ChildResult result = run_lp(job, location);
+    check(run_lp(job, location), location);
+  }
+
+  // Fails with the message of a job the spooler refused, and its own words.
+  void check(const ChildResult& result, std::source_location location) const {
     if (result.succeeded()) return;
     if (result.timed_out) {
-      throw Failure{"Device I/O error", location,
-                    "lp: gave no answer in " + seconds(limits_.job) + ", and was stopped"};
+      throw model::Failure{"Device I/O error", location,
+                           "lp: gave no answer in " + seconds(limits_.job) + ", and was stopped"};
     }
     if (result.spawn_error != 0) {
-      throw Failure{result.spawn_error == ENOENT ? "Device unavailable" : "Device I/O error",
-                    location, "lp: " + result.ending()};
+      throw model::Failure{result.spawn_error == ENOENT ? "Device unavailable" : "Device I/O error",
+                           location, "lp: " + result.ending()};
     }
     std::string said = trimmed(result.errors);
     if (said.empty()) said = "lp: " + result.ending();
@@ -64,7 +93,7 @@ class SpoolerPort : public PrinterPort {
     if (message == std::string_view("Device timeout") && !scheduler_running()) {
       said += "\nlpstat -r: scheduler is not running";
     }
-    throw Failure{message, location, said};
+    throw model::Failure{message, location, said};
   }
 
   // The job as the queue wants it: raw bytes, or the page with its medium.
@@ -92,16 +121,16 @@ class SpoolerPort : public PrinterPort {
   }
 
   std::string lp_path_;
-  const CodePage& page_;
+  const model::CodePage& page_;
   SpoolerLimits limits_;
   std::string document_;  // the bytes of the document not yet ended
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> open_spooler_printer(std::string lp_path, const CodePage& page,
+std::unique_ptr<PrinterPort> open_spooler_printer(std::string lp_path, const model::CodePage& page,
                                                   SpoolerLimits limits) {
   return std::make_unique<SpoolerPort>(std::move(lp_path), page, limits);
 }
 
-}  // namespace console
+}  // namespace kinroll::system

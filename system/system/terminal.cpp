@@ -20,7 +20,7 @@
 #include "system/environment.h"
 #include "system/posix.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 // What the signal handlers noted; they can reach nothing else.
@@ -219,7 +219,7 @@ bool term_keeps_last_screen() {
   return keeps_last_screen(type ? type : "");
 }
 
-TerminalSize query_size() {
+model::TerminalSize query_size() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return {};
@@ -229,14 +229,14 @@ TerminalSize query_size() {
 
 class TtyTerminal final : public Terminal {
  public:
-  explicit TtyTerminal(const CodePage& page)
+  explicit TtyTerminal(const model::CodePage& page)
       : page_(page), moves_(terminal_cursor_moves()), raw_mode_(STDIN_FILENO), size_(query_size()) {
     terminal_in_use = this;
     earlier_terminate = std::set_terminate(give_back_and_terminate);
   }
   ~TtyTerminal() override { finish({}); }
 
-  void present(const Screen& screen, CursorShape cursor, int bells) override {
+  void present(const model::Screen& screen, model::CursorShape cursor, int bells) override {
     if (finished_) return;
     look_after_signals();
     last_screen_ = screen;
@@ -246,7 +246,7 @@ class TtyTerminal final : public Terminal {
 
   // Leaving the alternate screen hides the last screen at once; where the
   // terminal has none (the Linux console, the VT terminals) it stays in view.
-  void present_last(const Screen& screen, CursorShape cursor) override {
+  void present_last(const model::Screen& screen, model::CursorShape cursor) override {
     if (!term_keeps_last_screen()) return;
     present(screen, cursor, 0);
   }
@@ -256,7 +256,7 @@ class TtyTerminal final : public Terminal {
     Input input = wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
       if (look_after_signals()) draw(0);
     });
-    input.screen_hidden = shows_notice(size_);
+    input.screen_hidden = model::shows_notice(size_);
     return input;
   }
 
@@ -315,7 +315,8 @@ class TtyTerminal final : public Terminal {
 
   void draw(int bells) {
     if (!last_screen_) return;
-    Frame frame = render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_, moves_);
+    model::Frame frame =
+        model::render_frame(shown_, *last_screen_, last_cursor_, bells, size_, page_, moves_);
     if (!screen_taken_) {
       // The alternate screen, autowrap off (so that a character in the bottom
       // right corner never scrolls) and no cursor, in the same write as the
@@ -328,14 +329,14 @@ class TtyTerminal final : public Terminal {
     if (shown_->cursor_style != 0) cursor_shaped_ = true;
   }
 
-  const CodePage& page_;
-  CursorMoves moves_;
+  const model::CodePage& page_;
+  model::CursorMoves moves_;
   RawMode raw_mode_;
   std::optional<SignalWatch> signals_{std::in_place, true};
-  TerminalSize size_;
-  std::optional<Display> shown_;  // none: the next frame draws everything
-  std::optional<Screen> last_screen_;
-  CursorShape last_cursor_ = CursorShape::hidden;
+  model::TerminalSize size_;
+  std::optional<model::Display> shown_;  // none: the next frame draws everything
+  std::optional<model::Screen> last_screen_;
+  model::CursorShape last_cursor_ = model::CursorShape::hidden;
   bool screen_taken_ = false;   // the alternate screen is in use; it goes with the first frame
   bool cursor_shaped_ = false;  // a cursor shape was sent and must be reset
   bool finished_ = false;
@@ -344,7 +345,7 @@ class TtyTerminal final : public Terminal {
 // Keys from a pipe or file; nothing is drawn.
 class StreamTerminal final : public Terminal {
  public:
-  void present(const Screen&, CursorShape, int) override {}
+  void present(const model::Screen&, model::CursorShape, int) override {}
 
   Input read_input(int timeout_ms) override {
     if (finished_) return {Input::Status::closed, {}, 0};
@@ -373,9 +374,9 @@ bool keeps_last_screen(std::string_view type) {
 
 bool process_has_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-std::unique_ptr<Terminal> open_process_terminal(const CodePage& page) {
+std::unique_ptr<Terminal> open_process_terminal(const model::CodePage& page) {
   if (process_has_terminal()) return std::make_unique<TtyTerminal>(page);
   return std::make_unique<StreamTerminal>();
 }
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -7,9 +7,11 @@
 #include "model/code_page.h"
 #include "model/cursor_shape.h"
 
-namespace console {
-
+namespace kinroll::model {
 class Screen;
+}  // namespace kinroll::model
+
+namespace kinroll::system {
 
 struct Input {
   enum class Status {
@@ -34,12 +36,12 @@ class Terminal {
 
   // Brings the display up to date with the screen and rings the bell the given
   // number of times, in one write.
-  virtual void present(const Screen& screen, CursorShape cursor, int bells) = 0;
+  virtual void present(const model::Screen& screen, model::CursorShape cursor, int bells) = 0;
 
   // The program's last screen, just before finish. A terminal that leaves its
   // alternate screen at finish shows it to no one and sends nothing; by
   // default it is presented like any other.
-  virtual void present_last(const Screen& screen, CursorShape cursor) {
+  virtual void present_last(const model::Screen& screen, model::CursorShape cursor) {
     present(screen, cursor, 0);
   }
 
@@ -64,6 +66,7 @@ bool process_has_terminal();
 // The process's terminal: the tty in raw mode on the alternate screen, showing
 // the glyphs of the code page, or, when stdin/stdout is not a terminal, keys
 // read from stdin and nothing drawn.
-std::unique_ptr<Terminal> open_process_terminal(const CodePage& page = code_page_437());
+std::unique_ptr<Terminal> open_process_terminal(
+    const model::CodePage& page = model::code_page_437());
 
-}  // namespace console
+}  // namespace kinroll::system

@@ -11,12 +11,12 @@
 
 namespace {
 
-using addressbook::envelope_lines;
-using addressbook::EnvelopeLine;
-using addressbook::EnvelopeLines;
-using addressbook::ReturnAddress;
-using console::ContactRecord;
-using console::Printer;
+using kinroll::addressbook::envelope_lines;
+using kinroll::addressbook::EnvelopeLine;
+using kinroll::addressbook::EnvelopeLines;
+using kinroll::addressbook::ReturnAddress;
+using kinroll::model::ContactRecord;
+using kinroll::system::Printer;
 using testing_support::MemoryPrinter;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
@@ -100,7 +100,8 @@ const ReturnAddress kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
 
 void print_envelope(Printer& printer, const ReturnAddress& from, const ContactRecord& to,
                     bool free_matter) {
-  addressbook::print_envelope_lines(printer, addressbook::envelope_lines(from, to, free_matter));
+  kinroll::addressbook::print_envelope_lines(
+      printer, kinroll::addressbook::envelope_lines(from, to, free_matter));
 }
 
 const std::string kAddressee =
@@ -140,7 +141,7 @@ TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
   ReturnAddress from = kFrom;
   from.name = "";
   ContactRecord to = kTo;
-  to[console::field::street_address] = "";
+  to[kinroll::model::field::street_address] = "";
   print_envelope(*printer.printer, from, to, true);
   const std::string& bytes = printer.port->bytes();
   EXPECT_EQ(bytes.substr(0, 79), blanks(66) + "FREE MATTER\r\n");
@@ -152,8 +153,8 @@ TEST(Envelope, EmptyReturnNameGetsTheMarkingAfter66Blanks) {
 TEST(Envelope, LongAddresseeFieldsMoveToTheNextLine) {
   MemoryPrinter printer;
   ContactRecord to = kTo;
-  to[console::field::name] = letters(54, 'N');
-  to[console::field::street_address] = letters(55, 'S');
+  to[kinroll::model::field::name] = letters(54, 'N');
+  to[kinroll::model::field::street_address] = letters(55, 'S');
   print_envelope(*printer.printer, kFrom, to, false);
   const std::string& bytes = printer.port->bytes();
   std::string expected_tail = blanks(26) + letters(54, 'N') + "\r\n\r\n" +  //

@@ -18,16 +18,16 @@ void write_file(const fs::path& path, std::string_view bytes) {
 }
 
 // Hands what the address book prints on to a port the test keeps.
-class ForwardingPort : public console::PrinterPort {
+class ForwardingPort : public kinroll::system::PrinterPort {
  public:
-  explicit ForwardingPort(console::MemoryPort& target) : target_(target) {}
+  explicit ForwardingPort(kinroll::system::MemoryPort& target) : target_(target) {}
   void send(std::string_view bytes, std::source_location location) override {
     target_.send(bytes, location);
   }
   void end_document(std::source_location location) override { target_.end_document(location); }
 
  private:
-  console::MemoryPort& target_;
+  kinroll::system::MemoryPort& target_;
 };
 
 // Runs the address book in a fresh folder with a memory printer, typing the keys.
@@ -52,8 +52,9 @@ class Envelope : public ::testing::Test {
 
   void run(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) terminal_.type(key);
-    console::run_program(terminal_, "KINROLL ", [&](console::Console& console) {
-      addressbook::AddressBook(console, "01-15-2026", std::make_unique<ForwardingPort>(printed_))
+    kinroll::system::run_program(terminal_, "KINROLL ", [&](kinroll::system::Console& console) {
+      kinroll::addressbook::AddressBook(console, "01-15-2026",
+                                        std::make_unique<ForwardingPort>(printed_))
           .run();
     });
   }
@@ -61,7 +62,7 @@ class Envelope : public ::testing::Test {
   fs::path folder_;
   fs::path old_folder_;
   testing_support::ScriptedTerminal terminal_;
-  console::MemoryPort printed_;
+  kinroll::system::MemoryPort printed_;
 };
 
 const std::string kAddressee = std::string(26, ' ') + "SMITH JOHN\r\n" + std::string(26, ' ') +

@@ -36,22 +36,22 @@ class ImportFixtures : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   const FixtureCase& c = GetParam();
-  const console::CodePage& page = *console::code_page_named(std::to_string(c.page));
-  const console::IconvDecoder charsets;
+  const kinroll::model::CodePage& page = *kinroll::model::code_page_named(std::to_string(c.page));
+  const kinroll::system::IconvDecoder charsets;
   testing_support::ReadResult read = testing_support::read_vcards(fixture(c.file), page, charsets);
   ASSERT_EQ(read.error, "");
-  console::RecordTable table;
-  addressbook::ImportOutcome outcome = addressbook::add_cards(table, read.cards);
-  std::vector<console::ContactRecord> expected;
+  kinroll::common::RecordTable table;
+  kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(table, read.cards);
+  std::vector<kinroll::model::ContactRecord> expected;
   for (const Record& record : c.records) {
-    console::ContactRecord& bytes = expected.emplace_back();
+    kinroll::model::ContactRecord& bytes = expected.emplace_back();
     for (std::size_t field = 0; field < record.size(); ++field) {
-      bytes[field] = testing_support::utf8_to_bytes(page, record[field]).value();
+      bytes[field] = kinroll::model::utf8_to_bytes(page, record[field]).value();
     }
   }
   ASSERT_EQ(table.count(), static_cast<int>(expected.size()));
   for (int row = 1; row <= table.count(); ++row) EXPECT_EQ(table.row(row), expected[row - 1]);
-  std::string summary = addressbook::import_summary(outcome, c.file);
+  std::string summary = kinroll::addressbook::import_summary(outcome, c.file);
   EXPECT_EQ(summary.substr(summary.find('\n') + 1), c.summary);
   EXPECT_EQ(outcome.exit_status(), c.exit_status);
 }

@@ -23,17 +23,17 @@ bool steers_a_terminal(const std::string& text) {
 // The card's name and the words about its changes both come from the card;
 // neither reaches the terminal with its control characters.
 TEST(ImportSummary, ControlCharactersOfACardShowAsQuestionMarks) {
-  console::vcard::Card card;
+  kinroll::model::vcard::Card card;
   card.line = 7;
   card.name = "ANN\x1b[2J";
   card.named = true;
-  card.fields[console::field::name] = "ANN";
+  card.fields[kinroll::model::field::name] = "ANN";
   card.changes = {
       "birth date: \xc2\x9b"
       "31mred kept in the note"};
-  console::RecordTable table;
-  addressbook::ImportOutcome outcome = addressbook::add_cards(table, {card});
-  std::string summary = addressbook::import_summary(outcome, "standard input");
+  kinroll::common::RecordTable table;
+  kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(table, {card});
+  std::string summary = kinroll::addressbook::import_summary(outcome, "standard input");
   EXPECT_FALSE(steers_a_terminal(summary)) << summary;
   EXPECT_EQ(summary,
             "kinroll: 1 card read from standard input, 1 added, 0 skipped\n"

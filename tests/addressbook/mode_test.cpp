@@ -4,7 +4,7 @@
 
 #include "addressbook/address_book.h"
 
-namespace addressbook {
+namespace kinroll::addressbook {
 namespace {
 
 struct ModeCase {
@@ -33,4 +33,4 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{1e30f, std::nullopt}));
 
 }  // namespace
-}  // namespace addressbook
+}  // namespace kinroll::addressbook

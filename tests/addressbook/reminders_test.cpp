@@ -7,7 +7,7 @@
 
 namespace {
 
-using console::CalendarDate;
+using kinroll::model::CalendarDate;
 
 struct Person {
   std::string name;
@@ -15,12 +15,12 @@ struct Person {
   std::string phone = "555-0100";
 };
 
-console::RecordTable table_of(const std::vector<Person>& people) {
-  std::vector<console::ContactRecord> records;
+kinroll::common::RecordTable table_of(const std::vector<Person>& people) {
+  std::vector<kinroll::model::ContactRecord> records;
   for (const Person& person : people) {
     records.push_back({person.name, "1 Main St", "Springfield", person.birth_date, person.phone});
   }
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.assign(records);
   return table;
 }
@@ -28,11 +28,11 @@ console::RecordTable table_of(const std::vector<Person>& people) {
 // The names of the upcoming birthdays, in the order listed.
 std::vector<std::string> names_within(const std::vector<Person>& people, const CalendarDate& today,
                                       int days) {
-  console::RecordTable table = table_of(people);
+  kinroll::common::RecordTable table = table_of(people);
   std::vector<std::string> names;
-  for (const addressbook::UpcomingBirthday& birthday :
-       addressbook::upcoming_birthdays(table, today, days)) {
-    names.emplace_back(table.row(birthday.row)[console::field::name]);
+  for (const kinroll::addressbook::UpcomingBirthday& birthday :
+       kinroll::addressbook::upcoming_birthdays(table, today, days)) {
+    names.emplace_back(table.row(birthday.row)[kinroll::model::field::name]);
   }
   return names;
 }
@@ -76,18 +76,18 @@ TEST(UpcomingBirthdays, NearestFirstAndTheSameDayInFileOrder) {
 
 TEST(UpcomingBirthdays, LeapDayFallsOnThe28thInCommonYears) {
   const std::vector<Person> people = {{"Leap", "2/29/1960"}, {"Eve", "2/28"}, {"March", "3/1"}};
-  console::RecordTable table = table_of(people);
+  kinroll::common::RecordTable table = table_of(people);
   auto first = [&](const CalendarDate& today, int days) {
-    std::vector<addressbook::UpcomingBirthday> found =
-        addressbook::upcoming_birthdays(table, today, days);
+    std::vector<kinroll::addressbook::UpcomingBirthday> found =
+        kinroll::addressbook::upcoming_birthdays(table, today, days);
     return found;
   };
-  std::vector<addressbook::UpcomingBirthday> common = first({2027, 2, 28}, 0);
+  std::vector<kinroll::addressbook::UpcomingBirthday> common = first({2027, 2, 28}, 0);
   ASSERT_EQ(common.size(), 2u);
   EXPECT_EQ(common[0].row, 1);
   EXPECT_EQ(common[0].date, (CalendarDate{2027, 2, 28}));
   EXPECT_EQ(common[0].age, 67);
-  std::vector<addressbook::UpcomingBirthday> leap = first({2028, 2, 28}, 1);
+  std::vector<kinroll::addressbook::UpcomingBirthday> leap = first({2028, 2, 28}, 1);
   ASSERT_EQ(leap.size(), 2u);
   EXPECT_EQ(leap[0].row, 2);
   EXPECT_EQ(leap[1].row, 1);
@@ -97,14 +97,15 @@ TEST(UpcomingBirthdays, LeapDayFallsOnThe28thInCommonYears) {
 }
 
 TEST(UpcomingList, OneAlignedLineAPerson) {
-  console::RecordTable table = table_of({
+  kinroll::common::RecordTable table = table_of({
       {"Ann Example", "12/21/1950", "555-0100"},
       {"Bo", "12/22/26", ""},
       {"  Carla Longname ", "12/26", "555-0199 "},
       {"Zo\x89", "1/3/2020", "555 01 02"},
   });
-  std::string list = addressbook::upcoming_list(
-      table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14), console::code_page_437());
+  std::string list = kinroll::addressbook::upcoming_list(
+      table, kinroll::addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14),
+      kinroll::model::code_page_437());
   EXPECT_EQ(list,
             "12/21  today       Ann Example     555-0100   turns 76\n"
             "12/22  tomorrow    Bo                         turns 100\n"
@@ -113,15 +114,15 @@ TEST(UpcomingList, OneAlignedLineAPerson) {
 }
 
 TEST(UpcomingList, NothingWhenNoneFalls) {
-  console::RecordTable table = table_of({{"Ann", "6/1"}});
-  EXPECT_EQ(
-      addressbook::upcoming_list(table, addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14),
-                                 console::code_page_437()),
-      "");
+  kinroll::common::RecordTable table = table_of({{"Ann", "6/1"}});
+  EXPECT_EQ(kinroll::addressbook::upcoming_list(
+                table, kinroll::addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14),
+                kinroll::model::code_page_437()),
+            "");
 }
 
 TEST(BirthdayUid, DependsOnTheNameAndTheBirthdayOnly) {
-  using addressbook::birthday_uid;
+  using kinroll::addressbook::birthday_uid;
   EXPECT_EQ(birthday_uid("Ann", 5, 7, 1), birthday_uid(" Ann ", 5, 7, 1));
   EXPECT_NE(birthday_uid("Ann", 5, 7, 1), birthday_uid("Anne", 5, 7, 1));
   EXPECT_NE(birthday_uid("Ann", 5, 7, 1), birthday_uid("Ann", 5, 8, 1));
@@ -145,7 +146,7 @@ std::vector<std::string> calendar_lines(const std::string& calendar) {
 }
 
 TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
-  console::RecordTable table = table_of({
+  kinroll::common::RecordTable table = table_of({
       {"Ann Example", "12/21/1950"},
       {"Smith, Bo; \"Jr\"", "2/29"},
       {"Nobody", "?"},
@@ -153,9 +154,9 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
       {"Ann Example", "12/21/50"},
       {"Twin", "12/25/26"},
   });
-  std::vector<std::string> lines = calendar_lines(addressbook::birthday_calendar(
-      table, {2026, 12, 21}, "20261221T080000Z", console::code_page_437()));
-  const std::string uid = addressbook::birthday_uid("Ann Example", 12, 21, 1);
+  std::vector<std::string> lines = calendar_lines(kinroll::addressbook::birthday_calendar(
+      table, {2026, 12, 21}, "20261221T080000Z", kinroll::model::code_page_437()));
+  const std::string uid = kinroll::addressbook::birthday_uid("Ann Example", 12, 21, 1);
   auto event = [](const std::string& uid, const std::string& start, const std::string& rule,
                   const std::string& summary) {
     return std::vector<std::string>{
@@ -176,13 +177,13 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
   const std::string leap_rule = "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1";
   for (const std::vector<std::string>& lines : {
            event(uid, "19501221", "RRULE:FREQ=YEARLY", "Birthday: Ann Example"),
-           event(addressbook::birthday_uid("Smith, Bo; \"Jr\"", 2, 29, 1), "20260228", leap_rule,
-                 "Birthday: Smith\\, Bo\\; \"Jr\""),
-           event(addressbook::birthday_uid("Leap Known", 2, 29, 1), "19610228", leap_rule,
+           event(kinroll::addressbook::birthday_uid("Smith, Bo; \"Jr\"", 2, 29, 1), "20260228",
+                 leap_rule, "Birthday: Smith\\, Bo\\; \"Jr\""),
+           event(kinroll::addressbook::birthday_uid("Leap Known", 2, 29, 1), "19610228", leap_rule,
                  "Birthday: Leap Known"),
            event(uid + "-2", "19501221", "RRULE:FREQ=YEARLY", "Birthday: Ann Example"),
-           event(addressbook::birthday_uid("Twin", 12, 25, 1), "19261225", "RRULE:FREQ=YEARLY",
-                 "Birthday: Twin"),
+           event(kinroll::addressbook::birthday_uid("Twin", 12, 25, 1), "19261225",
+                 "RRULE:FREQ=YEARLY", "Birthday: Twin"),
        }) {
     expected.insert(expected.end(), lines.begin(), lines.end());
   }
@@ -191,8 +192,9 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
 }
 
 TEST(BirthdayCalendar, AnEmptyBookIsAnEmptyCalendar) {
-  std::vector<std::string> lines = calendar_lines(addressbook::birthday_calendar(
-      console::RecordTable{}, {2026, 12, 21}, "20261221T080000Z", console::code_page_437()));
+  std::vector<std::string> lines = calendar_lines(
+      kinroll::addressbook::birthday_calendar(kinroll::common::RecordTable{}, {2026, 12, 21},
+                                              "20261221T080000Z", kinroll::model::code_page_437()));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines.front(), "BEGIN:VCALENDAR");
   EXPECT_EQ(lines.back(), "END:VCALENDAR");

@@ -13,16 +13,16 @@
 
 namespace {
 
-const console::CalendarDate kToday{2026, 12, 21};
+const kinroll::model::CalendarDate kToday{2026, 12, 21};
 
 // The codes a typed line may hold, but the double quote (a field that needs
 // quoting cannot hold it) and a glyph of codes 1-31 that the page also has as
 // a letter (§ in 850), which comes back as the letter.
-std::string alphabet_of(const console::CodePage& page) {
+std::string alphabet_of(const kinroll::model::CodePage& page) {
   std::string alphabet;
   for (int code = 1; code < 256; ++code) {
     auto byte = static_cast<unsigned char>(code);
-    if (console::is_text_code(byte) && code != '"' &&
+    if (kinroll::model::is_text_code(byte) && code != '"' &&
         page.from_unicode(page.to_unicode(byte)) == byte) {
       alphabet += static_cast<char>(code);
     }
@@ -32,13 +32,13 @@ std::string alphabet_of(const console::CodePage& page) {
 
 // 1000 records; every third shares its name and birth date with the one
 // before it, as a person's home and work entries do.
-console::RecordTable generated(std::mt19937& random, const console::CodePage& page) {
+kinroll::common::RecordTable generated(std::mt19937& random, const kinroll::model::CodePage& page) {
   const std::string alphabet = alphabet_of(page);
   const std::string dates[] = {"1/1/1900", "12/31/2025", "2/29/2000", "7/4", "07/04/1976",
                                "9/9/99",   "?",          "N/A",       ""};
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   for (int n = 0; n < 1000; ++n) {
-    console::ContactRecord record;
+    kinroll::model::ContactRecord record;
     for (std::string& field : record) {
       std::size_t length = random() % (n % 10 == 0 ? 256 : 30);
       for (std::size_t i = 0; i < length; ++i) field += alphabet[random() % alphabet.size()];
@@ -57,15 +57,16 @@ console::RecordTable generated(std::mt19937& random, const console::CodePage& pa
 
 TEST(VcardRoundTrip, TwoThousandRecordsInEveryCodePageComeBack) {
   std::mt19937 random(20261221);
-  const console::IconvDecoder charsets;
-  for (const console::CodePage& page : testing_support::every_code_page()) {
+  const kinroll::system::IconvDecoder charsets;
+  for (const kinroll::model::CodePage& page : testing_support::every_code_page()) {
     for (int batch = 0; batch < 2; ++batch) {
-      console::RecordTable table = generated(random, page);
-      std::string exported = addressbook::vcards_of(table, page, kToday);
+      kinroll::common::RecordTable table = generated(random, page);
+      std::string exported = kinroll::addressbook::vcards_of(table, page, kToday);
       testing_support::ReadResult read = testing_support::read_vcards(exported, page, charsets);
       ASSERT_EQ(read.error, "") << page.number();
-      console::RecordTable imported;
-      addressbook::ImportOutcome outcome = addressbook::add_cards(imported, read.cards);
+      kinroll::common::RecordTable imported;
+      kinroll::addressbook::ImportOutcome outcome =
+          kinroll::addressbook::add_cards(imported, read.cards);
       EXPECT_EQ(outcome.exit_status(), 0) << page.number();
       ASSERT_EQ(imported.count(), table.count()) << page.number();
       for (int row = 1; row <= table.count(); ++row) {
@@ -77,28 +78,30 @@ TEST(VcardRoundTrip, TwoThousandRecordsInEveryCodePageComeBack) {
 
 // Re-importing an export adds nothing twice; copies of one record are one.
 TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
   table.append({"ANN", "9 WORK RD", "CITY", "5/7/1960", "555-0202"});
   table.append({"ANN", "9 WORK RD", "CITY", "5/7/1960", "555-0202"});
-  const console::IconvDecoder charsets;
-  std::string exported = addressbook::vcards_of(table, console::code_page_437(), kToday);
+  const kinroll::system::IconvDecoder charsets;
+  std::string exported =
+      kinroll::addressbook::vcards_of(table, kinroll::model::code_page_437(), kToday);
   testing_support::ReadResult read =
-      testing_support::read_vcards(exported, console::code_page_437(), charsets);
+      testing_support::read_vcards(exported, kinroll::model::code_page_437(), charsets);
   ASSERT_EQ(read.cards.size(), 3u);
-  console::RecordTable again = table;
-  addressbook::ImportOutcome outcome = addressbook::add_cards(again, read.cards);
+  kinroll::common::RecordTable again = table;
+  kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(again, read.cards);
   EXPECT_EQ(outcome.added, 0u);
   EXPECT_EQ(again.count(), 3);
 }
 
 TEST(VcardRoundTrip, UidsAreStableAndOwnedByOneCard) {
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
   table.append({"BOB", "", "", "", ""});
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
-  std::string first = addressbook::vcards_of(table, console::code_page_437(), kToday);
-  EXPECT_EQ(addressbook::vcards_of(table, console::code_page_437(), kToday), first);
+  std::string first =
+      kinroll::addressbook::vcards_of(table, kinroll::model::code_page_437(), kToday);
+  EXPECT_EQ(kinroll::addressbook::vcards_of(table, kinroll::model::code_page_437(), kToday), first);
   std::vector<std::string> uids;
   for (std::size_t at = first.find("UID:"); at != std::string::npos;
        at = first.find("UID:", at + 1)) {
@@ -108,10 +111,11 @@ TEST(VcardRoundTrip, UidsAreStableAndOwnedByOneCard) {
   EXPECT_EQ(uids[2], uids[0] + "-2");
   EXPECT_NE(uids[1], uids[0]);
   // The same record elsewhere in the table keeps its UID.
-  console::RecordTable moved;
+  kinroll::common::RecordTable moved;
   moved.append(table.row(2));
   moved.append(table.row(1));
-  EXPECT_NE(addressbook::vcards_of(moved, console::code_page_437(), kToday).find(uids[0] + "\r\n"),
+  EXPECT_NE(kinroll::addressbook::vcards_of(moved, kinroll::model::code_page_437(), kToday)
+                .find(uids[0] + "\r\n"),
             std::string::npos);
 }
 

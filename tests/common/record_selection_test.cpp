@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::common {
 namespace {
 
 RecordTable table_of(const std::vector<std::pair<std::string, std::string>>& names_and_dates) {
@@ -42,23 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
     RecallRule, Selection,
     testing::Values(
         SelectionCase{"every name that begins with the text, in table order",
-                      field::name,
+                      model::field::name,
                       "SMITH",
                       {1, 2, 4}},
-        SelectionCase{"small letters find no capitals", field::name, "smith", {3}},
-        SelectionCase{"a leading blank counts", field::name, " SMITH", {5}},
+        SelectionCase{"small letters find no capitals", model::field::name, "smith", {3}},
+        SelectionCase{"a leading blank counts", model::field::name, " SMITH", {5}},
         SelectionCase{
-            "a name shorter than the text never matches", field::name, "SMITH JOHN X", {}},
-        SelectionCase{"an empty text selects every record", field::name, "", {1, 2, 3, 4, 5, 6}},
+            "a name shorter than the text never matches", model::field::name, "SMITH JOHN X", {}},
         SelectionCase{
-            "a date text finds the days it begins", field::birth_date, "5/1", {1, 2, 3, 5}},
-        SelectionCase{"a month text finds that month alone", field::birth_date, "15", {4}},
+            "an empty text selects every record", model::field::name, "", {1, 2, 3, 4, 5, 6}},
         SelectionCase{
-            "the birth date is compared, never the name", field::birth_date, "SMITH", {}}));
+            "a date text finds the days it begins", model::field::birth_date, "5/1", {1, 2, 3, 5}},
+        SelectionCase{"a month text finds that month alone", model::field::birth_date, "15", {4}},
+        SelectionCase{
+            "the birth date is compared, never the name", model::field::birth_date, "SMITH", {}}));
 
 TEST(Selection, AnEmptyTableSelectsNothing) {
-  EXPECT_TRUE(selected_rows(RecordTable{}, field::name, "").empty());
+  EXPECT_TRUE(selected_rows(RecordTable{}, model::field::name, "").empty());
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::common

@@ -11,21 +11,21 @@
 #include "model/failure.h"
 #include "model/item_reader.h"
 
-namespace console {
+namespace kinroll::common {
 namespace {
 
-ContactRecord person(const std::string& name) {
+model::ContactRecord person(const std::string& name) {
   return {name, name + " Street 1", "Town, ST 12345", "05-07-1950", "555-0100"};
 }
 
 void expect_rows(const RecordTable& table, const std::vector<std::string>& names) {
   ASSERT_EQ(table.count(), static_cast<int>(names.size()));
   for (int row = 1; row <= table.count(); ++row) {
-    EXPECT_EQ(table.row(row)[field::name], names[row - 1]) << "row " << row;
+    EXPECT_EQ(table.row(row)[model::field::name], names[row - 1]) << "row " << row;
   }
-  EXPECT_EQ(table.row(0), ContactRecord{});
-  if (table.count() < kCapacity) {
-    EXPECT_EQ(table.row(table.count() + 1), ContactRecord{});
+  EXPECT_EQ(table.row(0), model::ContactRecord{});
+  if (table.count() < model::kCapacity) {
+    EXPECT_EQ(table.row(table.count() + 1), model::ContactRecord{});
   }
 }
 
@@ -33,8 +33,8 @@ TEST(RecordTable, StartsEmpty) {
   RecordTable table;
   expect_rows(table, {});
   EXPECT_FALSE(table.full());
-  EXPECT_EQ(table.row(kCapacity), ContactRecord{});
-  EXPECT_THROW(table.row(kCapacity + 1), std::out_of_range);
+  EXPECT_EQ(table.row(model::kCapacity), model::ContactRecord{});
+  EXPECT_THROW(table.row(model::kCapacity + 1), std::out_of_range);
 }
 
 TEST(RecordTable, AppendFillsTheNextRow) {
@@ -53,7 +53,7 @@ TEST(RecordTable, RemoveMovesLaterRowsUpAndEmptiesTheFormerLast) {
     std::vector<std::string> left = {"Ann", "Bob", "Cy"};
     left.erase(left.begin() + removed - 1);
     expect_rows(table, left);
-    EXPECT_EQ(table.row(3), ContactRecord{});
+    EXPECT_EQ(table.row(3), model::ContactRecord{});
   }
 }
 
@@ -62,18 +62,18 @@ TEST(RecordTable, RemoveMovesLaterRowsUpAndEmptiesTheFormerLast) {
 TEST(RecordTable, SetFieldsStayTheirOwnThroughChanges) {
   RecordTable table;
   for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
-  table.set_field(2, field::name, "Bea");
-  table.set_field(2, field::name, "Bee");
+  table.set_field(2, model::field::name, "Bea");
+  table.set_field(2, model::field::name, "Bee");
   table.remove(1);
   table.append(person("Dee"));
-  table.set_field(1, field::phone_number, "555-0101");
+  table.set_field(1, model::field::phone_number, "555-0101");
   RecordTable copy = table;
-  table.set_field(3, field::name, "Di");
+  table.set_field(3, model::field::name, "Di");
   expect_rows(table, {"Bee", "Cy", "Di"});
   expect_rows(copy, {"Bee", "Cy", "Dee"});
-  ContactRecord bee = person("Bee");
-  bee[field::street_address] = "Bob Street 1";
-  bee[field::phone_number] = "555-0101";
+  model::ContactRecord bee = person("Bee");
+  bee[model::field::street_address] = "Bob Street 1";
+  bee[model::field::phone_number] = "555-0101";
   EXPECT_EQ(copy.row(1), bee);
   EXPECT_EQ(copy.row(3), person("Dee"));
 }
@@ -83,18 +83,18 @@ TEST(RecordTable, AssignReplacesEverything) {
   for (const char* name : {"Ann", "Bob", "Cy"}) table.append(person(name));
   table.assign({person("Dee")});
   expect_rows(table, {"Dee"});
-  EXPECT_EQ(table.row(2), ContactRecord{});
-  EXPECT_EQ(table.row(3), ContactRecord{});
+  EXPECT_EQ(table.row(2), model::ContactRecord{});
+  EXPECT_EQ(table.row(3), model::ContactRecord{});
 }
 
 TEST(RecordTable, FullAtCapacity) {
   RecordTable table;
-  for (int i = 0; i < kCapacity; ++i) table.append(person(std::to_string(i)));
+  for (int i = 0; i < model::kCapacity; ++i) table.append(person(std::to_string(i)));
   EXPECT_TRUE(table.full());
-  EXPECT_EQ(table.row(kCapacity)[field::name], std::to_string(kCapacity - 1));
+  EXPECT_EQ(table.row(model::kCapacity)[model::field::name], std::to_string(model::kCapacity - 1));
   table.remove(1);
   EXPECT_FALSE(table.full());
-  EXPECT_EQ(table.row(kCapacity), ContactRecord{});
+  EXPECT_EQ(table.row(model::kCapacity), model::ContactRecord{});
 }
 
 class RecordFiles : public testing::Test {
@@ -117,7 +117,7 @@ class RecordFiles : public testing::Test {
     try {
       read_record_file(file_);
       ADD_FAILURE() << "no failure, expected " << message;
-    } catch (const Failure& failure) {
+    } catch (const model::Failure& failure) {
       EXPECT_EQ(failure.message, message);
     }
   }
@@ -149,16 +149,16 @@ TEST_F(RecordFiles, ReadsBackWhatWasWritten) {
   write_records(table, file_);
   RecordTable back = read_record_file(file_);
   ASSERT_EQ(back.count(), table.count());
-  for (int row = 0; row <= kCapacity; ++row) ASSERT_EQ(back.row(row), table.row(row)) << row;
+  for (int row = 0; row <= model::kCapacity; ++row) ASSERT_EQ(back.row(row), table.row(row)) << row;
 }
 
 TEST_F(RecordFiles, AFullTableRoundTrips) {
   RecordTable table;
-  for (int i = 0; i < kCapacity; ++i) table.append(person(std::to_string(i)));
+  for (int i = 0; i < model::kCapacity; ++i) table.append(person(std::to_string(i)));
   write_records(table, file_);
   RecordTable back = read_record_file(file_);
   EXPECT_TRUE(back.full());
-  EXPECT_EQ(back.row(kCapacity), table.row(kCapacity));
+  EXPECT_EQ(back.row(model::kCapacity), table.row(model::kCapacity));
 }
 
 // What old editors leave after the last line loads; so does a count line
@@ -174,7 +174,7 @@ TEST_F(RecordFiles, OldLayoutsRead) {
     put(bytes);
     try {
       expect_rows(read_record_file(file_), {"Ann"});
-    } catch (const Failure& failure) {
+    } catch (const model::Failure& failure) {
       ADD_FAILURE() << failure.message << " for " << testing::PrintToString(bytes);
     }
   }
@@ -233,7 +233,7 @@ TEST_F(RecordFiles, TextAfterACtrlZRunsPastTheEndAndTheLineOfTheCtrlZIsNamed) {
     try {
       read_record_file(file_);
       ADD_FAILURE() << "no failure for " << testing::PrintToString(c.bytes);
-    } catch (const Failure& failure) {
+    } catch (const model::Failure& failure) {
       EXPECT_EQ(failure.message, "Input past end of file");
       std::string note = file_ + ": a Ctrl-Z in line " + std::to_string(c.line) +
                          " ends the file, and more follows it; delete that byte to read the rest";
@@ -283,15 +283,15 @@ std::string written_by_lines(const RecordTable& table) {
   std::string bytes = " " + std::to_string(table.count()) + " \r\n";
   for (int row = 1; row <= table.count(); ++row) {
     RecordView record = table.row(row);
-    for (int field = 0; field < kFieldCount; ++field) {
-      bytes += field_line(record[field]) + "\r\n";
+    for (int field = 0; field < model::kFieldCount; ++field) {
+      bytes += model::field_line(record[field]) + "\r\n";
     }
   }
   return bytes;
 }
 
 // The pieces a content is fed in.
-struct Pieces final : ByteSink {
+struct Pieces final : model::ByteSink {
   void put(std::string_view bytes) override { pieces.emplace_back(bytes); }
   std::vector<std::string> pieces;
 };
@@ -316,10 +316,10 @@ TEST_F(RecordFiles, ASaveWritesEveryFieldAsTheLineWriterWould) {
   const Change changes[] = {
       {"none", [](RecordTable&) {}},
       {"a field set",
-       [](RecordTable& table) { table.set_field(1, field::city_state_zip, " a,b "); }},
+       [](RecordTable& table) { table.set_field(1, model::field::city_state_zip, " a,b "); }},
       {"a field set to what it was",
        [](RecordTable& table) {
-         table.set_field(1, field::name, std::string(table.row(1)[field::name]));
+         table.set_field(1, model::field::name, std::string(table.row(1)[model::field::name]));
        }},
       {"the first row removed", [](RecordTable& table) { table.remove(1); }},
       {"a record added", [](RecordTable& table) { table.append(person(" Cy")); }},
@@ -341,7 +341,7 @@ TEST_F(RecordFiles, ASaveWritesEveryFieldAsTheLineWriterWould) {
         write_records(table, file_);
         EXPECT_EQ(contents(), expected);
         EXPECT_EQ(written_by_lines(read_record_file(file_)), expected);
-      } catch (const Failure& failure) {
+      } catch (const model::Failure& failure) {
         ADD_FAILURE() << failure.message;
       }
     }
@@ -368,7 +368,7 @@ TEST_F(RecordFiles, LoadedFieldsLieInTheFileAndGoOutAsOneRun) {
   EXPECT_EQ(fed.pieces[0], " 300 \r\n");
   EXPECT_EQ(fed.pieces[0] + fed.pieces[1], contents());
 
-  loaded.set_field(150, field::phone_number, "555-0199");
+  loaded.set_field(150, model::field::phone_number, "555-0199");
   fed.pieces.clear();
   RecordFileBytes(loaded).feed(fed);
   EXPECT_EQ(fed.pieces.size(), 4u) << "the run before the new field, the field, the run after";
@@ -379,18 +379,18 @@ TEST_F(RecordFiles, ACopyOfALoadedTableStandsAlone) {
   auto copy = std::make_unique<RecordTable>(read_record_file(file_));
   RecordTable original = *copy;
   std::string before = written_by_lines(original);
-  copy->set_field(1, field::name, "Zed");
-  EXPECT_EQ(original.row(1)[field::name], "Ann");
+  copy->set_field(1, model::field::name, "Zed");
+  EXPECT_EQ(original.row(1)[model::field::name], "Ann");
   RecordTable again;
   again = *copy;
   copy.reset();
   write_records(original, file_);
   EXPECT_EQ(contents(), before);
-  EXPECT_EQ(again.row(1)[field::name], "Zed");
-  EXPECT_EQ(again.row(2)[field::street_address], "O\"Neil");
+  EXPECT_EQ(again.row(1)[model::field::name], "Zed");
+  EXPECT_EQ(again.row(2)[model::field::street_address], "O\"Neil");
 }
 
 TEST_F(RecordFiles, AMissingFileIsNotFound) { expect_failure("File not found"); }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::common

@@ -442,14 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangingSpoolerTest,
 class SpooledEnvelopeTest : public EnvelopeTest {
  protected:
   static void SetUpTestSuite() {
-    scheduler_ = testing_support::Scheduler::start(why_not_);
-    if (!scheduler_ || !scheduler_->running()) return;
-    if (!scheduler_->add_raw_queue("envelopes") ||
-        !scheduler_->admin("lpadmin", {"-d", "envelopes"}) ||
-        !scheduler_->add_pdf_queue("office", why_not_)) {
-      why_not_ += "\n" + scheduler_->logs();
-      scheduler_.reset();
-    }
+    scheduler_ = testing_support::Scheduler::start_with_office(why_not_);
   }
   static void TearDownTestSuite() { scheduler_.reset(); }
 

@@ -69,7 +69,7 @@ std::set<std::string> entries(const fs::path& directory) {
 
 // What an in-place rewrite writes first, beside the file.
 std::size_t journal_size(const WritePath& path) {
-  return console::journal::encode(path.written).size();
+  return kinroll::system::journal::encode(path.written).size();
 }
 
 // Where a program runs, and what a fault did to it before the start and just
@@ -586,7 +586,7 @@ TEST_P(JournalAtStart, IsFinishedOrRemovedBeforeAnythingElse) {
   std::string torn_file = new_content.substr(0, new_content.size() / 2) +
                           old_content.substr(std::min(old_content.size(), new_content.size() / 2));
   write_file(directory / c.file, c.complete ? torn_file : old_content);
-  std::string whole = console::journal::encode(new_content);
+  std::string whole = kinroll::system::journal::encode(new_content);
   fs::path journal = directory / ("." + c.file + ".journal");
   write_file(journal, c.complete ? whole : whole.substr(0, whole.size() - 3));
 

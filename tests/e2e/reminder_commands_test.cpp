@@ -149,14 +149,17 @@ TEST_F(Reminders, MissingRecordFileIsOneLineAndStatus1) {
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
-TEST_F(Reminders, DamagedRecordFileIsOneLineAndStatus1) {
+// The report's line, and below it what the reading found where it says more
+// (the line of a Ctrl-Z with text after it).
+TEST_F(Reminders, DamagedRecordFileIsTheReportAndStatus1) {
   for (const BrokenFile& broken : broken_record_files()) {
     write_file(folder_ / "kinroll.fls", broken.bytes);
     for (const char* command : {"--upcoming", "--calendar"}) {
       CommandResult result = kinroll({command});
       EXPECT_EQ(result.exit_status, 1) << broken.name << ' ' << command;
       EXPECT_EQ(result.out, "") << broken.name;
-      EXPECT_THAT(result.err, OneReport(broken.message)) << broken.name << ' ' << command;
+      EXPECT_THAT(result.err.substr(0, result.err.find('\n') + 1), OneReport(broken.message))
+          << broken.name << ' ' << command;
     }
     EXPECT_EQ(read_file(folder_ / "kinroll.fls"), broken.bytes) << broken.name;
   }

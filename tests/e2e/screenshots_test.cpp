@@ -44,7 +44,7 @@ std::string escaped(char32_t glyph) {
       return "&gt;";
     default: {
       std::string utf8;
-      console::append_utf8(utf8, glyph);
+      kinroll::model::append_utf8(utf8, glyph);
       return utf8;
     }
   }
@@ -55,8 +55,8 @@ std::string number(int value) { return std::to_string(value); }
 // Blocks become rectangles, so the frame is solid whatever the font; text goes
 // in runs of one colour, stretched to the cells it covers.
 std::string svg_of(const Picture& picture) {
-  int width = console::kColumns * kCellWidth;
-  int height = console::kRows * kCellHeight;
+  int width = kinroll::model::kColumns * kCellWidth;
+  int height = kinroll::model::kRows * kCellHeight;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) +
                     "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " +
                     number(height) + "\">\n";
@@ -65,13 +65,13 @@ std::string svg_of(const Picture& picture) {
       ".blink{animation:blink 1s steps(1) infinite}"
       "@keyframes blink{50%{opacity:0}}</style>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#000000\"/>\n";
-  for (int row = 0; row < console::kRows; ++row) {
+  for (int row = 0; row < kinroll::model::kRows; ++row) {
     int y = row * kCellHeight;
-    for (int column = 0; column < console::kColumns;) {
+    for (int column = 0; column < kinroll::model::kColumns;) {
       const auto& first = picture.cells[row][column];
       bool block = first.glyph == kFullBlock;
       int end = column + 1;
-      while (end < console::kColumns) {
+      while (end < kinroll::model::kColumns) {
         const auto& next = picture.cells[row][end];
         if (next.foreground != first.foreground || next.blink != first.blink ||
             (next.glyph == kFullBlock) != block || (next.glyph == U' ') != (first.glyph == U' ')) {

@@ -153,7 +153,7 @@ TEST_F(SharedFolder, AJournalOfOneWhoCouldNotWriteTheFileIsNeverApplied) {
   fs::path family = folder("family", 0, kFamily, 02775);
   const std::string records = record_file({kAnn});
   put(family / "kinroll.fls", records, kFirstMember, kFamily, 0640);
-  put(family / ".kinroll.fls.journal", console::journal::encode(record_file({kAnn, kNew})),
+  put(family / ".kinroll.fls.journal", kinroll::system::journal::encode(record_file({kAnn, kNew})),
       kSecondMember, kFamily, 0660);
   std::string id = std::to_string(kFirstMember);
   Launch launch;

@@ -262,7 +262,7 @@ TEST_P(RefusalTest, OneLineAndExitStatusTwo) {
   launch.arguments = c.arguments;
   launch.directory = directory.path();
   launch.environment = c.environment;
-  launch.columns = 200;  // the line unwrapped
+  launch.columns = 300;  // the line unwrapped
   PtySession session(launch);
   ASSERT_TRUE(session.wait_for_exit());
   EXPECT_EQ(session.exit_status(), 2);
@@ -313,13 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
                     "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import "
-                    "FILE]"},
+                    "FILE | --labels [OPTION]... | --return-labels [OPTION]... | --envelopes "
+                    "[OPTION]...]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
                     "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] "
-                    "| --import FILE]"}));
+                    "| --import FILE | --labels [OPTION]... | --return-labels [OPTION]... | "
+                    "--envelopes [OPTION]...]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
@@ -387,8 +389,8 @@ class HelpTest : public testing::TestWithParam<ProgramCase> {
     launch.program = GetParam().binary;
     launch.arguments = arguments;
     launch.directory = directory.path();
-    launch.columns = 200;  // a usage line unwrapped
-    launch.rows = 40;      // the whole help, unscrolled
+    launch.columns = 300;  // a usage line unwrapped
+    launch.rows = 60;      // the whole help, unscrolled
     PtySession session(launch);
     EXPECT_TRUE(session.wait_for_exit());
     std::string text;
@@ -438,7 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
                     "[--help | --version | --init | --upcoming [DAYS] | "
-                    "--calendar [FILE] | --export [FILE] | --import FILE]"},
+                    "--calendar [FILE] | --export [FILE] | --import FILE | "
+                    "--labels [OPTION]... | --return-labels [OPTION]... | "
+                    "--envelopes [OPTION]...]"},
         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version | --init]"},
         ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2", "[--help | --version]"}));
 

@@ -48,7 +48,7 @@ CommandResult kinroll(const fs::path& directory, std::vector<std::string> argume
 std::string stored(const std::vector<Record>& records) {
   std::string bytes = " " + std::to_string(records.size()) + " \r\n";
   for (const Record& record : records) {
-    for (const std::string& field : record) bytes += console::field_line(field) + "\r\n";
+    for (const std::string& field : record) bytes += kinroll::model::field_line(field) + "\r\n";
   }
   return bytes;
 }
@@ -149,7 +149,7 @@ TEST_F(VcardTransfer, KhardListsEveryExportedCard) {
   }
   std::multiset<std::string> wanted;
   for (const Record& record : records) {
-    wanted.insert(console::bytes_to_utf8(console::code_page_437(), record[0]));
+    wanted.insert(kinroll::model::bytes_to_utf8(kinroll::model::code_page_437(), record[0]));
   }
   EXPECT_EQ(names, wanted);
 }

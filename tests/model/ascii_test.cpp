@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 // Every byte a record or a contact file can hold.
@@ -55,4 +55,4 @@ TEST(AsciiClasses, DigitsLettersAndHexValues) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

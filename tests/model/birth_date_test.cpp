@@ -6,18 +6,18 @@
 #include <ostream>
 #include <string>
 
-namespace console {
+namespace kinroll::model {
 
 void PrintTo(const CalendarDate& date, std::ostream* out) {
   *out << date.year << '-' << date.month << '-' << date.day;
 }
 
-}  // namespace console
+}  // namespace kinroll::model
 
 namespace {
 
-using console::BirthDate;
-using console::CalendarDate;
+using kinroll::model::BirthDate;
+using kinroll::model::CalendarDate;
 
 TEST(ReadBirthDate, ReadsMonthDayAndTheYearAsWritten) {
   struct Case {
@@ -53,7 +53,7 @@ TEST(ReadBirthDate, ReadsMonthDayAndTheYearAsWritten) {
       {"12/3/1999", 12, 3, 1999, false},
   };
   for (const Case& c : cases) {
-    std::optional<BirthDate> date = console::read_birth_date(c.text);
+    std::optional<BirthDate> date = kinroll::model::read_birth_date(c.text);
     ASSERT_TRUE(date) << c.text;
     EXPECT_EQ(date->month, c.month) << c.text;
     EXPECT_EQ(date->day, c.day) << c.text;
@@ -67,7 +67,7 @@ TEST(ReadBirthDate, GuessesNoDateTheSortDoesNotRead) {
        {"",      "?",      "?/?/1950", "N/A",   "n/a",     "Nov 5", "unknown", "13/45",
         "12/32", "4/31",   "2/30",     "0/5",   "5/0",     "5",     "5/",      "03/15/1960",
         " 3/5",  "1 2/25", "-1/5",     "2.5/1", "1e400/5", "+5/7"}) {
-    EXPECT_FALSE(console::read_birth_date(text)) << '"' << text << '"';
+    EXPECT_FALSE(kinroll::model::read_birth_date(text)) << '"' << text << '"';
   }
 }
 
@@ -88,11 +88,11 @@ TEST(BirthYear, TwoDigitYearsNeverLieInTheFuture) {
       {"5/7/1950", {2026, 12, 21}, 1950}, {"5/7/2030", {2026, 12, 21}, 2030},
   };
   for (const Case& c : cases) {
-    std::optional<BirthDate> date = console::read_birth_date(c.text);
+    std::optional<BirthDate> date = kinroll::model::read_birth_date(c.text);
     ASSERT_TRUE(date) << c.text;
     EXPECT_EQ(date->year(c.today), c.year) << c.text;
   }
-  EXPECT_EQ(console::read_birth_date("5/7")->year({2026, 12, 21}), std::nullopt);
+  EXPECT_EQ(kinroll::model::read_birth_date("5/7")->year({2026, 12, 21}), std::nullopt);
 }
 
 TEST(NextBirthday, FallsOnOrAfterTheDayAndCrossesTheYearsEnd) {
@@ -119,11 +119,12 @@ TEST(NextBirthday, FallsOnOrAfterTheDayAndCrossesTheYearsEnd) {
       {"2/29", {2399, 12, 31}, {2400, 2, 29}, 60},
   };
   for (const Case& c : cases) {
-    std::optional<BirthDate> date = console::read_birth_date(c.text);
+    std::optional<BirthDate> date = kinroll::model::read_birth_date(c.text);
     ASSERT_TRUE(date) << c.text;
-    CalendarDate next = console::next_birthday(*date, c.from);
+    CalendarDate next = kinroll::model::next_birthday(*date, c.from);
     EXPECT_EQ(next, c.next) << c.text;
-    EXPECT_EQ(console::day_number(next) - console::day_number(c.from), c.days) << c.text;
+    EXPECT_EQ(kinroll::model::day_number(next) - kinroll::model::day_number(c.from), c.days)
+        << c.text;
   }
 }
 
@@ -145,27 +146,30 @@ TEST(AgeOn, IsTheAgeTurnedWhereTheYearIsKnown) {
       {"12/25", {2026, 12, 21}, std::nullopt},
   };
   for (const Case& c : cases) {
-    std::optional<BirthDate> date = console::read_birth_date(c.text);
+    std::optional<BirthDate> date = kinroll::model::read_birth_date(c.text);
     ASSERT_TRUE(date) << c.text;
-    EXPECT_EQ(date->age_on(console::next_birthday(*date, c.today), c.today), c.age) << c.text;
+    EXPECT_EQ(date->age_on(kinroll::model::next_birthday(*date, c.today), c.today), c.age)
+        << c.text;
   }
 }
 
 TEST(DayNumber, CountsFromTheStartOf1970) {
-  EXPECT_EQ(console::day_number({1970, 1, 1}), 0);
-  EXPECT_EQ(console::day_number({2000, 3, 1}), 11017);
-  EXPECT_EQ(console::day_number({1969, 12, 31}), -1);
-  EXPECT_EQ(console::day_number({1900, 3, 1}) - console::day_number({1900, 2, 28}), 1);
-  EXPECT_EQ(console::day_number({2000, 3, 1}) - console::day_number({2000, 2, 28}), 2);
+  EXPECT_EQ(kinroll::model::day_number({1970, 1, 1}), 0);
+  EXPECT_EQ(kinroll::model::day_number({2000, 3, 1}), 11017);
+  EXPECT_EQ(kinroll::model::day_number({1969, 12, 31}), -1);
+  EXPECT_EQ(kinroll::model::day_number({1900, 3, 1}) - kinroll::model::day_number({1900, 2, 28}),
+            1);
+  EXPECT_EQ(kinroll::model::day_number({2000, 3, 1}) - kinroll::model::day_number({2000, 2, 28}),
+            2);
 }
 
 TEST(DaysInMonth, KnowsTheLeapYears) {
-  EXPECT_EQ(console::days_in_month(2028, 2), 29);
-  EXPECT_EQ(console::days_in_month(2027, 2), 28);
-  EXPECT_EQ(console::days_in_month(1900, 2), 28);
-  EXPECT_EQ(console::days_in_month(2000, 2), 29);
-  EXPECT_EQ(console::days_in_month(2027, 4), 30);
-  EXPECT_EQ(console::days_in_month(2027, 12), 31);
+  EXPECT_EQ(kinroll::model::days_in_month(2028, 2), 29);
+  EXPECT_EQ(kinroll::model::days_in_month(2027, 2), 28);
+  EXPECT_EQ(kinroll::model::days_in_month(1900, 2), 28);
+  EXPECT_EQ(kinroll::model::days_in_month(2000, 2), 29);
+  EXPECT_EQ(kinroll::model::days_in_month(2027, 4), 30);
+  EXPECT_EQ(kinroll::model::days_in_month(2027, 12), 31);
 }
 
 }  // namespace

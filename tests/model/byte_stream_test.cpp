@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 struct Gathered final : ByteSink {
@@ -54,4 +54,4 @@ TEST(TextSource, FeedsItsTextWholeEachTime) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

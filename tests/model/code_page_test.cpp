@@ -10,11 +10,11 @@
 #include "model/utf8.h"
 #include "tests/support/code_page_text.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
+using model::utf8_to_bytes;
 using testing_support::every_code_page;
-using testing_support::utf8_to_bytes;
 
 struct GlyphCase {
   unsigned char code;
@@ -195,4 +195,4 @@ TEST(CodePageTest, NamedByTheirNumbers) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

@@ -7,8 +7,8 @@
 
 namespace {
 
-using console::icalendar::append_content_line;
-using console::icalendar::escape_text;
+using kinroll::model::icalendar::append_content_line;
+using kinroll::model::icalendar::escape_text;
 
 TEST(EscapeText, EscapesTheSeparatorsAndLineEnds) {
   struct Case {

@@ -8,7 +8,7 @@
 
 #include "model/keys.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 std::vector<KeyEvent> decode_in_reads(const std::vector<std::string>& reads) {
@@ -72,4 +72,4 @@ TEST(RunawaySequenceEnd, AByteThatCannotContinueItIsAKeyAgain) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

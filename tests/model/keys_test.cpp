@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::model {
 
 // Failures show the codes of a key.
 void PrintTo(const KeyEvent& event, std::ostream* os) {
@@ -306,4 +306,4 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

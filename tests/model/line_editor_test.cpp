@@ -11,12 +11,12 @@
 
 namespace {
 
-using console::EditAction;
-using console::EditEffect;
-using console::extended_key;
-using console::Key;
-using console::LineEditor;
-namespace scan = console::scan;
+using kinroll::model::EditAction;
+using kinroll::model::EditEffect;
+using kinroll::model::extended_key;
+using kinroll::model::Key;
+using kinroll::model::LineEditor;
+namespace scan = kinroll::model::scan;
 
 const Key kLeft = extended_key(scan::left);
 const Key kRight = extended_key(scan::right);
@@ -37,7 +37,7 @@ const Key kShiftF1 = extended_key(scan::shift_f1);
 std::vector<Key> keys_of(const std::vector<std::string>& typed) {
   std::vector<Key> keys;
   for (const std::string& text : typed) {
-    if (console::is_extended(text) || console::is_typed_glyph(text)) {
+    if (kinroll::model::is_extended(text) || kinroll::model::is_typed_glyph(text)) {
       keys.push_back(text);
       continue;
     }
@@ -72,7 +72,7 @@ class EditorKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(EditorKeys, GiveThisLinePositionModeAndEffects) {
   const KeyCase& c = GetParam();
-  console::Screen screen;
+  kinroll::model::Screen screen;
   screen.locate(10, 10);
   LineEditor editor(screen);
   std::vector<EditEffect> effects = press_all(editor, c.keys);
@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         KeyCase{"overwrite replaces, then extends", {"abc", kHome, "XYZW"}, "XYZW", 4, false, {}},
         KeyCase{"typed glyphs go in as their codes, never as the Ctrl keys of them",
-                {"a", console::typed_glyph_key(3), console::typed_glyph_key(20),
-                 console::typed_glyph_key(21), console::typed_glyph_key(14),
-                 console::typed_glyph_key(1)},
+                {"a", kinroll::model::typed_glyph_key(3), kinroll::model::typed_glyph_key(20),
+                 kinroll::model::typed_glyph_key(21), kinroll::model::typed_glyph_key(14),
+                 kinroll::model::typed_glyph_key(1)},
                 "a\x03\x14\x15\x0e\x01",
                 6,
                 false,
@@ -240,13 +240,13 @@ TEST(EditorKeys, EveryExtendedCodeHasOneAction) {
     for (const Named& key : named) {
       if (key.code == code) expected = key.action;
     }
-    EXPECT_EQ(console::edit_action(extended_key(static_cast<unsigned char>(code))), expected)
+    EXPECT_EQ(kinroll::model::edit_action(extended_key(static_cast<unsigned char>(code))), expected)
         << "extended code " << code;
   }
 }
 
 TEST(EditorKeys, TypedAheadGroupPassingTheLimitIsRefusedWhole) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   LineEditor editor(screen);
   EXPECT_EQ(editor.type(std::string(250, 'x')), EditEffect::none);
   EXPECT_EQ(editor.type("yyyyyy"), EditEffect::beep);
@@ -255,12 +255,12 @@ TEST(EditorKeys, TypedAheadGroupPassingTheLimitIsRefusedWhole) {
   EXPECT_EQ(editor.line().size(), 255u);
 }
 
-std::string rows(const console::Screen& screen, int first, int last) {
+std::string rows(const kinroll::model::Screen& screen, int first, int last) {
   return testing_support::text_rows(testing_support::picture_of(screen), first, last);
 }
 
 TEST(EchoArea, ShortenedLineIsBlankedBehindItsNewEnd) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   screen.locate(4, 1);
   screen.write_characters("Q? ");
   LineEditor editor(screen);
@@ -271,7 +271,7 @@ TEST(EchoArea, ShortenedLineIsBlankedBehindItsNewEnd) {
 }
 
 TEST(EchoArea, ControlCodesShowAsTheirGlyphs) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   LineEditor editor(screen);
   press_all(editor, {"\x01", "a"});
   EXPECT_EQ(screen.at(1, 1).code, 1);
@@ -279,12 +279,13 @@ TEST(EchoArea, ControlCodesShowAsTheirGlyphs) {
 }
 
 TEST(EchoArea, CursorOnThePendingWrapGoesOnToTheNextRowAndScrollsThere) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   screen.locate(24, 77);
   LineEditor editor(screen);
   press_all(editor, {"abcd"});
   EXPECT_EQ(screen.row(), 24);
-  EXPECT_EQ(screen.column(), console::kPendingWrap) << "written up to column 80, no wrap yet";
+  EXPECT_EQ(screen.column(), kinroll::model::kPendingWrap)
+      << "written up to column 80, no wrap yet";
   editor.show_cursor();
   EXPECT_EQ(screen.row(), 24) << "the window scrolled up to make room";
   EXPECT_EQ(screen.column(), 1);
@@ -292,7 +293,7 @@ TEST(EchoArea, CursorOnThePendingWrapGoesOnToTheNextRowAndScrollsThere) {
 }
 
 TEST(EchoArea, EnterPutsTheCursorBehindTheLastCharacter) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   screen.locate(5, 10);
   LineEditor editor(screen);
   EXPECT_EQ(press_all(editor, {"abc", kHome, "\r"}), std::vector{EditEffect::done});
@@ -301,7 +302,7 @@ TEST(EchoArea, EnterPutsTheCursorBehindTheLastCharacter) {
 }
 
 TEST(EchoArea, CtrlCWritesBreakBehindTheLine) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   screen.locate(8, 50);
   LineEditor editor(screen);
   press_all(editor, {"abc", kHome, "\x03"});
@@ -309,7 +310,7 @@ TEST(EchoArea, CtrlCWritesBreakBehindTheLine) {
 }
 
 TEST(EchoArea, CtrlTTogglesTheFunctionKeyLineAndKeepsTheMode) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   LineEditor editor(screen);
   press_all(editor, {kInsert, "\x14"});
   EXPECT_TRUE(screen.function_key_line());
@@ -319,11 +320,11 @@ TEST(EchoArea, CtrlTTogglesTheFunctionKeyLineAndKeepsTheMode) {
 }
 
 TEST(EchoArea, CursorShapeTellsTheMode) {
-  console::Screen screen;
+  kinroll::model::Screen screen;
   LineEditor editor(screen);
-  EXPECT_EQ(editor.cursor_shape(), console::CursorShape::underline);
+  EXPECT_EQ(editor.cursor_shape(), kinroll::model::CursorShape::underline);
   press_all(editor, {kInsert});
-  EXPECT_EQ(editor.cursor_shape(), console::CursorShape::block);
+  EXPECT_EQ(editor.cursor_shape(), kinroll::model::CursorShape::block);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 namespace {
 
-using console::line_printer_pdf;
-using console::printed_lines;
-using console::TrueTypeFont;
+using kinroll::model::line_printer_pdf;
+using kinroll::model::printed_lines;
+using kinroll::model::TrueTypeFont;
 
 std::string u16(unsigned value) {
   return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
@@ -204,7 +204,7 @@ void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 class PrintedLines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(PrintedLines, SplitAtLineEndsWithEachCodeAsItsGlyph) {
-  EXPECT_EQ(printed_lines(GetParam().bytes, console::code_page_437()), GetParam().lines);
+  EXPECT_EQ(printed_lines(GetParam().bytes, kinroll::model::code_page_437()), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,12 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"ControlCodesAsOnTheScreen", std::string("\x01\x08\t\n\x00", 5), {U"☺◘○◙ "}}));
 
 TEST(PrintedLines, TakeTheirGlyphsFromTheCodePageInUse) {
-  const console::CodePage* nordic = console::code_page_named("865");
+  const kinroll::model::CodePage* nordic = kinroll::model::code_page_named("865");
   ASSERT_NE(nordic, nullptr);
   EXPECT_EQ(printed_lines("S\x9BREN \x9D\r\n", *nordic), std::vector<std::u32string>{U"SøREN Ø"});
 }
 
-constexpr console::MediumSize kDL = {311.81, 623.62};
+constexpr kinroll::model::MediumSize kDL = {311.81, 623.62};
 
 // Every object the cross-reference table names starts where it says.
 void expect_sound_cross_references(const std::string& pdf) {
@@ -283,7 +283,7 @@ constexpr double kMillimetre = 72 / 25.4;
 
 struct FitCase {
   const char* name;
-  console::MediumSize medium;
+  kinroll::model::MediumSize medium;
   std::size_t widest;  // characters of the widest line
   std::size_t rows;
   double characters_per_inch;

@@ -4,9 +4,9 @@
 
 namespace {
 
-using console::envelope_medium;
-using console::medium_size;
-using console::PaperSettings;
+using kinroll::model::envelope_medium;
+using kinroll::model::medium_size;
+using kinroll::model::PaperSettings;
 
 struct SizeCase {
   const char* name;
@@ -106,9 +106,9 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) {
 class MediumAmong : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(MediumAmong, IsTheChoiceOfTheSameSizePlainBeforeVariant) {
-  auto size = console::medium_size(GetParam().medium);
+  auto size = kinroll::model::medium_size(GetParam().medium);
   ASSERT_TRUE(size);
-  EXPECT_EQ(console::medium_among(GetParam().choices, *size), GetParam().chosen);
+  EXPECT_EQ(kinroll::model::medium_among(GetParam().choices, *size), GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,18 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"Custom.110x221mm", kDriverlessMedia, std::nullopt}));
 
 TEST(EnvelopeMedia, AreTheEnvelopeChoicesWithoutVariants) {
-  EXPECT_EQ(console::envelope_media(kPdfDriverMedia),
+  EXPECT_EQ(kinroll::model::envelope_media(kPdfDriverMedia),
             (std::vector<std::string>{"EnvC5", "Env10", "EnvDL", "EnvMonarch"}));
-  EXPECT_EQ(
-      console::envelope_media({"iso_a4_210x297mm", "iso_dl_110x220mm", "na_number-10_4.125x9.5in",
-                               "na_monarch_3.875x7.5in", "DL", "C6", "Letter"}),
-      (std::vector<std::string>{"iso_dl_110x220mm", "na_number-10_4.125x9.5in",
-                                "na_monarch_3.875x7.5in", "DL", "C6"}));
+  EXPECT_EQ(kinroll::model::envelope_media({"iso_a4_210x297mm", "iso_dl_110x220mm",
+                                            "na_number-10_4.125x9.5in", "na_monarch_3.875x7.5in",
+                                            "DL", "C6", "Letter"}),
+            (std::vector<std::string>{"iso_dl_110x220mm", "na_number-10_4.125x9.5in",
+                                      "na_monarch_3.875x7.5in", "DL", "C6"}));
 }
 
 TEST(Millimetres, RoundToWholeMillimetres) {
-  EXPECT_EQ(console::millimetres(*console::medium_size("DL")), "110 x 220 mm");
-  EXPECT_EQ(console::millimetres(*console::medium_size("Env10")), "105 x 241 mm");
+  EXPECT_EQ(kinroll::model::millimetres(*kinroll::model::medium_size("DL")), "110 x 220 mm");
+  EXPECT_EQ(kinroll::model::millimetres(*kinroll::model::medium_size("Env10")), "105 x 241 mm");
 }
 
 }  // namespace

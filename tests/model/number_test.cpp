@@ -8,7 +8,7 @@
 #include "model/failure.h"
 #include "tests/support/readable_text.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 struct Case {
@@ -99,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(BeyondDoubleRange, Overflow,
                                          TooBig{"&O" + std::string(400, '7')}));
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

@@ -7,8 +7,8 @@
 
 namespace {
 
-using console::characters_per_inch_for;
-using console::lines_kept;
+using kinroll::model::characters_per_inch_for;
+using kinroll::model::lines_kept;
 
 TEST(CharacterPitch, IsTheWidestAtWhichTheLineFits) {
   EXPECT_EQ(characters_per_inch_for(80, 576), 10) << "8 inches exactly";
@@ -22,11 +22,12 @@ TEST(CharacterPitch, IsTheWidestAtWhichTheLineFits) {
 
 TEST(LinePitch, IsEightPerInchWhereSixDoNotFit) {
   // 12-point glyphs at 6 per inch; at 8 per inch they shrink to 9 points.
-  EXPECT_EQ(console::lines_that_fit(120, 6, 12), 10);
-  EXPECT_EQ(console::lines_that_fit(11, 6, 12), 0);
-  EXPECT_EQ(console::lines_per_inch_for(10, 120, 12), 6);
-  EXPECT_EQ(console::lines_per_inch_for(11, 120, 12), 8);
-  EXPECT_EQ(console::lines_per_inch_for(100, 120, 12), 8) << "the floor, and the rest is cut";
+  EXPECT_EQ(kinroll::model::lines_that_fit(120, 6, 12), 10);
+  EXPECT_EQ(kinroll::model::lines_that_fit(11, 6, 12), 0);
+  EXPECT_EQ(kinroll::model::lines_per_inch_for(10, 120, 12), 6);
+  EXPECT_EQ(kinroll::model::lines_per_inch_for(11, 120, 12), 8);
+  EXPECT_EQ(kinroll::model::lines_per_inch_for(100, 120, 12), 8)
+      << "the floor, and the rest is cut";
 }
 
 struct KeptCase {
@@ -56,10 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"NoRoom", {T, T}, 0, {}}));
 
 TEST(EnvelopeTurn, IsOneOfFourQuarterTurnsAndTheDefaultWhenUnset) {
-  EXPECT_EQ(console::envelope_turn(""), console::kDefaultEnvelopeTurn);
-  for (int turn : {0, 90, 180, 270}) EXPECT_EQ(console::envelope_turn(std::to_string(turn)), turn);
+  EXPECT_EQ(kinroll::model::envelope_turn(""), kinroll::model::kDefaultEnvelopeTurn);
+  for (int turn : {0, 90, 180, 270})
+    EXPECT_EQ(kinroll::model::envelope_turn(std::to_string(turn)), turn);
   for (const char* refused : {"45", "-90", "360", "90 ", "ninety"}) {
-    EXPECT_EQ(console::envelope_turn(refused), std::nullopt) << refused;
+    EXPECT_EQ(kinroll::model::envelope_turn(refused), std::nullopt) << refused;
   }
 }
 

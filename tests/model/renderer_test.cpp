@@ -9,7 +9,7 @@
 #include "model/utf8.h"
 #include "tests/support/vterm_picture.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 using testing_support::Picture;
@@ -476,4 +476,4 @@ TEST(Renderer, ChangedRunCostsLittleMoreThanItsGlyphs) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

@@ -7,7 +7,7 @@
 
 #include "tests/support/picture.h"
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 using testing_support::screen_picture;
@@ -1074,4 +1074,4 @@ cursor 25,1
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

@@ -5,9 +5,9 @@
 
 namespace {
 
-using console::class_members;
-using console::option_choices;
-using console::option_value;
+using kinroll::model::class_members;
+using kinroll::model::option_choices;
+using kinroll::model::option_value;
 
 const std::string kListing =
     "copies=1 printer-info='Office printer' printer-make-and-model='Generic PDF Printer' "
@@ -22,9 +22,10 @@ TEST(OptionValue, TakesQuotesAndBackslashesApart) {
 }
 
 TEST(QueueName, IsTheLastPartOfItsAddress) {
-  EXPECT_EQ(console::queue_name(kListing), "office");
-  EXPECT_EQ(console::queue_name("printer-uri-supported=ipp://localhost/classes/desks"), "desks");
-  EXPECT_EQ(console::queue_name("copies=1"), "");
+  EXPECT_EQ(kinroll::model::queue_name(kListing), "office");
+  EXPECT_EQ(kinroll::model::queue_name("printer-uri-supported=ipp://localhost/classes/desks"),
+            "desks");
+  EXPECT_EQ(kinroll::model::queue_name("copies=1"), "");
 }
 
 TEST(OptionChoices, AreTheWordsAfterTheColonWithoutTheDefaultsStar) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace console {
+namespace kinroll::model {
 namespace {
 
 struct Utf8Case {
@@ -89,4 +89,4 @@ TEST(Utf8Test, ReadingOneCharacter) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::model

@@ -13,15 +13,15 @@
 #include "tests/support/code_page_text.h"
 #include "tests/support/vcard_text.h"
 
-namespace console::vcard {
+namespace kinroll::model::vcard {
 namespace {
 
+using model::utf8_to_bytes;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing_support::read_vcards;
 using testing_support::ReadResult;
-using testing_support::utf8_to_bytes;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
@@ -799,4 +799,4 @@ TEST(VcardRoundTrip, GeneratedRecords) {
 }
 
 }  // namespace
-}  // namespace console::vcard
+}  // namespace kinroll::model::vcard

@@ -21,31 +21,33 @@ TEST(BirthdayKey, ReadsMonthAndDay) {
       {"12", 1200},     {"3", 300},         {"3/", 300},          {" 3/5", 300},
       {"1 2/25", 1200}, {"5-7-1950", 507},  {"-1/5", -100},       {"2.5/1", 255},
   };
-  for (const Case& c : cases) EXPECT_EQ(sorter::birthday_key(c.birth_date), c.key) << c.birth_date;
+  for (const Case& c : cases)
+    EXPECT_EQ(kinroll::sorter::birthday_key(c.birth_date), c.key) << c.birth_date;
 }
 
 // A table whose rows carry their original position in the phone field.
-console::RecordTable table_of(const std::vector<std::string>& birth_dates) {
-  std::vector<console::ContactRecord> records;
+kinroll::common::RecordTable table_of(const std::vector<std::string>& birth_dates) {
+  std::vector<kinroll::model::ContactRecord> records;
   for (std::size_t i = 0; i < birth_dates.size(); ++i) {
     records.push_back({"name", "street", "city", birth_dates[i], std::to_string(i + 1)});
   }
-  console::RecordTable table;
+  kinroll::common::RecordTable table;
   table.assign(records);
   return table;
 }
 
 std::vector<std::string> sorted_order(const std::vector<std::string>& birth_dates) {
-  console::RecordTable table = table_of(birth_dates);
-  std::vector<float> keys(console::kCapacity + 1);
+  kinroll::common::RecordTable table = table_of(birth_dates);
+  std::vector<float> keys(kinroll::model::kCapacity + 1);
   for (int row = 1; row <= table.count(); ++row) {
-    keys[row] = sorter::birthday_key(table.row(row)[console::field::birth_date]);
+    keys[row] = kinroll::sorter::birthday_key(table.row(row)[kinroll::model::field::birth_date]);
   }
-  sorter::sort_by_birthday(table, keys, table.count());
+  kinroll::sorter::sort_by_birthday(table, keys, table.count());
   std::vector<std::string> order;
   for (int row = 1; row <= table.count(); ++row) {
-    order.emplace_back(table.row(row)[console::field::phone_number]);
-    EXPECT_EQ(table.row(row)[console::field::birth_date], birth_dates[std::stoi(order.back()) - 1])
+    order.emplace_back(table.row(row)[kinroll::model::field::phone_number]);
+    EXPECT_EQ(table.row(row)[kinroll::model::field::birth_date],
+              birth_dates[std::stoi(order.back()) - 1])
         << "a record's fields came apart";
   }
   return order;
@@ -66,8 +68,8 @@ TEST(SortByBirthday, LeavesSmallAndSortedTablesAlone) {
 
 TEST(SortByBirthday, SortsAFullTableInReverseOrder) {
   std::vector<std::string> dates;
-  for (int i = 0; i < console::kCapacity; ++i) {
-    int day_of_year = (console::kCapacity - 1 - i) % 365;
+  for (int i = 0; i < kinroll::model::kCapacity; ++i) {
+    int day_of_year = (kinroll::model::kCapacity - 1 - i) % 365;
     dates.push_back(std::to_string(day_of_year / 28 % 12 + 1) + "/" +
                     std::to_string(day_of_year % 28 + 1));
   }
@@ -76,7 +78,8 @@ TEST(SortByBirthday, SortsAFullTableInReverseOrder) {
   std::vector<int> numbers(dates.size());
   std::iota(numbers.begin(), numbers.end(), 1);
   std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
-    return sorter::birthday_key(dates[a - 1]) < sorter::birthday_key(dates[b - 1]);
+    return kinroll::sorter::birthday_key(dates[a - 1]) <
+           kinroll::sorter::birthday_key(dates[b - 1]);
   });
   std::vector<std::string> expected;
   for (int number : numbers) expected.push_back(std::to_string(number));

@@ -17,7 +17,8 @@ class ItemBudget {
  public:
   explicit ItemBudget(std::source_location location) : location_(location) {}
   void spend() {
-    if (++spent_ > console::ItemReader::kItemLimit) console::fail("Out of string space", location_);
+    if (++spent_ > kinroll::model::ItemReader::kItemLimit)
+      kinroll::model::fail("Out of string space", location_);
   }
 
  private:
@@ -51,7 +52,7 @@ std::string outcome(const std::function<std::optional<Item>()>& read) {
     } else {
       return "item of " + std::to_string(item->size()) + " bytes \"" + *item + "\"";
     }
-  } catch (const console::Failure& failure) {
+  } catch (const kinroll::model::Failure& failure) {
     return "failure " + failure.message;
   }
 }
@@ -135,8 +136,8 @@ std::optional<double> ByteReader::number_item(std::source_location location) {
   }
   skip_blanks();
   end_field();
-  float value = console::to_single(console::text_to_number(text, location));
-  if (std::isinf(value)) console::fail("Overflow", location);
+  float value = kinroll::model::to_single(kinroll::model::text_to_number(text, location));
+  if (std::isinf(value)) kinroll::model::fail("Overflow", location);
   return value;
 }
 
@@ -158,7 +159,7 @@ bool ByteReader::only_padding_left() const {
 }
 
 std::string compare_readers(std::string_view bytes, bool number_first) {
-  console::ItemReader scanner(bytes);
+  kinroll::model::ItemReader scanner(bytes);
   ByteReader reference(bytes);
   for (int step = 0;; ++step) {
     bool number = number_first && step == 0;
@@ -169,7 +170,7 @@ std::string compare_readers(std::string_view bytes, bool number_first) {
     if (got != expected) {
       return "step " + std::to_string(step) + ": scanner " + got + ", reference " + expected;
     }
-    if (console::ItemReader(scanner).only_padding_left() != reference.only_padding_left()) {
+    if (kinroll::model::ItemReader(scanner).only_padding_left() != reference.only_padding_left()) {
       return "step " + std::to_string(step) + ": only padding left, reference " +
              (reference.only_padding_left() ? "yes" : "no");
     }

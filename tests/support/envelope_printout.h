@@ -12,7 +12,7 @@ using EnvelopeLines = std::array<std::string, 3>;
 // An envelope with the FREE MATTER / FOR THE BLIND marking, printed line by
 // line as the address book prints it: the return address, four empty lines,
 // the addressee behind 26 blanks; one document.
-inline void print_marked_envelope(console::Printer& printer, const EnvelopeLines& from,
+inline void print_marked_envelope(kinroll::system::Printer& printer, const EnvelopeLines& from,
                                   const EnvelopeLines& to) {
   auto marked = [](std::string line, std::size_t length, const char* marking) {
     if (line.size() < length) line.resize(length, ' ');

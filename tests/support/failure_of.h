@@ -8,10 +8,10 @@
 namespace testing_support {
 
 // The failure an operation ends with; none when it completes.
-inline std::optional<console::Failure> failure_of(const std::function<void()>& operation) {
+inline std::optional<kinroll::model::Failure> failure_of(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const console::Failure& failure) {
+  } catch (const kinroll::model::Failure& failure) {
     return failure;
   }
   return std::nullopt;

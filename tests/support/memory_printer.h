@@ -9,12 +9,12 @@ namespace testing_support {
 // A printer over a memory port that the test can still read.
 struct MemoryPrinter {
   MemoryPrinter() {
-    auto owned = std::make_unique<console::MemoryPort>();
+    auto owned = std::make_unique<kinroll::system::MemoryPort>();
     port = owned.get();
-    printer = std::make_unique<console::Printer>(std::move(owned));
+    printer = std::make_unique<kinroll::system::Printer>(std::move(owned));
   }
-  console::MemoryPort* port;
-  std::unique_ptr<console::Printer> printer;
+  kinroll::system::MemoryPort* port;
+  std::unique_ptr<kinroll::system::Printer> printer;
 };
 
 }  // namespace testing_support

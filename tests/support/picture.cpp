@@ -23,7 +23,7 @@ std::string rows(const Picture& picture, int first_row, int last_row, CellText c
     std::size_t kept = 0;
     for (const PictureCell& cell : picture.cells[row - 1]) {
       bool blank = cell.glyph == U' ';
-      console::append_utf8(line, blank ? U' ' : cell_text(cell));
+      kinroll::model::append_utf8(line, blank ? U' ' : cell_text(cell));
       if (!blank) kept = line.size();
     }
     line.resize(kept);
@@ -34,20 +34,20 @@ std::string rows(const Picture& picture, int first_row, int last_row, CellText c
 
 }  // namespace
 
-Picture picture_of(const console::Screen& screen) {
+Picture picture_of(const kinroll::model::Screen& screen) {
   Picture picture;
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const console::Cell& cell = screen.at(row, column);
+  for (int row = 1; row <= kinroll::model::kRows; ++row) {
+    for (int column = 1; column <= kinroll::model::kColumns; ++column) {
+      const kinroll::model::Cell& cell = screen.at(row, column);
       PictureCell& out = picture.cells[row - 1][column - 1];
-      out.glyph = console::code_page_437().to_unicode(cell.code);
+      out.glyph = kinroll::model::code_page_437().to_unicode(cell.code);
       out.foreground = cell.attribute & 0x0f;
       out.background = (cell.attribute >> 4) & 0x07;
       out.blink = (cell.attribute & 0x80) != 0;
     }
   }
   picture.cursor_row = screen.row();
-  picture.cursor_column = std::min(screen.column(), console::kColumns);
+  picture.cursor_column = std::min(screen.column(), kinroll::model::kColumns);
   return picture;
 }
 
@@ -55,7 +55,9 @@ std::string text_rows(const Picture& picture, int first_row, int last_row) {
   return rows(picture, first_row, last_row, [](const PictureCell& cell) { return cell.glyph; });
 }
 
-std::string text_rows(const Picture& picture) { return text_rows(picture, 1, console::kRows); }
+std::string text_rows(const Picture& picture) {
+  return text_rows(picture, 1, kinroll::model::kRows);
+}
 
 std::string color_rows(const Picture& picture, int first_row, int last_row) {
   return rows(picture, first_row, last_row, [](const PictureCell& cell) {
@@ -65,14 +67,16 @@ std::string color_rows(const Picture& picture, int first_row, int last_row) {
   });
 }
 
-std::string color_rows(const Picture& picture) { return color_rows(picture, 1, console::kRows); }
+std::string color_rows(const Picture& picture) {
+  return color_rows(picture, 1, kinroll::model::kRows);
+}
 
 std::string attribute_rows(const Picture& picture, int first_row, int last_row) {
   // Colours a terminal emulator left at its defaults have no attribute byte.
   constexpr int kDefaultColours = -1;
   static constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::map<int, char> legend{{console::kStartAttribute, '.'}};
+  std::map<int, char> legend{{kinroll::model::kStartAttribute, '.'}};
   std::string legend_line = "attributes: .=07";
   std::string out;
   for (int row = first_row; row <= last_row; ++row) {
@@ -100,7 +104,7 @@ std::string attribute_rows(const Picture& picture, int first_row, int last_row) 
   return legend_line + "\n" + out;
 }
 
-std::string screen_picture(const console::Screen& screen, int first_row, int last_row) {
+std::string screen_picture(const kinroll::model::Screen& screen, int first_row, int last_row) {
   Picture picture = picture_of(screen);
   return "text:\n" + text_rows(picture, first_row, last_row) +
          attribute_rows(picture, first_row, last_row) + "cursor " + std::to_string(screen.row()) +

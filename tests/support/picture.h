@@ -17,13 +17,13 @@ struct PictureCell {
 };
 
 struct Picture {
-  std::array<std::array<PictureCell, console::kColumns>, console::kRows> cells{};
+  std::array<std::array<PictureCell, kinroll::model::kColumns>, kinroll::model::kRows> cells{};
   int cursor_row = 1;
   int cursor_column = 1;
   bool cursor_visible = false;
 };
 
-Picture picture_of(const console::Screen& screen);
+Picture picture_of(const kinroll::model::Screen& screen);
 
 // The 25 rows as "NN|text", trailing blanks dropped, one row a line.
 std::string text_rows(const Picture& picture);
@@ -52,7 +52,7 @@ std::string attribute_rows(const Picture& picture, int first_row, int last_row);
 //   attributes: .=07 a=1E
 //   05|...aaaaa
 //   cursor 5,9
-std::string screen_picture(const console::Screen& screen, int first_row = 1,
-                           int last_row = console::kRows);
+std::string screen_picture(const kinroll::model::Screen& screen, int first_row = 1,
+                           int last_row = kinroll::model::kRows);
 
 }  // namespace testing_support

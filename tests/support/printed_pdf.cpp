@@ -1,7 +1,7 @@
 #include "tests/support/printed_pdf.h"
 
 #include <algorithm>
-#include <regex>
+#include <cstdlib>
 #include <sstream>
 
 #include "model/code_page.h"
@@ -27,6 +27,31 @@ std::string info_field(const std::string& info, const std::string& name) {
     }
   }
   return "";
+}
+
+double number_in(std::string_view element, std::string_view name) {
+  std::string key = " " + std::string(name) + "=\"";
+  std::size_t at = element.find(key);
+  if (at == std::string_view::npos) return 0;
+  return std::strtod(std::string(element.substr(at + key.size())).c_str(), nullptr);
+}
+
+// The text of a word as pdftotext escapes it for HTML.
+std::string unescaped(std::string_view text) {
+  constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                               [&](const auto& e) { return text.substr(at).starts_with(e.first); });
+    if (entity == std::end(kEntities)) {
+      out += text[at++];
+    } else {
+      out += entity->second;
+      at += entity->first.size();
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -88,20 +113,24 @@ std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not) {
   }
   ScratchDirectory scratch;
   write_file(scratch / "job.pdf", pdf);
-  if (run({pdftotext->string(), "-bbox", "-f", "1", "-l", "1", (scratch / "job.pdf").string(),
+  if (run({pdftotext->string(), "-bbox", (scratch / "job.pdf").string(),
            (scratch / "job.html").string()},
           scratch / "log") != 0) {
     why_not = "pdftotext cannot read the job:\n" + contents(scratch / "log");
     return {};
   }
   std::string html = contents(scratch / "job.html");
-  std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<TextBox> boxes;
-  for (auto match = std::sregex_iterator(html.begin(), html.end(), word);
-       match != std::sregex_iterator(); ++match) {
-    boxes.push_back({(*match)[5], std::stod((*match)[1]), std::stod((*match)[2]),
-                     std::stod((*match)[3]), std::stod((*match)[4])});
+  int page = 0;
+  for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    std::string_view rest = std::string_view(html).substr(at);
+    if (rest.starts_with("<page ")) ++page;
+    if (!rest.starts_with("<word ")) continue;
+    std::size_t head_end = rest.find('>');
+    std::string_view head = rest.substr(0, head_end);
+    std::string_view word = rest.substr(head_end + 1, rest.find("</word>") - head_end - 1);
+    boxes.push_back({unescaped(word), number_in(head, "xMin"), number_in(head, "yMin"),
+                     number_in(head, "xMax"), number_in(head, "yMax"), page});
   }
   return boxes;
 }
@@ -164,7 +193,7 @@ std::string pdf_of_postscript(std::string_view job) {
   return contents(scratch / "job.pdf");
 }
 
-std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns) {
+std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns, int page) {
   auto pdftoppm = find_program("pdftoppm");
   auto qpdf = find_program("qpdf");
   if (!pdftoppm || (quarter_turns != 0 && !qpdf)) return "";
@@ -175,8 +204,10 @@ std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns)
                                 scratch / "log") != 0) {
     return "";
   }
-  if (run({pdftoppm->string(), "-png", "-gray", "-singlefile", "-r", std::to_string(dots_per_inch),
-           (scratch / "job.pdf").string(), (scratch / "page").string()},
+  std::string number = std::to_string(page);
+  if (run({pdftoppm->string(), "-png", "-gray", "-singlefile", "-f", number, "-l", number, "-r",
+           std::to_string(dots_per_inch), (scratch / "job.pdf").string(),
+           (scratch / "page").string()},
           scratch / "log") != 0) {
     return "";
   }
@@ -184,11 +215,11 @@ std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns)
 }
 
 std::vector<std::string> expected_lines(std::string_view printer_bytes,
-                                        const console::CodePage& page) {
+                                        const kinroll::model::CodePage& page) {
   std::vector<std::string> lines;
-  for (const std::u32string& glyphs : console::printed_lines(printer_bytes, page)) {
+  for (const std::u32string& glyphs : kinroll::model::printed_lines(printer_bytes, page)) {
     std::string line;
-    for (char32_t glyph : glyphs) console::append_utf8(line, glyph);
+    for (char32_t glyph : glyphs) kinroll::model::append_utf8(line, glyph);
     lines.push_back(without_trailing_blanks(line));
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -22,14 +22,14 @@ struct PrintedPage {
   std::vector<std::string> lines;
 };
 
-// A word on the first page, as pdftotext -bbox places it: in points from the
-// page's top left corner.
+// A word as pdftotext -bbox places it: in points from its page's top left corner.
 struct TextBox {
   std::string word;
   double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  int page = 1;
 };
 
-// The words of the first page; empty with the reason in why_not where the tools fail.
+// The words of every page; empty with the reason in why_not where the tools fail.
 std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not);
 
 // The first page drawn in grey (pdftoppm), one byte a dot, 0 black.
@@ -53,13 +53,14 @@ std::string pdf_in(std::string_view job);
 
 PrintedPage read_printed_page(const std::string& pdf);
 
-// The first page as a grey PNG picture, dots_per_inch fine, turned clockwise
-// by quarter_turns quarters first (qpdf); empty if it cannot be drawn.
-std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns = 0);
+// A page (the first unless told) as a grey PNG picture, dots_per_inch fine,
+// turned clockwise by quarter_turns quarters first (qpdf); empty if it cannot be drawn.
+std::string png_of(const std::string& pdf, int dots_per_inch, int quarter_turns = 0, int page = 1);
 
 // The printer bytes' lines (CR LF ends) as UTF-8 glyphs, blanks taken off
 // the right: what the page must show.
-std::vector<std::string> expected_lines(std::string_view printer_bytes,
-                                        const console::CodePage& page = console::code_page_437());
+std::vector<std::string> expected_lines(
+    std::string_view printer_bytes,
+    const kinroll::model::CodePage& page = kinroll::model::code_page_437());
 
 }  // namespace testing_support

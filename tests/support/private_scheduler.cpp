@@ -170,6 +170,17 @@ std::unique_ptr<Scheduler> Scheduler::start(std::string& why_not) {
   return scheduler;
 }
 
+std::unique_ptr<Scheduler> Scheduler::start_with_office(std::string& why_not) {
+  std::unique_ptr<Scheduler> scheduler = start(why_not);
+  if (!scheduler || !scheduler->running()) return nullptr;
+  if (!scheduler->add_raw_queue("envelopes") || !scheduler->admin("lpadmin", {"-d", "envelopes"}) ||
+      !scheduler->add_pdf_queue("office", why_not)) {
+    why_not += "\n" + scheduler->logs();
+    return nullptr;
+  }
+  return scheduler;
+}
+
 Scheduler::Scheduler() {
   // The filters of a driver run as an unprivileged user, who must reach them here.
   fs::permissions(root(), fs::perms(0755));

@@ -25,6 +25,9 @@ class Scheduler {
  public:
   // Empty, with the reason in why_not, where cups cannot be used here.
   static std::unique_ptr<Scheduler> start(std::string& why_not);
+  // One with the raw default queue "envelopes" and the PDF queue "office"; empty
+  // with the reason (and the scheduler's logs) in why_not where they cannot be had.
+  static std::unique_ptr<Scheduler> start_with_office(std::string& why_not);
 
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;

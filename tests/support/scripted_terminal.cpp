@@ -3,7 +3,7 @@
 namespace testing_support {
 
 void ScriptedTerminal::type(std::string_view bytes) {
-  script_.push_back({console::Input::Status::bytes, std::string(bytes), 0});
+  script_.push_back({kinroll::system::Input::Status::bytes, std::string(bytes), 0});
 }
 
 void ScriptedTerminal::type_unseen(std::string_view bytes) {
@@ -16,22 +16,22 @@ void ScriptedTerminal::type_slowly(std::string_view bytes) {
 }
 
 void ScriptedTerminal::signal(int signal_number) {
-  script_.push_back({console::Input::Status::terminated, {}, signal_number});
+  script_.push_back({kinroll::system::Input::Status::terminated, {}, signal_number});
 }
 
-void ScriptedTerminal::present(const console::Screen& screen, console::CursorShape cursor,
-                               int bells) {
+void ScriptedTerminal::present(const kinroll::model::Screen& screen,
+                               kinroll::model::CursorShape cursor, int bells) {
   shown_ = screen;
   cursor_ = cursor;
   bells_ += bells;
   ++frames_;
 }
 
-console::Input ScriptedTerminal::read_input(int timeout_ms) {
+kinroll::system::Input ScriptedTerminal::read_input(int timeout_ms) {
   // Every chunk comes after a long pause: a bounded wait never sees the next one.
-  if (timeout_ms >= 0) return {console::Input::Status::timeout, {}, 0};
-  if (script_.empty()) return {console::Input::Status::closed, {}, 0};
-  console::Input input = std::move(script_.front());
+  if (timeout_ms >= 0) return {kinroll::system::Input::Status::timeout, {}, 0};
+  if (script_.empty()) return {kinroll::system::Input::Status::closed, {}, 0};
+  kinroll::system::Input input = std::move(script_.front());
   script_.pop_front();
   return input;
 }

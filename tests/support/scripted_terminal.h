@@ -12,7 +12,7 @@ namespace testing_support {
 // A terminal whose keys come from a script: each chunk of bytes arrives as one
 // read, after a pause longer than any bounded wait, and the input ends when the
 // script does. It keeps the last frame shown.
-class ScriptedTerminal : public console::Terminal {
+class ScriptedTerminal : public kinroll::system::Terminal {
  public:
   explicit ScriptedTerminal(bool interactive = true) : interactive_(interactive) {}
 
@@ -25,13 +25,14 @@ class ScriptedTerminal : public console::Terminal {
   // SIGTERM or SIGHUP arriving at that point of the script.
   void signal(int signal_number);
 
-  void present(const console::Screen& screen, console::CursorShape cursor, int bells) override;
-  console::Input read_input(int timeout_ms) override;
+  void present(const kinroll::model::Screen& screen, kinroll::model::CursorShape cursor,
+               int bells) override;
+  kinroll::system::Input read_input(int timeout_ms) override;
   bool interactive() const override { return interactive_; }
   void finish(std::string_view farewell) override;
 
-  const console::Screen& shown() const { return shown_; }
-  console::CursorShape cursor() const { return cursor_; }
+  const kinroll::model::Screen& shown() const { return shown_; }
+  kinroll::model::CursorShape cursor() const { return cursor_; }
   int bells() const { return bells_; }
   int frames() const { return frames_; }
   bool finished() const { return finished_; }
@@ -40,9 +41,9 @@ class ScriptedTerminal : public console::Terminal {
 
  private:
   bool interactive_;
-  std::deque<console::Input> script_;
-  console::Screen shown_;
-  console::CursorShape cursor_ = console::CursorShape::hidden;
+  std::deque<kinroll::system::Input> script_;
+  kinroll::model::Screen shown_;
+  kinroll::model::CursorShape cursor_ = kinroll::model::CursorShape::hidden;
   int bells_ = 0;
   int frames_ = 0;
   bool finished_ = false;

@@ -10,10 +10,10 @@ namespace testing_support {
 
 // What a vCard text gives, read whole.
 struct ReadResult {
-  std::vector<console::vcard::Card> cards;
+  std::vector<kinroll::model::vcard::Card> cards;
   std::string error;
 };
-ReadResult read_vcards(std::string_view text, const console::CodePage& code_page,
-                       const console::CharsetDecoder& charsets);
+ReadResult read_vcards(std::string_view text, const kinroll::model::CodePage& code_page,
+                       const kinroll::model::CharsetDecoder& charsets);
 
 }  // namespace testing_support

@@ -44,8 +44,8 @@ PictureCell VirtualTerminal::cell(int row, int column) const {
 
 Picture VirtualTerminal::picture(int first_row, int first_column) const {
   Picture picture;
-  for (int row = 0; row < console::kRows; ++row) {
-    for (int column = 0; column < console::kColumns; ++column) {
+  for (int row = 0; row < kinroll::model::kRows; ++row) {
+    for (int column = 0; column < kinroll::model::kColumns; ++column) {
       picture.cells[row][column] = cell(first_row + row, first_column + column);
     }
   }

@@ -12,7 +12,8 @@ namespace testing_support {
 // terminal and read back as a Picture.
 class VirtualTerminal {
  public:
-  explicit VirtualTerminal(int rows = console::kRows, int columns = console::kColumns);
+  explicit VirtualTerminal(int rows = kinroll::model::kRows,
+                           int columns = kinroll::model::kColumns);
   ~VirtualTerminal();
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;

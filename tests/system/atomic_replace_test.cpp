@@ -25,7 +25,7 @@
 #include "system/folder_lock.h"
 #include "tests/support/fault_disks.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,7 +79,7 @@ std::string save(const std::string& path, const std::vector<std::string>& lines)
     file.write_count_line(static_cast<double>(lines.size()));
     for (const std::string& line : lines) file.write_text_line(line);
     file.close_file();
-  } catch (const Failure& failure) {
+  } catch (const model::Failure& failure) {
     message = failure.message;
   }
   folder_lock::release_all();
@@ -138,7 +138,7 @@ TEST(AtomicReplace, DiskFullAtTheLastBlockFailsInCloseFile) {
   try {
     file.close_file();
     ADD_FAILURE() << "close_file did not fail";
-  } catch (const Failure& failure) {
+  } catch (const model::Failure& failure) {
     EXPECT_EQ(failure.message, "Disk full");
   }
   expect_untouched(disk.path(), {"filler", "kinroll.fls"});
@@ -369,8 +369,8 @@ TEST_F(Replace, AFailureWhileWritingLeavesTheOldOne) {
     DataFile file_being_written = DataFile::open_for_output(file("kinroll.fls"));
     file_being_written.write_count_line(2);
     file_being_written.write_text_line("half");
-    fail("Overflow", std::source_location::current());
-  } catch (const Failure&) {
+    model::fail("Overflow", std::source_location::current());
+  } catch (const model::Failure&) {
   }
   expect_untouched(directory_.path());
 }
@@ -386,4 +386,4 @@ TEST_F(Replace, UntilCloseTheOldFileIsWhatReadersSee) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

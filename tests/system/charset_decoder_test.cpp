@@ -4,7 +4,7 @@
 
 #include "model/charsets.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 struct DecodeCase {
@@ -21,7 +21,7 @@ class DecodesWithIconv : public testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodesWithIconv, ByAnyOfTheSetsNames) {
   std::optional<std::u32string> text = IconvDecoder().decode(GetParam().bytes, GetParam().charset);
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(encode_utf8(*text), encode_utf8(GetParam().text));
+  EXPECT_EQ(model::encode_utf8(*text), model::encode_utf8(GetParam().text));
 }
 
 using namespace std::string_literals;
@@ -50,4 +50,4 @@ TEST(IconvDecoder, UnknownSetsAndNamesThatAreInstructionsAreNotKnown) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 const ProgramInfo kInfo{
@@ -167,5 +167,31 @@ TEST(CommandLine, CommandsReadTheCodePageFromTheEnvironment) {
   EXPECT_EQ(run({"--export"}).code_page, 437);
 }
 
+TEST(CommandLine, ACommandWithOptionsGetsEveryWordAfterItAndReadsThemItself) {
+  std::vector<std::string> seen;
+  int runs = 0;
+  std::vector<Command> commands{{"--labels", Command::Argument::options, "[--sheet NAME]",
+                                 "print labels", [&](const Invocation& invocation) {
+                                   ++runs;
+                                   seen = invocation.options;
+                                   return 0;
+                                 }}};
+  auto status = [&](std::vector<const char*> words) {
+    testing::internal::CaptureStderr();
+    int result = run_command_line(kInfo, words, commands, [](Console&) { FAIL(); });
+    testing::internal::GetCapturedStderr();
+    return result;
+  };
+  EXPECT_EQ(status({"--labels"}), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(status({"--labels", "--sheet", "5160", "--name=A B", "x"}), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"--sheet", "5160", "--name=A B", "x"}));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(status({"--labels=5160"}), 2) << "the options follow as words of their own";
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(usage_line(kInfo, commands),
+            "usage: prog [--help | --version | --labels [--sheet NAME]]");
+}
+
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

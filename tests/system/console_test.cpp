@@ -5,7 +5,7 @@
 #include "system/line_input.h"
 #include "tests/support/scripted_terminal.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 using testing_support::ScriptedTerminal;
@@ -35,7 +35,7 @@ TEST(Console, TypedGlyphsAreCharactersOfTheirCodes) {
   terminal.type("\xe2\x99\xa5");                    // ♥, code 3: not Ctrl-C
   terminal.type("\xc2\xa7\xc2\xb6\xe2\x99\xa5\r");  // § ¶ ♥, typed ahead
   Console console(terminal);
-  EXPECT_EQ(console.wait_for_key(), character_key(3)) << "a key wait gets the plain code";
+  EXPECT_EQ(console.wait_for_key(), model::character_key(3)) << "a key wait gets the plain code";
   EXPECT_EQ(input_line(console, ""), "\x15\x14\x03");
   EXPECT_EQ(terminal.bells(), 0);
 }
@@ -43,10 +43,10 @@ TEST(Console, TypedGlyphsAreCharactersOfTheirCodes) {
 TEST(Console, KeysOfTheCodePageAreItsCodes) {
   ScriptedTerminal terminal;
   terminal.type("\xc5\x81");  // Ł
-  Console console(terminal, *code_page_named("852"));
-  EXPECT_EQ(console.wait_for_key(), character_key(0x9d));
+  Console console(terminal, *model::code_page_named("852"));
+  EXPECT_EQ(console.wait_for_key(), model::character_key(0x9d));
   EXPECT_EQ(console.code_page().number(), 852);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

@@ -22,7 +22,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/readable_text.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 using namespace std::string_literals;
@@ -30,7 +30,7 @@ using Items = std::vector<std::string>;
 
 // Every text item up to the end of file.
 Items all_text_items(std::string_view bytes) {
-  ItemReader reader(bytes);
+  model::ItemReader reader(bytes);
   Items items;
   while (auto item = reader.text_item()) items.push_back(*item);
   return items;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"high bytes are kept", "\xdb\x81\xff\r\n", {"\xdb\x81\xff"}}));
 
 TEST(TextItems, CtrlZIsNeverConsumed) {
-  ItemReader reader(
+  model::ItemReader reader(
       "a\r\n\x1a"
       "b");
   EXPECT_EQ(reader.text_item(), "a");
@@ -136,7 +136,7 @@ void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.rule; }
 class NumberItems : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberItems, FollowTheReadingRule) {
-  ItemReader reader(GetParam().bytes);
+  model::ItemReader reader(GetParam().bytes);
   EXPECT_EQ(reader.number_item(), GetParam().number);
   Items rest;
   while (auto item = reader.text_item()) rest.push_back(*item);
@@ -170,33 +170,33 @@ TEST(NumberItems, EndOfFileBeforeTheItemIsNone) {
   for (std::string bytes : {""s, "   "s,
                             "\x1a"
                             "5"s}) {
-    EXPECT_EQ(ItemReader(bytes).number_item(), std::nullopt) << bytes;
+    EXPECT_EQ(model::ItemReader(bytes).number_item(), std::nullopt) << bytes;
   }
 }
 
 void expect_failure(const std::function<void()>& action, const std::string& message) {
-  std::optional<Failure> failure = testing_support::failure_of(action);
+  std::optional<model::Failure> failure = testing_support::failure_of(action);
   ASSERT_TRUE(failure) << "no failure, expected " << message;
   EXPECT_EQ(failure->message, message);
 }
 
 TEST(NumberItems, BeyondSinglePrecisionOverflows) {
-  expect_failure([] { ItemReader("1E39\r\n").number_item(); }, "Overflow");
-  expect_failure([] { ItemReader("1E400\r\n").number_item(); }, "Overflow");
+  expect_failure([] { model::ItemReader("1E39\r\n").number_item(); }, "Overflow");
+  expect_failure([] { model::ItemReader("1E400\r\n").number_item(); }, "Overflow");
 }
 
 TEST(ItemLimit, AnItemLongerThanTheLimitRunsOutOfStringSpace) {
-  std::string bytes(ItemReader::kItemLimit + 2, 'a');
-  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
+  std::string bytes(model::ItemReader::kItemLimit + 2, 'a');
+  expect_failure([&] { model::ItemReader(bytes).text_item(); }, "Out of string space");
   bytes[0] = '"';
-  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
-  bytes.assign(ItemReader::kItemLimit + 1, '\0');
-  expect_failure([&] { ItemReader(bytes).text_item(); }, "Out of string space");
+  expect_failure([&] { model::ItemReader(bytes).text_item(); }, "Out of string space");
+  bytes.assign(model::ItemReader::kItemLimit + 1, '\0');
+  expect_failure([&] { model::ItemReader(bytes).text_item(); }, "Out of string space");
 }
 
 TEST(ItemLimit, AnItemOfExactlyTheLimitReads) {
-  std::string bytes(ItemReader::kItemLimit, 'a');
-  EXPECT_EQ(ItemReader(bytes).text_item()->size(), ItemReader::kItemLimit);
+  std::string bytes(model::ItemReader::kItemLimit, 'a');
+  EXPECT_EQ(model::ItemReader(bytes).text_item()->size(), model::ItemReader::kItemLimit);
 }
 
 // Inputs made of the bytes the reading rule treats apart, in every order the
@@ -219,20 +219,20 @@ TEST(ScannerAgainstReference, SameItemsAndFailuresOnGeneratedFiles) {
 }
 
 TEST(FieldLine, AwkwardFieldsAreQuoted) {
-  EXPECT_EQ(field_line("Ann Lee"), "Ann Lee");
-  EXPECT_EQ(field_line(""), "");
-  EXPECT_EQ(field_line("Lee, Ann"), "\"Lee, Ann\"");
-  EXPECT_EQ(field_line(" Ann"), "\" Ann\"");
-  EXPECT_EQ(field_line("Ann "), "\"Ann \"");
-  EXPECT_EQ(field_line("\tAnn"), "\"\tAnn\"");
-  EXPECT_EQ(field_line("Ann\t"), "Ann\t");
-  EXPECT_EQ(field_line("a\nb"), "\"a\nb\"");
+  EXPECT_EQ(model::field_line("Ann Lee"), "Ann Lee");
+  EXPECT_EQ(model::field_line(""), "");
+  EXPECT_EQ(model::field_line("Lee, Ann"), "\"Lee, Ann\"");
+  EXPECT_EQ(model::field_line(" Ann"), "\" Ann\"");
+  EXPECT_EQ(model::field_line("Ann "), "\"Ann \"");
+  EXPECT_EQ(model::field_line("\tAnn"), "\"\tAnn\"");
+  EXPECT_EQ(model::field_line("Ann\t"), "Ann\t");
+  EXPECT_EQ(model::field_line("a\nb"), "\"a\nb\"");
 }
 
 TEST(FieldLine, AFieldWithADoubleQuoteIsWrittenAsItIs) {
-  EXPECT_EQ(field_line("\"Bud\" Lee"), "\"Bud\" Lee");
-  EXPECT_EQ(field_line("Lee, \"Bud\""), "Lee, \"Bud\"");
-  EXPECT_EQ(field_line(" O\"Neil "), " O\"Neil ");
+  EXPECT_EQ(model::field_line("\"Bud\" Lee"), "\"Bud\" Lee");
+  EXPECT_EQ(model::field_line("Lee, \"Bud\""), "Lee, \"Bud\"");
+  EXPECT_EQ(model::field_line(" O\"Neil "), " O\"Neil ");
 }
 
 struct Field {
@@ -247,7 +247,7 @@ void PrintTo(const Field& field, std::ostream* os) {
 class FieldRoundTrip : public testing::TestWithParam<Field> {};
 
 TEST_P(FieldRoundTrip, ReadsBackAsWritten) {
-  std::string file = field_line(GetParam().text) + "\r\n" + "next\r\n";
+  std::string file = model::field_line(GetParam().text) + "\r\n" + "next\r\n";
   EXPECT_EQ(all_text_items(file), (Items{GetParam().text, "next"}));
 }
 
@@ -349,7 +349,7 @@ TEST_F(DataFiles, ReadingPastTheEndFailsAtTheCallersLine) {
   try {
     in.read_text_item(here);
     FAIL() << "no failure";
-  } catch (const Failure& failure) {
+  } catch (const model::Failure& failure) {
     EXPECT_EQ(failure.message, "Input past end of file");
     EXPECT_EQ(failure.location.line(), here.line());
   }
@@ -450,4 +450,4 @@ TEST(ErrnoMessages, EachErrorHasItsMessage) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 constexpr std::size_t kBuffer = DescriptorSink::kBufferSize;
@@ -100,4 +100,4 @@ TEST(DescriptorSink, AReaderThatWentAwayIsAFailure) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

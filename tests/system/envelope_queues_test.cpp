@@ -31,7 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console::Printer;
+using kinroll::system::Printer;
 using testing_support::failure_of;
 using testing_support::PrintedPage;
 using testing_support::Scheduler;
@@ -44,8 +44,8 @@ const testing_support::EnvelopeLines kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VI
                                             "PORTSMOUTH, NH 03801"};
 
 std::string envelope_bytes() {
-  console::MemoryPort* memory = nullptr;
-  auto port = std::make_unique<console::MemoryPort>();
+  kinroll::system::MemoryPort* memory = nullptr;
+  auto port = std::make_unique<kinroll::system::MemoryPort>();
   memory = port.get();
   Printer printer(std::move(port));
   testing_support::print_marked_envelope(printer, kFrom, kTo);
@@ -157,7 +157,8 @@ std::vector<std::string> words_of(const std::vector<std::string>& lines) {
 // The page as the program drew it, before any queue, drawn as dots.
 std::optional<testing_support::GreyPage> drawn_page(const std::string& envelope) {
   ScopedVariable size("KINROLL_ENVELOPE", envelope);
-  console::PageJob job = console::page_job(envelope_bytes(), console::code_page_437(), {});
+  kinroll::system::PageJob job =
+      kinroll::system::page_job(envelope_bytes(), kinroll::model::code_page_437(), {});
   return testing_support::grey_page(job.pdf, kDotsPerInch);
 }
 
@@ -166,7 +167,7 @@ TEST_P(EverySize, ArrivesWholeOnItsMediumTurnedAsDrawnOrIsRefused) {
   ScopedVariable destination("LPDEST", c.queue);
   ScopedVariable size("KINROLL_ENVELOPE", c.envelope);
   std::size_t before = arrived(c.queue);
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer); });
   if (c.refusal != nullptr) {
     ASSERT_TRUE(failure);
@@ -242,7 +243,7 @@ TEST_F(EnvelopeQueues, AStoppedQueueIsADeviceTimeoutAndNothingPrints) {
   ASSERT_TRUE(scheduler_->admin("cupsdisable", {"-r", "Envelopes jammed", "office"}));
   ScopedVariable destination("LPDEST", "office");
   std::size_t before = scheduler_->captured();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer); });
   ASSERT_TRUE(scheduler_->admin("cupsenable", {"office"}));
   ASSERT_TRUE(failure);
@@ -256,7 +257,7 @@ TEST_F(EnvelopeQueues, AStoppedQueueIsADeviceTimeoutAndNothingPrints) {
 TEST_F(EnvelopeQueues, AClassOfRawQueuesGetsTheRawBytes) {
   ScopedVariable destination("LPDEST", "desks");
   std::size_t before = scheduler_->captured();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer);
   std::vector<std::string> jobs = scheduler_->jobs(before + 1);
   ASSERT_EQ(jobs.size(), before + 1) << scheduler_->logs();
@@ -266,7 +267,7 @@ TEST_F(EnvelopeQueues, AClassOfRawQueuesGetsTheRawBytes) {
 TEST_F(EnvelopeQueues, AClassMixingRawAndDrivenQueuesIsRefused) {
   ScopedVariable destination("LPDEST", "mixed");
   std::size_t before = scheduler_->captured();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device I/O error");
@@ -288,8 +289,8 @@ TEST_F(EnvelopeQueues, ASchedulerThatNeverAnswersIsADeviceTimeoutWithinTheLimit)
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
   auto started = std::chrono::steady_clock::now();
-  Printer printer(console::open_spooler_printer(
-      testing_support::find_program("lp")->string(), console::code_page_437(),
+  Printer printer(kinroll::system::open_spooler_printer(
+      testing_support::find_program("lp")->string(), kinroll::model::code_page_437(),
       {std::chrono::seconds(1), std::chrono::seconds(1)}));
   auto failure = failure_of([&] { print_envelope(printer); });
   ::close(fd);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 using Settings = std::map<std::string, std::string>;
@@ -127,11 +127,11 @@ TEST(Environment, TheColumnAndRowMovesAreThoseTheTypeDeclares) {
   };
   for (const Case& c : cases) {
     Variables set(Settings{{"TERM", c.type}});
-    CursorMoves moves = terminal_cursor_moves();
+    model::CursorMoves moves = terminal_cursor_moves();
     EXPECT_EQ(moves.to_column, c.to_column) << c.type;
     EXPECT_EQ(moves.to_row, c.to_row) << c.type;
   }
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

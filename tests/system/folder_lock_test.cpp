@@ -13,7 +13,7 @@
 #include "model/failure.h"
 #include "tests/support/failure_of.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ class FolderLock : public testing::Test {
     other_ = -1;
   }
   static std::string refusal(const std::function<void()>& action) {
-    std::optional<Failure> failure = testing_support::failure_of(action);
+    std::optional<model::Failure> failure = testing_support::failure_of(action);
     return failure ? failure->message : "";
   }
   void put(const std::string& name, const std::string& bytes) const {
@@ -163,4 +163,4 @@ TEST_F(FolderLock, AtTheStartTheWrittenFilesAreKeptAndTheReadOnesLetGo) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

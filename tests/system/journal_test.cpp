@@ -20,7 +20,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/scratch_files.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,10 +127,10 @@ TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
 // for the next start to finish.
 TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
   write_file(file(), kOld);
-  { journal::Journal journal(file(), TextSource(kNew), 0644, {}); }
+  { journal::Journal journal(file(), model::TextSource(kNew), 0644, {}); }
   EXPECT_FALSE(fs::exists(journal_path()));
   {
-    journal::Journal journal(file(), TextSource(kNew), 0644, {});
+    journal::Journal journal(file(), model::TextSource(kNew), 0644, {});
     journal.begin_overwrite();
   }
   EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
@@ -141,8 +141,8 @@ TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
 // A content made in pieces, some longer than a write's buffer, is journalled
 // as the same content held whole would be.
 TEST_F(JournalRecovery, AContentFedInPiecesIsJournalledAsAWhole) {
-  struct Pieces final : ByteSource {
-    void feed(ByteSink& sink) const override {
+  struct Pieces final : model::ByteSource {
+    void feed(model::ByteSink& sink) const override {
       for (const std::string& piece : pieces) sink.put(piece);
     }
     std::vector<std::string> pieces = {kNew.substr(0, 7), std::string(200'000, 'x'), "",
@@ -193,7 +193,7 @@ TEST_F(JournalRecovery, AnInPlaceSaveLeavesNoJournalAndMeetsTheSizeLimitFirst) {
   low.rlim_cur = 4096;  // below the old file too, and below the new content
   sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &low);
-  std::optional<Failure> failure =
+  std::optional<model::Failure> failure =
       testing_support::failure_of([&] { save(file(), std::string(5000, 'Y')); });
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
@@ -204,4 +204,4 @@ TEST_F(JournalRecovery, AnInPlaceSaveLeavesNoJournalAndMeetsTheSizeLimitFirst) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

@@ -10,7 +10,7 @@
 
 namespace {
 
-using console::Console;
+using kinroll::system::Console;
 using testing_support::ScriptedTerminal;
 
 const std::string kEnter = "\r";
@@ -33,7 +33,7 @@ class LineInput : public ::testing::Test {
   std::string ask(int row, int column, std::string_view prompt, std::vector<std::string> keys) {
     for (const std::string& key : keys) terminal_.type(key);
     console_.locate(row, column);
-    return console::input_line(console_, prompt);
+    return kinroll::system::input_line(console_, prompt);
   }
   std::string picture(int first_row, int last_row) {
     return testing_support::screen_picture(console_.screen(), first_row, last_row);
@@ -227,7 +227,7 @@ TEST_F(LineInput, EscErasesTheTypedTextFromTheScreen) {
   terminal_.type(kEsc);
   terminal_.type(kEnter);
   console_.locate(4, 1);
-  console::input_line(console_, "Q");
+  kinroll::system::input_line(console_, "Q");
   EXPECT_EQ(picture(4, 5), R"(text:
 04|Q?
 05|
@@ -239,22 +239,22 @@ cursor 5,1
 TEST_F(LineInput, CursorShowsTheModeWhileWaiting) {
   terminal_.type("a");
   console_.locate(3, 1);
-  EXPECT_THROW(console::input_line(console_, "Q"), console::EndOfInput);
-  EXPECT_EQ(terminal_.cursor(), console::CursorShape::underline);
+  EXPECT_THROW(kinroll::system::input_line(console_, "Q"), kinroll::model::EndOfInput);
+  EXPECT_EQ(terminal_.cursor(), kinroll::model::CursorShape::underline);
   EXPECT_EQ(terminal_.shown().column(), 5);
 
   ScriptedTerminal inserting;
   Console console(inserting);
   inserting.type(kInsert);
-  EXPECT_THROW(console::input_line(console, "Q"), console::EndOfInput);
-  EXPECT_EQ(inserting.cursor(), console::CursorShape::block);
+  EXPECT_THROW(kinroll::system::input_line(console, "Q"), kinroll::model::EndOfInput);
+  EXPECT_EQ(inserting.cursor(), kinroll::model::CursorShape::block);
 }
 
 TEST_F(LineInput, CtrlTTogglesTheFunctionKeyLine) {
   terminal_.type("\x14");
   terminal_.type(kEnter);
   console_.locate(3, 1);
-  console::input_line(console_, "Q");
+  kinroll::system::input_line(console_, "Q");
   EXPECT_EQ(picture(24, 25), R"(text:
 24|
 25|1       2       3       4       5       6       7       8       9       10
@@ -263,7 +263,7 @@ cursor 4,1
 )");
   terminal_.type("\x14");
   terminal_.type(kEnter);
-  console::input_line(console_, "Q");
+  kinroll::system::input_line(console_, "Q");
   EXPECT_EQ(picture(24, 25), R"(text:
 24|
 25|
@@ -278,7 +278,7 @@ TEST_F(LineInput, CtrlCWritesBreakBehindTheLineAndEnds) {
   terminal_.type("\x03");
   terminal_.type("queued");
   console_.locate(8, 50);
-  EXPECT_THROW(console::input_line(console_, ""), console::Break);
+  EXPECT_THROW(kinroll::system::input_line(console_, ""), kinroll::model::Break);
   EXPECT_EQ(picture(8, 9), R"(text:
 08|                                                 ? abc*Break*
 09|
@@ -308,7 +308,8 @@ TEST(TakeLineApart, FollowsTheItemRules) {
       {"\"Bud\"   ", "Bud"},
       {",", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(console::take_line_apart(c.typed), c.item) << c.typed;
+  for (const Case& c : cases)
+    EXPECT_EQ(kinroll::model::take_line_apart(c.typed), c.item) << c.typed;
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 namespace {
 
-using console::posix::FileDescriptor;
-using console::posix::write_all;
-using console::posix::WriteResult;
+using kinroll::system::posix::FileDescriptor;
+using kinroll::system::posix::write_all;
+using kinroll::system::posix::WriteResult;
 
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -240,7 +240,7 @@ TEST(RetryInterrupted, CallsAgainOnlyAfterEintr) {
     }
     return 5;
   };
-  EXPECT_EQ(console::posix::retry_interrupted(interrupted_twice), 5);
+  EXPECT_EQ(kinroll::system::posix::retry_interrupted(interrupted_twice), 5);
   EXPECT_EQ(calls, 3);
 
   calls = 0;
@@ -249,7 +249,7 @@ TEST(RetryInterrupted, CallsAgainOnlyAfterEintr) {
     errno = EACCES;
     return -1;
   };
-  EXPECT_EQ(console::posix::retry_interrupted(refused), -1);
+  EXPECT_EQ(kinroll::system::posix::retry_interrupted(refused), -1);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(errno, EACCES);
 }

@@ -26,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console::Printer;
+using kinroll::system::Printer;
 using testing_support::contents;
 using testing_support::failure_of;
 using testing_support::ScopedVariable;
@@ -69,8 +69,8 @@ class StandInTools : public ::testing::Test {
     install("lpoptions", script + "  *) exit 1 ;;\nesac\n");
   }
 
-  std::optional<console::Failure> print_failure() {
-    Printer printer(console::open_system_printer());
+  std::optional<kinroll::model::Failure> print_failure() {
+    Printer printer(kinroll::system::open_system_printer());
     return failure_of([&] { print_envelope(printer); });
   }
   // Prints, with what went wrong when it fails.
@@ -309,7 +309,7 @@ TEST_F(StandInTools, AFreeMonoOnlyFontSetPrintsInFreeMono) {
 TEST_F(StandInTools, LongestFieldsPrintOnOnePageInsideTheMargins) {
   install_lpoptions({{"", kOfficeListing}});
   std::string field(255, 'W');
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   ASSERT_FALSE(failure_of([&] {
     print_envelope(printer, {field, field, field}, {field, field, field});
   }));
@@ -396,11 +396,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Spooler commands that hang
 
-constexpr console::SpoolerLimits kShortLimits = {std::chrono::seconds(1), std::chrono::seconds(1)};
+constexpr kinroll::system::SpoolerLimits kShortLimits = {std::chrono::seconds(1),
+                                                         std::chrono::seconds(1)};
 
-std::optional<console::Failure> print_with_short_limits(const fs::path& lp) {
-  Printer printer(
-      console::open_spooler_printer(lp.string(), console::code_page_437(), kShortLimits));
+std::optional<kinroll::model::Failure> print_with_short_limits(const fs::path& lp) {
+  Printer printer(kinroll::system::open_spooler_printer(
+      lp.string(), kinroll::model::code_page_437(), kShortLimits));
   return failure_of([&] { print_envelope(printer); });
 }
 
@@ -449,11 +450,11 @@ TEST_P(SignalWhileLpRuns, EndsTheProgramAtOnceAndLpWithIt) {
     ::kill(::getpid(), GetParam().number);
   });
   auto started = std::chrono::steady_clock::now();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   std::optional<int> ended;
   try {
     print_envelope(printer);
-  } catch (const console::Terminated& terminated) {
+  } catch (const kinroll::model::Terminated& terminated) {
     ended = terminated.signal_number;
   }
   sender.join();

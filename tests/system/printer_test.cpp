@@ -17,8 +17,8 @@
 
 namespace {
 
-using console::Failure;
-using console::Printer;
+using kinroll::model::Failure;
+using kinroll::system::Printer;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 std::string letters(std::size_t count, char letter = 'x') { return std::string(count, letter); }
@@ -180,7 +180,7 @@ class DevicePrinter : public ::testing::Test {
 
 TEST_F(DevicePrinter, OpensAtTheFirstByteAndWritesEachOperationThrough) {
   std::filesystem::path device = directory_ / "lp0";
-  Printer printer(console::open_device_printer(device));
+  Printer printer(kinroll::system::open_device_printer(device));
   printer.printer_inline("");
   EXPECT_FALSE(std::filesystem::exists(device)) << "nothing opened before the first byte";
   std::ofstream(device).close();
@@ -193,7 +193,7 @@ TEST_F(DevicePrinter, OpensAtTheFirstByteAndWritesEachOperationThrough) {
 }
 
 TEST_F(DevicePrinter, MissingDeviceIsUnavailableAtTheCallersLine) {
-  Printer printer(console::open_device_printer(directory_ / "lp0"));
+  Printer printer(kinroll::system::open_device_printer(directory_ / "lp0"));
   auto failure = failure_of([&] { printer.printer_line("SMITH"); });
   std::uint_least32_t line = __LINE__ - 1;
   ASSERT_TRUE(failure);
@@ -203,7 +203,7 @@ TEST_F(DevicePrinter, MissingDeviceIsUnavailableAtTheCallersLine) {
 }
 
 TEST_F(DevicePrinter, ADirectoryIsAnOtherError) {
-  Printer printer(console::open_device_printer(directory_));
+  Printer printer(kinroll::system::open_device_printer(directory_));
   auto failure = failure_of([&] { printer.printer_line("SMITH"); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device I/O error");
@@ -211,7 +211,7 @@ TEST_F(DevicePrinter, ADirectoryIsAnOtherError) {
 
 TEST(DeviceErrors, FullDeviceReportsOutOfPaper) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not writable here";
-  Printer printer(console::open_device_printer("/dev/full"));
+  Printer printer(kinroll::system::open_device_printer("/dev/full"));
   auto failure = failure_of([&] { printer.printer_line("SMITH"); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Out of paper");

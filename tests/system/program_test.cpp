@@ -19,7 +19,7 @@
 
 namespace {
 
-using console::Console;
+using kinroll::system::Console;
 using testing_support::screen_picture;
 using testing_support::ScriptedTerminal;
 
@@ -44,9 +44,9 @@ void draw_saving(Console& console) {
 
 // The address book failing with a full disk after drawing that word.
 int fail_while_saving(ScriptedTerminal& terminal) {
-  return console::run_program(terminal, "KINROLL ", [](Console& console) {
+  return kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     draw_saving(console);
-    console::fail("Disk full", save_call());
+    kinroll::model::fail("Disk full", save_call());
   });
 }
 
@@ -84,9 +84,9 @@ TEST(FailureEnding, KeysTypedBeforeTheReportAreDiscarded) {
   terminal.type("abc");
   terminal.type("x");
   terminal.type("y");
-  console::run_program(terminal, "KINROLL ", [](Console& console) {
+  kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     console.wait_for_key();  // takes the a; b and c stay queued
-    console::fail("Disk full", save_call());
+    kinroll::model::fail("Disk full", save_call());
   });
   EXPECT_EQ(terminal.unread_chunks(), 1u) << "b and c went unread, the x ended the wait";
 }
@@ -115,11 +115,11 @@ cursor 7,1
 TEST(FailureEnding, BelowRow25TheWholeScreenMovesUp) {
   ScriptedTerminal terminal;
   terminal.type("x");
-  console::run_program(terminal, "KINROLL ", [](Console& console) {
+  kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     console.print_inline("TOP");
     console.locate(24, 1);
     console.print_inline("LAST");
-    console::fail("Disk full", save_call());
+    kinroll::model::fail("Disk full", save_call());
   });
   // The report goes to row 25; each row after it moves everything up by one.
   EXPECT_EQ(screen_picture(terminal.shown()), R"(text:
@@ -155,8 +155,9 @@ cursor 25,1
 
 TEST(FailureEnding, EndOfInputDuringTheKeyWaitStillEnds) {
   ScriptedTerminal terminal;
-  int status = console::run_program(
-      terminal, "KINRANK ", [](Console&) { console::fail("Input past end of file", save_call()); });
+  int status = kinroll::system::run_program(terminal, "KINRANK ", [](Console&) {
+    kinroll::model::fail("Input past end of file", save_call());
+  });
   EXPECT_EQ(status, kFailureStatus);
   EXPECT_EQ(screen_picture(terminal.shown(), 1, 4), R"(text:
 01|
@@ -171,14 +172,15 @@ cursor 5,1
 
 TEST(FailureEnding, ModuleNameFillsItsEightCharacters) {
   ScriptedTerminal terminal(/*interactive=*/false);
-  console::run_program(terminal, "OWNLABEL",
-                       [](Console&) { console::fail("Disk full", save_call()); });
+  kinroll::system::run_program(terminal, "OWNLABEL",
+                               [](Console&) { kinroll::model::fail("Disk full", save_call()); });
   EXPECT_EQ(terminal.farewell(), "Disk full in module OWNLABEL at address 7CF2:0042");
 }
 
 TEST(FailureEnding, MemoryRunningOutIsOutOfStringSpace) {
   ScriptedTerminal terminal(/*interactive=*/false);
-  int status = console::run_program(terminal, "KINROLL ", [](Console&) { throw std::bad_alloc(); });
+  int status =
+      kinroll::system::run_program(terminal, "KINROLL ", [](Console&) { throw std::bad_alloc(); });
   EXPECT_EQ(status, kFailureStatus);
   EXPECT_TRUE(std::regex_match(
       terminal.farewell(),
@@ -200,7 +202,7 @@ TEST(FailureEnding, AnyOtherExceptionIsAFailureToo) {
   };
   for (const Case& c : cases) {
     ScriptedTerminal terminal(/*interactive=*/false);
-    int status = console::run_program(terminal, "KINROLL ", [&](Console&) { c.thrower(); });
+    int status = kinroll::system::run_program(terminal, "KINROLL ", [&](Console&) { c.thrower(); });
     EXPECT_EQ(status, kFailureStatus);
     EXPECT_TRUE(terminal.finished());
     EXPECT_TRUE(std::regex_match(
@@ -212,9 +214,9 @@ TEST(FailureEnding, AnyOtherExceptionIsAFailureToo) {
 
 TEST(FailureEnding, TurnsTheFunctionKeyLineOff) {
   ScriptedTerminal terminal(/*interactive=*/false);
-  console::run_program(terminal, "KINROLL ", [](Console& console) {
+  kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     console.screen().set_function_key_line(true);
-    console::fail("Disk full", save_call());
+    kinroll::model::fail("Disk full", save_call());
   });
   EXPECT_FALSE(terminal.shown().function_key_line());
   EXPECT_EQ(screen_picture(terminal.shown(), 25, 25), R"(text:
@@ -229,9 +231,9 @@ TEST(BreakEnding, KeyRequestOnTheRowBelowBreakWithoutAReport) {
   terminal.type("abc");
   terminal.type("\x03");
   terminal.type("k");
-  int status = console::run_program(terminal, "KINROLL ", [](Console& console) {
+  int status = kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     console.locate(8, 50);
-    console::input_line(console, "");
+    kinroll::system::input_line(console, "");
   });
   EXPECT_EQ(status, kBreakStatus);
   EXPECT_EQ(screen_picture(terminal.shown(), 7, 11), R"(text:
@@ -250,9 +252,9 @@ cursor 10,1
 TEST(BreakEnding, WithoutAPersonThereIsNoKeyRequest) {
   ScriptedTerminal terminal(/*interactive=*/false);
   terminal.type("abc\x03");
-  console::run_program(terminal, "KINROLL ", [](Console& console) {
+  kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     console.locate(8, 50);
-    console::input_line(console, "");
+    kinroll::system::input_line(console, "");
   });
   EXPECT_EQ(screen_picture(terminal.shown(), 8, 9), R"(text:
 08|                                                 ? abc*Break*
@@ -266,14 +268,14 @@ cursor 9,1
 TEST(NormalEnd, LeavesTheClearedScreenAndNoFarewell) {
   ScriptedTerminal terminal;
   terminal.type("x");
-  int status = console::run_program(terminal, "KINRANK ", [](Console& console) {
+  int status = kinroll::system::run_program(terminal, "KINRANK ", [](Console& console) {
     console.print_line("Done");
     console.screen().set_function_key_line(true);
     console.clear_screen();
   });
   EXPECT_EQ(status, kNormalEndStatus);
   EXPECT_FALSE(terminal.shown().function_key_line());
-  EXPECT_EQ(screen_picture(terminal.shown()), screen_picture(console::Screen{}))
+  EXPECT_EQ(screen_picture(terminal.shown()), screen_picture(kinroll::model::Screen{}))
       << "blank, row 25 included, the cursor at row 1, column 1";
   EXPECT_EQ(terminal.unread_chunks(), 1u) << "no key wait";
   EXPECT_TRUE(terminal.finished());
@@ -282,7 +284,7 @@ TEST(NormalEnd, LeavesTheClearedScreenAndNoFarewell) {
 
 TEST(EndOfInput, EndsQuietlyWithTheScreenAsItWas) {
   ScriptedTerminal terminal;
-  int status = console::run_program(terminal, "KINROLL ", [](Console& console) {
+  int status = kinroll::system::run_program(terminal, "KINROLL ", [](Console& console) {
     draw_saving(console);
     console.wait_for_key();
     console.print_inline("never");
@@ -306,7 +308,7 @@ TEST(SignalEnding, EndsAtOnceWithTheSignalsStatus) {
     ScriptedTerminal terminal;
     terminal.signal(signal_number);
     terminal.type("x");
-    int status = console::run_program(terminal, "OWNLABEL", [](Console& console) {
+    int status = kinroll::system::run_program(terminal, "OWNLABEL", [](Console& console) {
       draw_saving(console);
       console.wait_for_key();
       console.print_inline("never");
@@ -334,12 +336,12 @@ std::vector<LocationCase> location_cases();
 TEST(FormatLocation, IsTheFileNumberAndTheLine) {
   for (const LocationCase& c : location_cases()) {
     SCOPED_TRACE(c.rule);
-    EXPECT_EQ(console::format_location(c.at), c.location);
+    EXPECT_EQ(kinroll::model::format_location(c.at), c.location);
   }
 }
 
 TEST(FailureReport, NamesMessageModuleAndLocation) {
-  EXPECT_EQ(console::failure_report("Disk full", "KINROLL ", location_cases()[1].at),
+  EXPECT_EQ(kinroll::model::failure_report("Disk full", "KINROLL ", location_cases()[1].at),
             "Disk full in module KINROLL  at address 7CF2:ABCD");
 }
 

@@ -15,7 +15,7 @@
 
 #include "tests/support/scratch_files.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,4 +85,4 @@ TEST(SignalEndings, AFileSizeLimitIsAWritesError) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

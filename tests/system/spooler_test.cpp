@@ -26,8 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console::Failure;
-using console::Printer;
+using kinroll::model::Failure;
+using kinroll::system::Printer;
 using testing_support::contents;
 using testing_support::ScratchDirectory;
 using testing_support::write_file;
@@ -73,7 +73,7 @@ bool printer_device_present() {
 TEST(SystemPrinter, NoSpoolerAndNoDeviceIsUnavailableAtTheFirstLine) {
   if (printer_device_present()) GTEST_SKIP() << "this machine has a printer device";
   ScopedVariable path("PATH", "");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   printer.printer_inline("");
   auto failure = failure_of([&] { printer.printer_line("HAROLD P. WINTERBOTTOM"); });
   std::uint_least32_t line = __LINE__ - 1;
@@ -108,7 +108,7 @@ class StandInSpooler : public ::testing::Test {
 TEST_F(StandInSpooler, EachEnvelopeIsOneRawJobOnLpsInput) {
   install_lp("cat > job-$n\n");
   ScopedVariable language("LANG", "de_DE.UTF-8");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, true);
   EXPECT_EQ(contents(file("job-0")), kMarkedEnvelope);
   EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n") << "the default destination is lp's own";
@@ -122,7 +122,7 @@ TEST_F(StandInSpooler, EachEnvelopeIsOneRawJobOnLpsInput) {
 TEST_F(StandInSpooler, NothingIsSubmittedBeforeTheDocumentEnds) {
   install_lp("cat > job-$n\n");
   {
-    Printer printer(console::open_system_printer());
+    Printer printer(kinroll::system::open_system_printer());
     printer.printer_line("HAROLD P. WINTERBOTTOM");
     printer.printer_line("1442 OLD MILL ROAD");
     EXPECT_FALSE(fs::exists(file("args-0")));
@@ -132,7 +132,7 @@ TEST_F(StandInSpooler, NothingIsSubmittedBeforeTheDocumentEnds) {
 
 TEST_F(StandInSpooler, AnEndWithoutBytesSubmitsNothing) {
   install_lp("cat > job-$n\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   printer.end_document();
   printer.printer_inline("");
   printer.end_document();
@@ -145,7 +145,7 @@ TEST_F(StandInSpooler, RelativePathEntriesAreNotSearched) {
   ScopedVariable path("PATH", "bin");
   fs::path old_directory = fs::current_path();
   fs::current_path(directory_.path());
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { printer.printer_line("SMITH"); });
   fs::current_path(old_directory);
   ASSERT_TRUE(failure);
@@ -165,7 +165,7 @@ class SpoolerRefusal : public StandInSpooler, public ::testing::WithParamInterfa
 
 TEST_P(SpoolerRefusal, MapsLpsComplaint) {
   install_lp(std::string("cat > /dev/null\necho '") + GetParam().complaint + "' >&2\nexit 1\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   printer.printer_line("HAROLD P. WINTERBOTTOM");
   auto failure = failure_of([&] { printer.end_document(); });
   std::uint_least32_t line = __LINE__ - 1;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StandInSpooler, LpLeavingBeforeReadingDoesNotKillTheProgram) {
   install_lp("echo 'lp: Destination \"capture\" is not accepting jobs.' >&2\nexit 1\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   // Far more than a pipe holds, so the write meets the closed pipe.
   for (int i = 0; i < 4000; ++i) printer.printer_line(std::string(79, 'x'));
   auto failure = failure_of([&] { printer.end_document(); });
@@ -203,7 +203,7 @@ TEST_F(StandInSpooler, LpLeavingBeforeReadingDoesNotKillTheProgram) {
 
 TEST_F(StandInSpooler, LpAcceptingHalfAJobIsAnError) {
   install_lp("head -c 100 > job-$n\nexit 0\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   for (int i = 0; i < 4000; ++i) printer.printer_line(std::string(79, 'x'));
   auto failure = failure_of([&] { printer.end_document(); });
   ASSERT_TRUE(failure);
@@ -213,7 +213,7 @@ TEST_F(StandInSpooler, LpAcceptingHalfAJobIsAnError) {
 
 TEST_F(StandInSpooler, LpKilledIsAnError) {
   install_lp("cat > /dev/null\nkill -9 $$\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   printer.printer_line("SMITH");
   auto failure = failure_of([&] { printer.end_document(); });
   ASSERT_TRUE(failure);
@@ -222,7 +222,7 @@ TEST_F(StandInSpooler, LpKilledIsAnError) {
 }
 
 TEST(LpFailures, LpWithoutAnExecutableIsUnavailable) {
-  auto port = console::open_spooler_printer("/nonexistent/lp");
+  auto port = kinroll::system::open_spooler_printer("/nonexistent/lp");
   Printer printer(std::move(port));
   printer.printer_line("SMITH");
   auto failure = failure_of([&] { printer.end_document(); });
@@ -274,7 +274,7 @@ class DestinationKind : public StandInDestination,
 TEST_P(DestinationKind, RawQueuesGetTheBytesAndOthersAPage) {
   install_lp("cat > job-$n\n");
   install_lpoptions(GetParam().listing, GetParam().status);
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, true);
   if (GetParam().raw) {
     EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n");
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StandInDestination, ThePageForADriverIsDLAsItMustArrive) {
   install_lp("cat > job-$n\n");
   install_lpoptions(kDriverListing);
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, true);
   testing_support::PrintedPage page = testing_support::read_printed_page(contents(file("job-0")));
   if (!page.why_not.empty()) GTEST_SKIP() << page.why_not;
@@ -321,7 +321,7 @@ TEST_F(StandInDestination, ThePageForADriverIsDLAsItMustArrive) {
 
 TEST_F(StandInDestination, WithoutLpoptionsBesideLpTheJobIsRaw) {
   install_lp("cat > job-$n\n");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, false);
   EXPECT_EQ(contents(file("args-0")), "-s\n-o\nraw\n");
   EXPECT_EQ(contents(file("job-0")), kPlainEnvelope);
@@ -348,7 +348,7 @@ TEST_P(EnvelopeMedium, ComesFromTheEnvironmentAndThePaperFiles) {
     if (text && *text == "<papersize file>") text = file("papersize").string();
     settings.emplace_back(name, text);
   }
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, false);
   std::string arguments = contents(file("args-0"));
   EXPECT_NE(arguments.find(std::string("\nmedia=") + GetParam().medium + "\n"), std::string::npos)
@@ -381,7 +381,7 @@ TEST_F(StandInDestination, AnUnknownEnvelopeNameIsRefusedBeforeAnyJob) {
   install_lp("cat > job-$n\n");
   install_lpoptions(kDriverListing);
   ScopedVariable envelope("KINROLL_ENVELOPE", "Env99");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   printer.printer_line("SMITH");
   auto failure = failure_of([&] { printer.end_document(); });
   ASSERT_TRUE(failure);
@@ -395,7 +395,7 @@ TEST_F(StandInDestination, ARefusedPageJobCarriesLpsWords) {
       "cat > /dev/null\necho 'lp: Destination \"office\" is not accepting jobs.' >&2\n"
       "exit 1\n");
   install_lpoptions(kDriverListing);
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
@@ -445,7 +445,7 @@ class PrivateScheduler : public ::testing::Test {
   // The one job that printing an envelope adds, as the printer got it.
   std::string job_of(const std::function<void(Printer&)>& print) {
     std::size_t before = scheduler_->captured();
-    Printer printer(console::open_system_printer());
+    Printer printer(kinroll::system::open_system_printer());
     print(printer);
     std::vector<std::string> jobs = scheduler_->jobs(before + 1);
     EXPECT_EQ(jobs.size(), before + 1) << scheduler_->logs();
@@ -466,7 +466,7 @@ std::string PrivateScheduler::why_no_pdf_;
 
 TEST_F(PrivateScheduler, EnvelopesArriveByteForByteOneJobEach) {
   std::size_t before = scheduler_->captured();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   print_envelope(printer, true);
   print_envelope(printer, false);
   std::vector<std::string> jobs = scheduler_->jobs(before + 2);
@@ -540,7 +540,7 @@ TEST_F(PrivateScheduler, LetterPaperPrintsOnANumber10Envelope) {
 TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
   ASSERT_TRUE(scheduler_->admin("cupsreject", {"envelopes"}));
   std::size_t before = scheduler_->captured();
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   ASSERT_TRUE(failure);
@@ -554,7 +554,7 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
 
 TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
   ScopedVariable destination("LPDEST", "nosuchqueue");
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
@@ -571,7 +571,7 @@ TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-  Printer printer(console::open_system_printer());
+  Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ::close(fd);
   ASSERT_TRUE(failure);

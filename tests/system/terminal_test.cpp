@@ -17,7 +17,7 @@
 #include "model/screen.h"
 #include "tests/support/vterm_picture.h"
 
-namespace console {
+namespace kinroll::system {
 namespace {
 
 using testing_support::VirtualTerminal;
@@ -39,8 +39,8 @@ bool same_modes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-Screen prompt_screen(std::string_view text) {
-  Screen screen;
+model::Screen prompt_screen(std::string_view text) {
+  model::Screen screen;
   screen.clear();
   screen.set_color(14, 1);
   screen.locate(2, 3);
@@ -67,13 +67,13 @@ int present_and_read_child() {
     termios raw;
     tcgetattr(STDIN_FILENO, &raw);
     if (raw.c_lflag & (ICANON | ECHO | ISIG) || raw.c_iflag & (ICRNL | IXON)) return kNotRaw;
-    Screen screen = prompt_screen("Press a key");
-    terminal->present(screen, CursorShape::underline, 1);
+    model::Screen screen = prompt_screen("Press a key");
+    terminal->present(screen, model::CursorShape::underline, 1);
     Input input = next_bytes(*terminal);
     if (input.status != Input::Status::bytes) return kNoKey;
     screen.locate(3, 3);
     screen.print_text("Got " + input.bytes);
-    terminal->present(screen, CursorShape::hidden, 0);
+    terminal->present(screen, model::CursorShape::hidden, 0);
     next_bytes(*terminal);
     terminal->finish("So long");
     termios after;
@@ -87,7 +87,7 @@ int present_and_read_child() {
 
 int terminated_child() {
   std::unique_ptr<Terminal> terminal = open_process_terminal();
-  terminal->present(prompt_screen("Waiting"), CursorShape::hidden, 0);
+  terminal->present(prompt_screen("Waiting"), model::CursorShape::hidden, 0);
   Input input = terminal->read_input(-1);
   terminal->finish("");
   return input.status == Input::Status::terminated && input.signal_number == SIGTERM
@@ -97,7 +97,7 @@ int terminated_child() {
 
 int resized_child() {
   std::unique_ptr<Terminal> terminal = open_process_terminal();
-  terminal->present(prompt_screen("Resize me"), CursorShape::hidden, 0);
+  terminal->present(prompt_screen("Resize me"), model::CursorShape::hidden, 0);
   Input input = next_bytes(*terminal);
   terminal->finish("");
   return input.status == Input::Status::bytes ? kOk : kNoKey;
@@ -107,7 +107,7 @@ int resized_child() {
 class PtyChild {
  public:
   PtyChild(const std::function<int()>& body, VirtualTerminal& screen) : screen_(screen) {
-    winsize size{kRows, kColumns, 0, 0};
+    winsize size{model::kRows, model::kColumns, 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) _exit(body());
     fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -247,7 +247,7 @@ TEST(ProcessTerminal, TerminateGivesTheTerminalBack) {
   PtyChild child(
       [] {
         std::unique_ptr<Terminal> terminal = open_process_terminal();
-        terminal->present(prompt_screen("Doomed"), CursorShape::underline, 0);
+        terminal->present(prompt_screen("Doomed"), model::CursorShape::underline, 0);
         std::terminate();
         return kOk;
       },
@@ -283,7 +283,7 @@ TEST(ProcessTerminal, WithoutATtyKeysComeFromStdinAndNothingIsDrawn) {
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     std::unique_ptr<Terminal> terminal = open_process_terminal();
     if (terminal->interactive()) _exit(kInteractive);
-    terminal->present(prompt_screen("Invisible"), CursorShape::underline, 3);
+    terminal->present(prompt_screen("Invisible"), model::CursorShape::underline, 3);
     Input first = terminal->read_input(5000);
     Input second = terminal->read_input(5000);
     terminal->finish("*Break*");
@@ -327,4 +327,4 @@ TEST(ProcessTerminal, OnlyTerminalsWithoutAnAlternateScreenKeepTheLastScreen) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace kinroll::system

@@ -20,7 +20,7 @@ std::string cells_text(const testing_support::Picture& picture, int row, int fir
   std::size_t kept = 0;
   for (int column = first_column; column <= last_column; ++column) {
     char32_t glyph = picture.cells[row - 1][column - 1].glyph;
-    console::append_utf8(out, glyph);
+    kinroll::model::append_utf8(out, glyph);
     if (glyph != U' ') kept = out.size();
   }
   out.resize(kept);

@@ -321,8 +321,8 @@ void PtySession::resize(int rows, int columns) {
 
 testing_support::Picture PtySession::picture(int top_row, int left_column) {
   testing_support::Picture picture;
-  for (int row = 0; row < console::kRows; ++row) {
-    for (int column = 0; column < console::kColumns; ++column) {
+  for (int row = 0; row < kinroll::model::kRows; ++row) {
+    for (int column = 0; column < kinroll::model::kColumns; ++column) {
       VTermScreenCell cell{};
       VTermPos position{top_row - 1 + row, left_column - 1 + column};
       if (!vterm_screen_get_cell(screen_, position, &cell)) continue;
@@ -348,7 +348,7 @@ std::string PtySession::row_text(int row) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
     char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-    console::append_utf8(line, glyph);
+    kinroll::model::append_utf8(line, glyph);
     if (glyph != U' ') kept = line.size();
   }
   line.resize(kept);
