@@ -3,11 +3,11 @@ BUILD ?= build
 DATA ?= data
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench screenshots build build-tests
+.PHONY: run test bench package screenshots build build-tests
 
 run:
 	scripts/install-deps run
-	cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF -DKINROLL_STATIC_RUNTIME=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target kinroll kinrank ownlabel
 	scripts/run-address-book $(BUILD) $(DATA)
 
@@ -18,10 +18,16 @@ test:
 # Not part of `make test`: timings need a Release build and a quiet machine.
 bench:
 	scripts/install-deps bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINROLL_TESTS=OFF -DKINROLL_BENCH=ON >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINROLL_TESTS=OFF -DKINROLL_BENCH=ON \
+	  -DKINROLL_STATIC_RUNTIME=ON >/dev/null
 	cmake --build build-bench -j $(JOBS) --target kinroll_report kinroll_micro
 	build-bench/bench/kinroll_report
 	build-bench/bench/kinroll_micro
+
+# The Debian package, built from a copy of the tree: $(BUILD)-deb/kinroll_*.deb
+package:
+	scripts/install-deps package
+	JOBS=$(JOBS) scripts/build-package $(BUILD)-deb
 
 # Draws docs/*.svg again from the programs as they are now, and docs/envelope.png
 # from an envelope printed on a private scheduler's PDF queue (needs root).

@@ -54,7 +54,7 @@ void KinrollTest::write_records(const std::vector<Record>& records) {
 
 PtySession& KinrollTest::start(std::string_view day, int rows, int columns) {
   Launch launch;
-  launch.program = KINROLL_BINARY;
+  launch.program = program_;
   launch.directory = directory_.path();
   launch.fake_time = day;
   launch.rows = rows;

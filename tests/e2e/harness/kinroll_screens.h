@@ -56,6 +56,7 @@ class KinrollTest : public testing::Test {
   testing::AssertionResult exits_with(int status);
   testing::AssertionResult exits_normally() { return exits_with(0); }
 
+  std::string program_ = KINROLL_BINARY;  // what start() runs
   TempDirectory directory_;
   std::vector<std::string> environment_;  // NAME=value entries for the next start
   std::unique_ptr<PtySession> session_;
