@@ -115,6 +115,11 @@ void PtyProgram::send(std::string_view bytes) {
   }
 }
 
+void PtyProgram::answer(std::string_view prompt, std::string_view keys) {
+  wait_for_text(prompt);
+  send(keys);
+}
+
 int PtyProgram::wait_for_exit() {
   char buffer[65536];
   for (;;) {

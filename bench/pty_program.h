@@ -39,6 +39,8 @@ class PtyProgram {
   Clock::time_point wait_for_cell(int row, int column, char32_t character);
 
   void send(std::string_view bytes);
+  // Waits for the prompt to show, then types the keys.
+  void answer(std::string_view prompt, std::string_view keys);
   // Reads the rest of the output and reaps the program: its exit status, 128 +
   // the signal that ended it, or -1 when it could not be reaped.
   int wait_for_exit();

@@ -228,15 +228,20 @@ void start_up(const std::vector<kinroll::model::ContactRecord>& contacts) {
       net(kinrank), net(ownlabel));
 }
 
+// The sorter from its first screen through the sort to its last key; when the
+// sort's end showed.
+Clock::time_point sort_to_the_end(PtyProgram& kinrank) {
+  kinrank.answer("Press Any Key to Start the Sorting", " ");
+  Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
+  last_key(kinrank, " ");
+  return done;
+}
+
 // One sort, exec to its end.
 double sort_once(const Workspace& work, const std::string& records) {
   write_bytes(work.file("kinroll.fls"), records);
   PtyProgram kinrank({KINRANK_BINARY}, work.path(), kEnvironment);
-  kinrank.wait_for_text("Press Any Key to Start the Sorting");
-  kinrank.send(" ");
-  Clock::time_point done = kinrank.wait_for_row(19, "Press Any Key");
-  last_key(kinrank, " ");
-  return milliseconds_between(kinrank.started(), done);
+  return milliseconds_between(kinrank.started(), sort_to_the_end(kinrank));
 }
 
 long exchanges_to_sort(const std::vector<kinroll::model::ContactRecord>& contacts) {
@@ -488,12 +493,9 @@ double return_address_peak() {
   Workspace work;
   std::string figure = work.file("peak");
   PtyProgram ownlabel(measured(figure, {OWNLABEL_BINARY}), work.path(), kEnvironment);
-  ownlabel.wait_for_text("Enter Your Name");
-  ownlabel.send("Nora Quist\r");
-  ownlabel.wait_for_text("Enter Street Address");
-  ownlabel.send("12 Elm Street\r");
-  ownlabel.wait_for_text("Enter City State Zip");
-  ownlabel.send("Salem OR 97301\r");
+  ownlabel.answer("Enter Your Name", "Nora Quist\r");
+  ownlabel.answer("Enter Street Address", "12 Elm Street\r");
+  ownlabel.answer("Enter City State Zip", "Salem OR 97301\r");
   ownlabel.wait_for_text("Press Any Key");
   last_key(ownlabel, " ");
   return peak_mib(figure);
@@ -507,10 +509,8 @@ double address_book_peak(const Workspace& work, const std::string& records) {
   PtyProgram kinroll(measured(figure, {KINROLL_BINARY}), work.path(), kEnvironment);
   reach_menu(kinroll);
   kinroll.send("4\r");
-  kinroll.wait_for_text("INPUT THE FILE TO BE REVISED");
-  kinroll.send("Ada\r");
-  kinroll.wait_for_text("ENTER Y IF THIS IS THE FILE TO BE REVISED");
-  kinroll.send("Y\r\r\r\r\r555-0000\r");
+  kinroll.answer("INPUT THE FILE TO BE REVISED", "Ada\r");
+  kinroll.answer("ENTER Y IF THIS IS THE FILE TO BE REVISED", "Y\r\r\r\r\r555-0000\r");
   kinroll.wait_for_text("REDO PHONE #");
   last_key(kinroll, "9\r");
   return peak_mib(figure);
@@ -521,10 +521,7 @@ double sorter_peak(const Workspace& work, const std::string& records) {
   write_bytes(work.file("kinroll.fls"), records);
   std::string figure = work.file("peak");
   PtyProgram kinrank(measured(figure, {KINRANK_BINARY}), work.path(), kEnvironment);
-  kinrank.wait_for_text("Press Any Key to Start the Sorting");
-  kinrank.send(" ");
-  kinrank.wait_for_row(19, "Press Any Key");
-  last_key(kinrank, " ");
+  sort_to_the_end(kinrank);
   return peak_mib(figure);
 }
 

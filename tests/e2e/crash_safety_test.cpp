@@ -547,18 +547,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesTheFilesWhole) {
   EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
   EXPECT_FALSE(session.alternate_screen());
   EXPECT_TRUE(session.cursor_visible());
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory.path())) {
-    std::string name = entry.path().filename().string();
-    // The lock files stay beside the data files.
-    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.insert(name);
-  }
-  std::set<std::string> expected;
-  for (const auto& [name, bytes] : path.files) {
-    expected.insert(name);
-    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
-  }
-  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(only_as_they_were(directory.path(), path.files));
 }
 
 std::vector<SignalCase> signal_cases() {

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/support/office_scheduler_suite.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 
@@ -439,16 +440,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangingSpoolerTest,
 // A private scheduler with the raw default queue "envelopes" and the queue
 // "office" of the generic PDF driver; the program finds them as a user's
 // programs do, through lp and lpoptions on the PATH.
-class SpooledEnvelopeTest : public EnvelopeTest {
+class SpooledEnvelopeTest : public testing_support::OfficeSchedulerSuite<EnvelopeTest> {
  protected:
-  static void SetUpTestSuite() {
-    scheduler_ = testing_support::Scheduler::start_with_office(why_not_);
-  }
-  static void TearDownTestSuite() { scheduler_.reset(); }
-
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
-    EnvelopeTest::SetUp();
+    OfficeSchedulerSuite::SetUp();
+    if (IsSkipped()) return;
     // Umlauts, a sharp s and a half show each glyph as on the screen.
     write_records({kMueller});
     ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
@@ -493,12 +489,7 @@ class SpooledEnvelopeTest : public EnvelopeTest {
                                          "GRO\xE1"
                                          "E BLEICHEN 5\xAB",
                                          "20354 HAMBURG", "3/1/1960", "555-0100"};
-  static std::unique_ptr<testing_support::Scheduler> scheduler_;
-  static std::string why_not_;
 };
-
-std::unique_ptr<testing_support::Scheduler> SpooledEnvelopeTest::scheduler_;
-std::string SpooledEnvelopeTest::why_not_;
 
 TEST_F(SpooledEnvelopeTest, RawQueueGetsTheEnvelopesBytes) {
   std::size_t before = scheduler_->captured();

@@ -56,17 +56,6 @@ std::string old_target(const WritePath& path) {
   return "";
 }
 
-// The names in a directory, but for the lock files that stay beside the data files.
-std::set<std::string> entries(const fs::path& directory) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(directory, error)) {
-    std::string name = entry.path().filename().string();
-    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.insert(name);
-  }
-  return names;
-}
-
 // What an in-place rewrite writes first, beside the file.
 std::size_t journal_size(const WritePath& path) {
   return kinroll::system::journal::encode(path.written).size();
@@ -455,12 +444,7 @@ TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
   session.send(" ");
   ASSERT_TRUE(session.wait_for_exit());
   EXPECT_EQ(session.exit_status(), 1);
-  std::set<std::string> expected;
-  for (const auto& [name, bytes] : path.files) {
-    expected.insert(name);
-    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
-  }
-  EXPECT_EQ(entries(directory.path()), expected);
+  EXPECT_TRUE(only_as_they_were(directory.path(), path.files));
   RecordProperty("outcome", "Permission denied");
   RecordProperty("old_file", "byte-identical");
 }
@@ -509,12 +493,7 @@ TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
   CommandResult result = run_command(launch);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_THAT(result.err, testing::HasSubstr("Disk full in module KINROLL "));
-  std::set<std::string> expected;
-  for (const auto& [name, bytes] : files.files) {
-    expected.insert(name);
-    EXPECT_TRUE(read_file(directory / name) == bytes) << name << " changed";
-  }
-  EXPECT_EQ(entries(directory.path()), expected);
+  EXPECT_TRUE(only_as_they_were(directory.path(), files.files));
   RecordProperty("outcome", "Disk full");
   RecordProperty("old_file", "byte-identical");
 }

@@ -9,6 +9,7 @@
 #include "model/label_sheet.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
+#include "tests/support/office_scheduler_suite.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 
@@ -182,15 +183,11 @@ TEST_F(PrintedBatches, AFileOfEnvelopesHoldsEachEnvelopesPageInTurn) {
 
 // A private scheduler with the raw default queue "envelopes" and the queue
 // "office" of the generic PDF driver, found through the real lp and lpoptions.
-class SpooledBatches : public testing::Test {
+class SpooledBatches : public testing_support::OfficeSchedulerSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    scheduler_ = testing_support::Scheduler::start_with_office(why_not_);
-  }
-  static void TearDownTestSuite() { scheduler_.reset(); }
-
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    OfficeSchedulerSuite::SetUp();
+    if (IsSkipped()) return;
     write_file(folder_ / "kinroll.fls", record_file({kSmith, kJones, kMueller}));
     write_file(folder_ / "kinroll.fl2", "ANN OWNER\r\n7 HOME ST\r\nMYTOWN ST 11111\r\n");
   }
@@ -206,13 +203,8 @@ class SpooledBatches : public testing::Test {
     return run_command(launch);
   }
 
-  static std::unique_ptr<testing_support::Scheduler> scheduler_;
-  static std::string why_not_;
   TempDirectory folder_;
 };
-
-std::unique_ptr<testing_support::Scheduler> SpooledBatches::scheduler_;
-std::string SpooledBatches::why_not_;
 
 TEST_F(SpooledBatches, TheRawQueueGetsOneJobPerEnvelopeAndRefusesLabels) {
   std::size_t before = scheduler_->captured();

@@ -325,51 +325,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
-// its entry has cursor addressing.
+// its entry has cursor addressing. The C and POSIX locales say nothing of the
+// terminal (over ssh it is the other machine's): the screen is drawn in UTF-8
+// there too.
 struct AcceptedCase {
   const char* name;
-  const char* type;
+  const char* variable;  // NAME=value
 };
 
 void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
-class AcceptedTerminalTest : public testing::TestWithParam<AcceptedCase> {};
+class AcceptedTest : public testing::TestWithParam<AcceptedCase> {};
 
-TEST_P(AcceptedTerminalTest, StartsAtTheTitleScreen) {
+TEST_P(AcceptedTest, StartsAtTheTitleScreenInUtf8) {
   TempDirectory directory;
   write_file(directory / "kinroll.fls", " 0 \r\n");
   Launch launch;
   launch.program = KINROLL_BINARY;
   launch.directory = directory.path();
-  launch.environment = {std::string("TERM=") + GetParam().type};
+  launch.environment = {GetParam().variable};
   PtySession session(launch);
   EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
   EXPECT_TRUE(session.alternate_screen());
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, AcceptedTerminalTest,
-                         testing::Values(AcceptedCase{"KnownFamily", "kitty-of-another-machine"},
-                                         AcceptedCase{"FromTerminfo", "ansi"}));
-
-// The C and POSIX locales say nothing of the terminal (over ssh it is the
-// other machine's): the screen is drawn in UTF-8 there too.
-class AcceptedLocaleTest : public testing::TestWithParam<AcceptedCase> {};
-
-TEST_P(AcceptedLocaleTest, StartsAtTheTitleScreenInUtf8) {
-  TempDirectory directory;
-  write_file(directory / "kinroll.fls", " 0 \r\n");
-  Launch launch;
-  launch.program = KINROLL_BINARY;
-  launch.directory = directory.path();
-  launch.environment = {std::string("LANG=") + GetParam().type};
-  PtySession session(launch);
-  EXPECT_TRUE(session.wait_for_text(23, 20, "Press Any Key"));
   EXPECT_THAT(session.raw_output(), testing::HasSubstr("\u2588")) << "the block as UTF-8";
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, AcceptedLocaleTest,
-                         testing::Values(AcceptedCase{"C", "C"}, AcceptedCase{"Posix", "POSIX"},
-                                         AcceptedCase{"Utf8", "en_US.UTF-8"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedTest,
+    testing::Values(AcceptedCase{"KnownFamily", "TERM=kitty-of-another-machine"},
+                    AcceptedCase{"FromTerminfo", "TERM=ansi"}, AcceptedCase{"CLocale", "LANG=C"},
+                    AcceptedCase{"PosixLocale", "LANG=POSIX"},
+                    AcceptedCase{"Utf8Locale", "LANG=en_US.UTF-8"}));
 
 struct ProgramCase {
   const char* binary;

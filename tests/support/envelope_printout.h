@@ -9,6 +9,10 @@ namespace testing_support {
 
 using EnvelopeLines = std::array<std::string, 3>;
 
+// The return address the queue tests print from.
+inline const EnvelopeLines kSampleSender = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
+                                            "CEDAR FALLS, IA 50613"};
+
 // An envelope with the FREE MATTER / FOR THE BLIND marking, printed line by
 // line as the address book prints it: the return address, four empty lines,
 // the addressee behind 26 blanks; one document.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "model/failure.h"
 
@@ -15,6 +18,21 @@ inline std::optional<kinroll::model::Failure> failure_of(const std::function<voi
     return failure;
   }
   return std::nullopt;
+}
+
+// A device timeout in the spooler's words for a queue that takes no jobs: its
+// state since a time the test cannot know, then the reason.
+inline ::testing::AssertionResult is_queue_refusal(
+    const std::optional<kinroll::model::Failure>& failure, std::string_view state,
+    std::string_view reason) {
+  if (!failure) return ::testing::AssertionFailure() << "the job went through";
+  if (failure->message != "Device timeout") {
+    return ::testing::AssertionFailure() << "message: " << failure->message;
+  }
+  if (!failure->detail.starts_with(state) || !failure->detail.ends_with(reason)) {
+    return ::testing::AssertionFailure() << "detail: " << failure->detail;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

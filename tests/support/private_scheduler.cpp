@@ -17,6 +17,22 @@
 #include "tests/support/scratch_files.h"
 
 namespace testing_support {
+
+LoopbackSocket::LoopbackSocket(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ready_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+           (!listening || ::listen(fd_, 8) == 0);
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+}
+
+LoopbackSocket::~LoopbackSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,17 +40,7 @@ namespace fs = std::filesystem;
 constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 constexpr const char* kSampleDrivers = "/usr/share/cups/drv/sample.drv";
 
-int free_loopback_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+int free_loopback_port() { return LoopbackSocket(false).port(); }
 
 bool accepts_connections(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -47,23 +53,28 @@ bool accepts_connections(int port) {
   return connected;
 }
 
+// In a forked child: becomes the program, its output appended to log.
+[[noreturn]] void exec_logging_to(const std::vector<std::string>& command, const fs::path& log) {
+  int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(out, STDERR_FILENO);
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(nullptr);
+  ::execv(arguments[0], arguments.data());
+  ::_exit(127);
+}
+
 // Starts a program in the background with its output appended to log; it dies with the test.
 pid_t spawn(const std::vector<std::string>& command, const fs::path& log,
             const std::vector<std::string>& environment = {}) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
     for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) {
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
-    ::execv(arguments[0], arguments.data());
-    ::_exit(127);
+    exec_logging_to(command, log);
   }
   return pid;
 }
@@ -136,18 +147,7 @@ std::optional<fs::path> find_program(const std::string& name) {
 
 int run(const std::vector<std::string>& command, const fs::path& log) {
   pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) {
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
-    ::execv(arguments[0], arguments.data());
-    ::_exit(127);
-  }
+  if (pid == 0) exec_logging_to(command, log);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -279,6 +279,17 @@ bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_n
 
 std::vector<std::string> Scheduler::driverless_jobs(std::size_t count) const {
   return files_by_number(driverless_capture(), "", ".pdf", count, "%%EOF");
+}
+
+void Scheduler::isolate(std::list<ScopedVariable>& environment) const {
+  environment.emplace_back("CUPS_SERVER", server());
+  environment.emplace_back("CUPS_SERVERROOT", client_root().string());
+  environment.emplace_back("HOME", client_root().string());
+  for (const char* name : {"LPDEST", "PRINTER", "KINROLL_ENVELOPE", "KINROLL_ENVELOPE_ROTATE"}) {
+    environment.emplace_back(name, std::nullopt);
+  }
+  environment.emplace_back("PAPERSIZE", "a4");
+  environment.emplace_back("PATH", find_program("lp")->parent_path().string());
 }
 
 bool Scheduler::admin(const std::string& tool, std::vector<std::string> arguments) const {

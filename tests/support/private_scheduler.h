@@ -6,11 +6,13 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
 namespace testing_support {
@@ -20,6 +22,27 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 
 // Runs a program to its end with its output appended to log; its exit status.
 int run(const std::vector<std::string>& command, const std::filesystem::path& log);
+
+// A socket of its own on 127.0.0.1 at a free port, closed with the object:
+// bound only, it refuses every connection; listening, it takes them and never
+// says a word.
+class LoopbackSocket {
+ public:
+  explicit LoopbackSocket(bool listening);
+  LoopbackSocket(const LoopbackSocket&) = delete;
+  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+  ~LoopbackSocket();
+
+  // Whether it is bound (and listens, when asked to).
+  bool ready() const { return ready_; }
+  int port() const { return port_; }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  bool ready_ = false;
+};
 
 class Scheduler {
  public:
@@ -39,6 +62,10 @@ class Scheduler {
   std::filesystem::path capture() const { return root() / "capture"; }
   // For CUPS_SERVERROOT and HOME, so no user or system setting takes part.
   std::filesystem::path client_root() const { return root() / "client"; }
+  // Makes the spooler commands (on PATH) and the program talk to this scheduler
+  // alone, on A4, with no destination or envelope of the user's, for as long as
+  // the variables last.
+  void isolate(std::list<ScopedVariable>& environment) const;
   const std::filesystem::path& root() const { return root_.path(); }
 
   // A queue without a driver: jobs reach the backend as they were sent.

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,21 +23,18 @@
 #include "system/data_file.h"
 #include "system/folder_lock.h"
 #include "tests/support/fault_disks.h"
+#include "tests/support/scratch_files.h"
 
 namespace kinroll::system {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::contents;
 using testing_support::FailingDisk;
 using testing_support::Immutable;
 using testing_support::Mount;
 
 const std::string kOldFile = " 1 \r\nAnn\r\nMain St\r\nTown\r\n01-02\r\n555\r\n";
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

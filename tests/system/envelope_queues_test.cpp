@@ -4,11 +4,7 @@
 // reads the same way on every queue; a size the queue lacks, a stopped queue
 // and a silent scheduler are said, not guessed. KINROLL_WRITE_PAGES names a
 // folder to keep each arriving page in, as PDF and PNG, for a person to see.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +19,7 @@
 #include "system/spooler.h"
 #include "tests/support/envelope_printout.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/memory_printer.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
 #include "tests/support/scoped_variable.h"
@@ -38,22 +35,17 @@ using testing_support::Scheduler;
 using testing_support::ScopedVariable;
 using testing_support::TextBox;
 
-const testing_support::EnvelopeLines kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                              "CEDAR FALLS, IA 50613"};
 const testing_support::EnvelopeLines kTo = {"J\x9aRGEN M\x81LLER", "77 HARBOR VIEW LANE",
                                             "PORTSMOUTH, NH 03801"};
 
-std::string envelope_bytes() {
-  kinroll::system::MemoryPort* memory = nullptr;
-  auto port = std::make_unique<kinroll::system::MemoryPort>();
-  memory = port.get();
-  Printer printer(std::move(port));
-  testing_support::print_marked_envelope(printer, kFrom, kTo);
-  return memory->bytes();
+void print_envelope(Printer& printer) {
+  testing_support::print_marked_envelope(printer, testing_support::kSampleSender, kTo);
 }
 
-void print_envelope(Printer& printer) {
-  testing_support::print_marked_envelope(printer, kFrom, kTo);
+std::string envelope_bytes() {
+  testing_support::MemoryPrinter memory;
+  print_envelope(*memory.printer);
+  return memory.port->bytes();
 }
 
 // Raw "envelopes" (the default) and "backroom" in the class "desks"; "office"
@@ -85,15 +77,7 @@ class EnvelopeQueues : public ::testing::Test {
 
   void SetUp() override {
     if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
-    environment_.emplace_back("CUPS_SERVER", scheduler_->server());
-    environment_.emplace_back("CUPS_SERVERROOT", scheduler_->client_root().string());
-    environment_.emplace_back("HOME", scheduler_->client_root().string());
-    environment_.emplace_back("LPDEST", std::nullopt);
-    environment_.emplace_back("PRINTER", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE_ROTATE", std::nullopt);
-    environment_.emplace_back("PAPERSIZE", "a4");
-    environment_.emplace_back("PATH", testing_support::find_program("lp")->parent_path().string());
+    scheduler_->isolate(environment_);
   }
 
   // The jobs the queue's printer has got so far.
@@ -246,11 +230,8 @@ TEST_F(EnvelopeQueues, AStoppedQueueIsADeviceTimeoutAndNothingPrints) {
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer); });
   ASSERT_TRUE(scheduler_->admin("cupsenable", {"office"}));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_TRUE(failure->detail.starts_with("lpstat: printer office disabled since "))
-      << failure->detail;
-  EXPECT_TRUE(failure->detail.ends_with(" - Envelopes jammed")) << failure->detail;
+  EXPECT_TRUE(testing_support::is_queue_refusal(failure, "lpstat: printer office disabled since ",
+                                                " - Envelopes jammed"));
   EXPECT_EQ(scheduler_->captured(), before);
 }
 
@@ -279,21 +260,14 @@ TEST_F(EnvelopeQueues, AClassMixingRawAndDrivenQueuesIsRefused) {
 
 // A socket that takes connections and never says a word.
 TEST_F(EnvelopeQueues, ASchedulerThatNeverAnswersIsADeviceTimeoutWithinTheLimit) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(fd, 8), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  testing_support::LoopbackSocket silent(true);
+  ASSERT_TRUE(silent.ready());
+  ScopedVariable server("CUPS_SERVER", silent.server());
   auto started = std::chrono::steady_clock::now();
   Printer printer(kinroll::system::open_spooler_printer(
       testing_support::find_program("lp")->string(), kinroll::model::code_page_437(),
       {std::chrono::seconds(1), std::chrono::seconds(1)}));
   auto failure = failure_of([&] { print_envelope(printer); });
-  ::close(fd);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");

@@ -32,12 +32,11 @@ using testing_support::failure_of;
 using testing_support::ScopedVariable;
 using testing_support::write_file;
 
-const testing_support::EnvelopeLines kFrom = {"HAROLD P. WINTERBOTTOM", "1442 OLD MILL ROAD",
-                                              "CEDAR FALLS, IA 50613"};
 const testing_support::EnvelopeLines kTo = {"JOHN SMITH", "77 HARBOR VIEW LANE",
                                             "PORTSMOUTH, NH 03801"};
 
-void print_envelope(Printer& printer, const testing_support::EnvelopeLines& from = kFrom,
+void print_envelope(Printer& printer,
+                    const testing_support::EnvelopeLines& from = testing_support::kSampleSender,
                     const testing_support::EnvelopeLines& to = kTo) {
   testing_support::print_marked_envelope(printer, from, to);
 }
@@ -80,6 +79,16 @@ class StandInTools : public ::testing::Test {
     return testing::AssertionFailure() << failure->message << ": " << failure->detail;
   }
   bool nothing_sent() const { return !fs::exists(file("args-0")); }
+  // Ends in that failure, said in those words, with nothing sent.
+  testing::AssertionResult refused(const std::optional<kinroll::model::Failure>& failure,
+                                   const std::string& message, const std::string& words) const {
+    if (!failure) return testing::AssertionFailure() << "it printed";
+    if (failure->message != message || failure->detail != words) {
+      return testing::AssertionFailure() << failure->message << ": " << failure->detail;
+    }
+    if (!nothing_sent()) return testing::AssertionFailure() << "sent: " << arguments();
+    return testing::AssertionSuccess();
+  }
   std::string arguments() const { return contents(file("args-0")); }
   std::string job() const { return contents(file("job-0")); }
 
@@ -118,11 +127,7 @@ TEST_P(QueueState, IsADeviceTimeoutBeforeAnythingIsSent) {
   if (GetParam().lpstat != nullptr) {
     install("lpstat", std::string("printf '") + GetParam().lpstat + "'\n");
   }
-  auto failure = print_failure();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_EQ(failure->detail, GetParam().words);
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(refused(print_failure(), "Device timeout", GetParam().words));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,11 +198,7 @@ class MissingMedium : public StandInTools,
 TEST_P(MissingMedium, IsSaidWithTheEnvelopesTheQueueHas) {
   install_lpoptions({{"", kOfficeListing}, {"-p office -l", GetParam().media}});
   ScopedVariable envelope("KINROLL_ENVELOPE", GetParam().envelope);
-  auto failure = print_failure();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail, GetParam().words);
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(refused(print_failure(), "Device I/O error", GetParam().words));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,13 +254,10 @@ TEST_F(PrinterClass, OfRawQueuesGetsTheRawBytes) {
 
 TEST_F(PrinterClass, MixingRawAndDrivenQueuesIsRefused) {
   install_class(kDrivenMember);
-  auto failure = print_failure();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail,
-            "The class envelopes mixes raw queues (desk) with queues that have a driver (hall): "
-            "an envelope cannot suit both");
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(
+      refused(print_failure(), "Device I/O error",
+              "The class envelopes mixes raw queues (desk) with queues that have a driver (hall): "
+              "an envelope cannot suit both"));
 }
 
 // ---------------------------------------------------------------------------
@@ -275,11 +273,8 @@ TEST_F(StandInTools, TheTurnIsTheUsersToChoose) {
 TEST_F(StandInTools, AnUnknownTurnIsRefused) {
   install_lpoptions({{"", kOfficeListing}});
   ScopedVariable turn("KINROLL_ENVELOPE_ROTATE", "45");
-  auto failure = print_failure();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail, "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"45\"");
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(refused(print_failure(), "Device I/O error",
+                      "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"45\""));
 }
 
 TEST_F(StandInTools, AnEnvelopeTooNarrowForTheLinesIsRefusedByName) {
@@ -357,10 +352,7 @@ TEST_P(OutsideFile, OtherThanASmallRegularFileIsADeviceIOError) {
   auto started = std::chrono::steady_clock::now();
   auto failure = print_failure();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no hang";
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail, path + ": " + GetParam().why);
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(refused(failure, "Device I/O error", path + ": " + GetParam().why));
 }
 
 std::string fifo(const fs::path& folder) {
@@ -410,10 +402,8 @@ TEST_F(StandInTools, ASchedulerThatGivesNoAnswerIsADeviceTimeoutWithinTheLimit) 
   auto started = std::chrono::steady_clock::now();
   auto failure = print_with_short_limits(bin() / "lp");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
-  EXPECT_EQ(failure->detail, "lpoptions: the print scheduler gave no answer in 1 s");
-  EXPECT_TRUE(nothing_sent());
+  EXPECT_TRUE(
+      refused(failure, "Device timeout", "lpoptions: the print scheduler gave no answer in 1 s"));
 }
 
 TEST_F(StandInTools, AnLpThatGivesNoAnswerIsADeviceIOErrorWithinTheLimit) {

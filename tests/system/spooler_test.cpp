@@ -3,10 +3,7 @@
 // loopback, with a backend that captures each job to a file) end to end.
 #include "system/spooler.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -427,14 +424,7 @@ class PrivateScheduler : public ::testing::Test {
     if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
     ASSERT_TRUE(scheduler_->running()) << "the private cupsd did not start\n" << scheduler_->logs();
     // The spooler alone decides the destination: no user or system defaults.
-    environment_.emplace_back("CUPS_SERVER", scheduler_->server());
-    environment_.emplace_back("CUPS_SERVERROOT", scheduler_->client_root().string());
-    environment_.emplace_back("HOME", scheduler_->client_root().string());
-    environment_.emplace_back("LPDEST", std::nullopt);
-    environment_.emplace_back("PRINTER", std::nullopt);
-    environment_.emplace_back("KINROLL_ENVELOPE", std::nullopt);
-    environment_.emplace_back("PAPERSIZE", "a4");
-    environment_.emplace_back("PATH", testing_support::find_program("lp")->parent_path().string());
+    scheduler_->isolate(environment_);
     ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
   }
 
@@ -543,12 +533,9 @@ TEST_F(PrivateScheduler, QueueRefusingJobsIsADeviceTimeout) {
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
   ASSERT_TRUE(scheduler_->admin("cupsaccept", {"envelopes"}));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device timeout");
   // The spooler's own words, asked before anything is sent.
-  EXPECT_TRUE(failure->detail.starts_with("lpstat: envelopes not accepting requests since "))
-      << failure->detail;
-  EXPECT_TRUE(failure->detail.ends_with(" - Rejecting Jobs")) << failure->detail;
+  EXPECT_TRUE(testing_support::is_queue_refusal(
+      failure, "lpstat: envelopes not accepting requests since ", " - Rejecting Jobs"));
   EXPECT_EQ(scheduler_->captured(), before);
 }
 
@@ -562,18 +549,11 @@ TEST_F(PrivateScheduler, UnknownDestinationIsADeviceTimeout) {
 }
 
 TEST_F(PrivateScheduler, SchedulerNotListeningIsADeviceTimeout) {
-  // A bound socket that never listens refuses every connection.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ScopedVariable server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  testing_support::LoopbackSocket refusing(false);
+  ASSERT_TRUE(refusing.ready());
+  ScopedVariable server("CUPS_SERVER", refusing.server());
   Printer printer(kinroll::system::open_system_printer());
   auto failure = failure_of([&] { print_envelope(printer, false); });
-  ::close(fd);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Device timeout");
   EXPECT_NE(failure->detail.find("lp: "), std::string::npos) << failure->detail;

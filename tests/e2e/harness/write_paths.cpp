@@ -101,6 +101,31 @@ WritePath ownlabel() {
 
 }  // namespace
 
+std::set<std::string> entries(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    std::string name = entry.path().filename().string();
+    if (!(name.starts_with('.') && name.ends_with(".lock"))) names.insert(name);
+  }
+  return names;
+}
+
+testing::AssertionResult only_as_they_were(
+    const std::filesystem::path& directory,
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  std::set<std::string> expected;
+  std::string changed;
+  for (const auto& [name, bytes] : files) {
+    expected.insert(name);
+    if (read_file(directory / name) != bytes) changed += " " + name;
+  }
+  std::set<std::string> found = entries(directory);
+  if (changed.empty() && found == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "changed:" << (changed.empty() ? " none" : changed)
+                                     << "; the folder holds " << testing::PrintToString(found);
+}
+
 std::vector<Record> many_records(int count) {
   std::vector<Record> records;
   for (int i = 1; i <= count; ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,15 @@ struct WritePath {
 };
 
 std::vector<WritePath> write_paths();
+
+// The names in a directory, but for the lock files that stay beside the data files.
+std::set<std::string> entries(const std::filesystem::path& directory);
+
+// The files in directory as they were, byte for byte, and nothing beside them
+// but the lock files.
+testing::AssertionResult only_as_they_were(
+    const std::filesystem::path& directory,
+    const std::vector<std::pair<std::string, std::string>>& files);
 
 // Records with no birthday on any day the date text can name, `count` of them.
 std::vector<Record> many_records(int count);
