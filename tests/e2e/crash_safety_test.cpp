@@ -496,11 +496,24 @@ TEST_F(Durability, AJournalIsSyncedWithItsFolderBeforeTheFileChangesAndAfterItGo
   ASSERT_LT(folder_open, calls.size());
   std::size_t folder_sync =
       find(calls, folder_open, [&](const Call& c) { return syncs(c, calls[folder_open].result); });
-  // The file's own descriptor was opened before the journal; its first write comes after.
+  // The file's own descriptor was opened for writing before the journal; its
+  // first write comes after. Writes to other descriptors (a sanitizer's probes
+  // of memory through a pipe) say nothing of the file.
+  std::size_t file_open = calls.size();
+  for (std::size_t at = 0; at < created; ++at) {
+    const Call& c = calls[at];
+    if (c.name == "openat" && c.arguments.find("\"kinroll.fls\"") != std::string::npos &&
+        c.arguments.find("O_WRONLY") != std::string::npos) {
+      file_open = at;
+    }
+  }
+  ASSERT_LT(file_open, calls.size()) << "the file was never opened for its rewrite";
+  std::string file_fd = calls[file_open].result;
   std::size_t first_write = find(calls, created, [&](const Call& c) {
     return (c.name == "write" || c.name == "writev" || c.name == "pwrite64") &&
-           !c.arguments.starts_with(journal_fd + ",") && !c.arguments.starts_with("2,");
+           c.arguments.starts_with(file_fd + ",");
   });
+  ASSERT_LT(first_write, calls.size()) << "the file was never rewritten";
   EXPECT_LT(folder_sync, first_write) << "the file changed before the journal's entry was synced";
   std::size_t removed = find(calls, first_write, [](const Call& c) {
     return c.name == "unlink" && c.arguments.find(".kinroll.fls.journal") != std::string::npos;
