@@ -23,6 +23,8 @@ const system::ProgramInfo& program_info() {
           {"PRINTER, LPDEST", "the print queue lp sends the envelopes to"},
           {"CUPS_SERVER", "the print server lp sends them to"},
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
+          {"KINROLL_ENVELOPE_ROTATE",
+           "0, 90, 180 or 270: the envelope page turned for your printer"},
       },
       {"kinroll.fls", "kinroll.buf"},
       "kinroll.fls",
