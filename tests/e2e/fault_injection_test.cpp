@@ -204,9 +204,7 @@ std::vector<Fault> faults() {
                    plain_directory(path, folder, stage);
                    holdings.immutable =
                        std::make_unique<Immutable>(stage.directory + "/" + path.target);
-                   if (!holdings.immutable->set()) {
-                     return std::string("the file system here refuses the immutable flag");
-                   }
+                   if (!holdings.immutable->set()) return holdings.immutable->why_not();
                    return std::string();
                  }});
   all.push_back({"DirectoryInPlace", "Path/File access error",

@@ -13,6 +13,7 @@
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/write_paths.h"
+#include "tests/support/privileges.h"
 
 namespace e2e {
 namespace {
@@ -214,7 +215,9 @@ class ProtectedSymlinks {
 // One test for both, as the kernel setting is shared by the whole machine.
 TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelLetsTheUserFollowIt) {
   ProtectedSymlinks kernel;
-  if (!kernel.set()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+  if (!kernel.set())
+    GTEST_SKIP() << testing_support::needs_kernel_setting(
+        "fs.protected_symlinks, which only root may set");
   fs::path shared = folder("shared", 0, 0, 01777);
   fs::path victim = folder("victim", kSecondMember, kSecondMember, 0755);
   const std::string victims_records = record_file({kAnn, kNew});

@@ -17,6 +17,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using kinroll::model::Failure;
 using kinroll::system::Printer;
 using testing_support::contents;
+using testing_support::needs_machine_without;
 using testing_support::ScratchDirectory;
 using testing_support::write_file;
 
@@ -68,7 +70,7 @@ bool printer_device_present() {
 // Without lp and without a device
 
 TEST(SystemPrinter, NoSpoolerAndNoDeviceIsUnavailableAtTheFirstLine) {
-  if (printer_device_present()) GTEST_SKIP() << "this machine has a printer device";
+  if (printer_device_present()) GTEST_SKIP() << needs_machine_without("a printer device");
   ScopedVariable path("PATH", "");
   Printer printer(kinroll::system::open_system_printer());
   printer.printer_inline("");
@@ -137,7 +139,7 @@ TEST_F(StandInSpooler, AnEndWithoutBytesSubmitsNothing) {
 }
 
 TEST_F(StandInSpooler, RelativePathEntriesAreNotSearched) {
-  if (printer_device_present()) GTEST_SKIP() << "this machine has a printer device";
+  if (printer_device_present()) GTEST_SKIP() << needs_machine_without("a printer device");
   install_lp("cat > job-$n\n");
   ScopedVariable path("PATH", "bin");
   fs::path old_directory = fs::current_path();
@@ -433,7 +435,7 @@ class PrivateScheduler : public ::testing::Test {
   static void TearDownTestSuite() { scheduler_.reset(); }
 
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    if (!scheduler_) GTEST_SKIP() << why_not_;
     ASSERT_TRUE(scheduler_->running()) << "the private cupsd did not start\n" << scheduler_->logs();
     // The spooler alone decides the destination: no user or system defaults.
     scheduler_->isolate(environment_);
