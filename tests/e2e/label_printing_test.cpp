@@ -298,11 +298,13 @@ class SpooledBatches : public testing_support::OfficeSchedulerSuite<> {
     write_file(folder_ / "kinroll.fl2", "ANN OWNER\r\n7 HOME ST\r\nMYTOWN ST 11111\r\n");
   }
 
-  CommandResult kinroll(std::vector<std::string> arguments, const std::string& destination = "") {
+  CommandResult kinroll(std::vector<std::string> arguments, const std::string& destination = "",
+                        const std::string& server = "") {
     Launch launch;
     launch.program = KINROLL_BINARY;
     launch.arguments = std::move(arguments);
-    launch.environment = {"PATH=/usr/bin:/bin", "CUPS_SERVER=" + scheduler_->server(),
+    launch.environment = {"PATH=/usr/bin:/bin",
+                          "CUPS_SERVER=" + (server.empty() ? scheduler_->server() : server),
                           "CUPS_SERVERROOT=" + scheduler_->client_root().string(), "PAPERSIZE=a4"};
     if (!destination.empty()) launch.environment.push_back("LPDEST=" + destination);
     launch.directory = folder_.path();
@@ -371,6 +373,33 @@ TEST_F(SpooledBatches, ThePdfQueueGetsAPageJobPerEnvelopeAndTheSheetsAsOneJob) {
                              "M\xC3\x9CLLER J\xC3\x9CRGEN GRO\xC3\x9F"
                              "E BLEICHEN 5 20354 HAMBURG ",
                          }));
+}
+
+// No such queue, or no scheduler at all: the labels are refused in lp's own
+// words, as the envelopes are, and nothing arrives.
+TEST_F(SpooledBatches, WithoutTheQueueOrTheSchedulerLabelsSayDeviceTimeoutInLpsWords) {
+  testing_support::LoopbackSocket refusing(false);
+  ASSERT_TRUE(refusing.ready());
+  struct Case {
+    const char* destination;
+    std::string server;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"nosuch", "", "names default destination that does not exist"},
+      {"", refusing.server(), "lpstat -r: scheduler is not running"},
+  };
+  std::size_t before = scheduler_->captured();
+  for (const Case& c : cases) {
+    for (const char* command : {"--labels", "--envelopes"}) {
+      CommandResult result = kinroll({command}, c.destination, c.server);
+      EXPECT_EQ(result.exit_status, 1) << command;
+      EXPECT_THAT(result.err, testing::StartsWith("Device timeout in module KINROLL  at address "))
+          << command;
+      EXPECT_NE(result.err.find(c.words), std::string::npos) << command << ": " << result.err;
+    }
+  }
+  EXPECT_EQ(scheduler_->captured(), before);
 }
 
 }  // namespace
