@@ -259,6 +259,23 @@ TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
   EXPECT_EQ(records_file(), "<missing>");
 }
 
+// A file-size limit below the first line: a full disk as for every other
+// writer, never the limit's signal, and no temporary file left behind.
+TEST_F(InitTest, UnderAFileSizeLimitInitIsDiskFullAndLeavesNothing) {
+  for (const char* binary : {KINROLL_BINARY, KINRANK_BINARY}) {
+    CommandResult limited = run("/usr/bin/prlimit", {"--fsize=3", binary, "--init"});
+    EXPECT_EQ(limited.exit_status, 1) << binary;
+    EXPECT_THAT(limited.err, testing::HasSubstr("Disk full in module ")) << binary;
+    EXPECT_EQ(limited.out, "") << binary;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      std::string name = entry.path().filename().string();
+      if (!name.ends_with(".lock")) left.push_back(name);
+    }
+    EXPECT_THAT(left, testing::IsEmpty()) << binary;
+  }
+}
+
 // The sorter waits for its first key before it reads the record file, and
 // holds the lock from its start.
 TEST_F(InitTest, WhileAnotherProgramHoldsTheFolderNothingIsMade) {
