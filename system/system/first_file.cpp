@@ -66,4 +66,11 @@ std::string missing_line(std::string_view program, const std::string& name) {
          "; '" + command + "' makes an empty one there";
 }
 
+std::string missing_line(std::string_view program, const std::string& name, std::string_view what,
+                         std::string_view maker) {
+  if (name_taken(name)) return "";
+  return std::string(program) + ": there is no " + std::string(what) + " " + name + " in " +
+         current_folder() + "; '" + std::string(maker) + "' makes one there";
+}
+
 }  // namespace kinroll::system::first_file
