@@ -40,8 +40,8 @@ std::string acl_of(const std::filesystem::path& path);
 // Sets one extended attribute; "" when it succeeded, else what setfattr said.
 std::string set_attribute(const std::filesystem::path& path, std::string_view name,
                           std::string_view value);
-// Every attribute getfattr shows (of any name space this user may read), with
-// its value, sorted by name: "" for none.
+// Every attribute getfattr shows (of any name space this user may read) but
+// the ACL, with its value, sorted by name: "" for none.
 std::string attributes_of(const std::filesystem::path& path);
 
 // The mode's permission bits as ls shows them after the type: "rw-r--r--".
