@@ -289,18 +289,6 @@ void skip_unless_root_for(Folder folder) {
   if (folder == Folder::in_place) KINROLL_SKIP_UNLESS_ROOT("runs the program as a family member");
 }
 
-// After a write that succeeded: the program back at its menu or last key, and ended.
-void end_after_the_write(const WritePath& path, PtySession& session) {
-  if (path.name == "KinrollSave") {
-    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
-    session.signal(SIGTERM);
-  } else if (path.name != "KinrollExit") {
-    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
-    session.send(" ");
-  }
-  ASSERT_TRUE(session.wait_for_exit());
-}
-
 class FaultInjection : public testing::TestWithParam<Case> {
  protected:
   void TearDown() override {

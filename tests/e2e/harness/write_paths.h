@@ -28,6 +28,9 @@ struct WritePath {
 
 std::vector<WritePath> write_paths();
 
+// After a write that succeeded: the program back at its menu or last key, and ended.
+void end_after_the_write(const WritePath& path, PtySession& session);
+
 // The names in a directory, but for the lock files that stay beside the data files.
 std::set<std::string> entries(const std::filesystem::path& directory);
 
