@@ -253,19 +253,6 @@ std::vector<Case> every_path_with_every_fault() {
   return cases;
 }
 
-// A place in write_paths().
-struct PathCase {
-  int path;
-};
-
-void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
-
-std::vector<PathCase> every_path() {
-  std::vector<PathCase> cases;
-  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
-  return cases;
-}
-
 // The command under the file-size limit if any; as kOwner in the family's folder.
 Launch in_folder(Folder folder, long long file_size_limit, std::vector<std::string> command,
                  const std::string& directory) {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using testing_support::acl_of;
 using testing_support::attribute_support_missing;
 using testing_support::attributes_of;
-using testing_support::DiskScratchDirectory;
+using testing_support::build_tree_disk;
 using testing_support::permissions_of;
 using testing_support::set_acl;
 using testing_support::set_attribute;
@@ -65,17 +65,14 @@ class Folder {
   std::string prepare(Save save, const std::vector<std::pair<std::string, std::string>>& files,
                       const std::string& target) {
     save_ = save;
-    if (save == Save::replaced) {
-      disk_ = std::make_unique<DiskScratchDirectory>();
-      path_ = disk_->path();
-    } else {
-      if (!testing_support::running_as_root()) {
-        return testing_support::needs_root("labels a file of another user");
-      }
-      // Where kOwner can reach it: the build tree may lie in a folder of root's alone.
-      scratch_ = std::make_unique<TempDirectory>();
-      path_ = scratch_->path();
+    if (save == Save::in_place && !testing_support::running_as_root()) {
+      return testing_support::needs_root("labels a file of another user");
     }
+    // A save in place runs as kOwner, who must reach the folder: the build
+    // tree may lie in a folder of root's alone.
+    directory_ = save == Save::replaced ? std::make_unique<TempDirectory>(build_tree_disk())
+                                        : std::make_unique<TempDirectory>();
+    path_ = directory_->path();
     if (std::string missing = attribute_support_missing(path_); !missing.empty()) return missing;
     for (const auto& [name, bytes] : files) write_file(path_ / name, bytes);
     fs::path file = path_ / target;
@@ -114,23 +111,9 @@ class Folder {
 
  private:
   Save save_ = Save::replaced;
-  std::unique_ptr<DiskScratchDirectory> disk_;
-  std::unique_ptr<TempDirectory> scratch_;
+  std::unique_ptr<TempDirectory> directory_;
   fs::path path_;
 };
-
-// A place in write_paths().
-struct PathCase {
-  int path;
-};
-
-void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
-
-std::vector<PathCase> every_path() {
-  std::vector<PathCase> cases;
-  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
-  return cases;
-}
 
 class ProgramSave : public testing::TestWithParam<std::tuple<PathCase, Save>> {};
 

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using testing_support::acl_of;
 using testing_support::attribute_support_missing;
 using testing_support::attributes_of;
-using testing_support::DiskScratchDirectory;
+using testing_support::build_tree_disk;
 using testing_support::set_acl;
 using testing_support::set_attribute;
 
@@ -68,7 +68,7 @@ class Outputs : public testing::TestWithParam<Output> {
     return run_command(command(target, folder_.path()));
   }
 
-  DiskScratchDirectory folder_;
+  testing_support::ScratchDirectory folder_{build_tree_disk()};
 };
 
 // `ln ../other/kinroll.fls h.out`: another address book under a second name.

@@ -1,6 +1,5 @@
 #include "tests/support/acl_tools.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,16 +37,7 @@ std::string complaint(const ChildResult& result) {
 
 }  // namespace
 
-DiskScratchDirectory::DiskScratchDirectory() {
-  std::string pattern = (fs::path(KINROLL_BUILD_TREE) / "kinroll_test.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-DiskScratchDirectory::~DiskScratchDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
+fs::path build_tree_disk() { return KINROLL_BUILD_TREE; }
 
 std::string attribute_support_missing(const fs::path& folder) {
   for (std::string_view name : {"setfacl", "getfacl"}) {

@@ -11,20 +11,8 @@
 
 namespace testing_support {
 
-// A folder for the test's files on the build tree's disk, removed at the end.
-class DiskScratchDirectory {
- public:
-  DiskScratchDirectory();
-  ~DiskScratchDirectory();
-  DiskScratchDirectory(const DiskScratchDirectory&) = delete;
-  DiskScratchDirectory& operator=(const DiskScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// The build tree, for scratch folders on its disk (ScratchDirectory's parent).
+std::filesystem::path build_tree_disk();
 
 // Why ACLs and user attributes cannot be tried in `folder` ("needs a
 // package: ..." or "needs a file system feature: ..."), or "" when they can.

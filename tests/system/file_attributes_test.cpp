@@ -30,7 +30,7 @@ using posix::FileDescriptor;
 using testing_support::acl_of;
 using testing_support::attribute_support_missing;
 using testing_support::attributes_of;
-using testing_support::DiskScratchDirectory;
+using testing_support::build_tree_disk;
 using testing_support::permissions_of;
 using testing_support::set_acl;
 using testing_support::set_attribute;
@@ -66,7 +66,7 @@ class FileAttributes : public testing::Test {
     return carried;
   }
 
-  DiskScratchDirectory folder_;
+  testing_support::ScratchDirectory folder_{build_tree_disk()};
   fs::path old_file_ = folder_ / "kinroll.fls";
   fs::path new_file_ = folder_ / ".kinroll.fls.new";
 };

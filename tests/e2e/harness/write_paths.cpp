@@ -155,6 +155,14 @@ std::vector<WritePath> write_paths() {
   return {kinroll_save(records), kinroll_exit(records), kinrank(records), ownlabel()};
 }
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
+
+std::vector<PathCase> every_path() {
+  std::vector<PathCase> cases;
+  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
+  return cases;
+}
+
 void end_after_the_write(const WritePath& path, PtySession& session) {
   if (path.name == "KinrollSave") {
     EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
