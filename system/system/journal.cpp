@@ -12,7 +12,8 @@
 
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
-#include "system/file_io.h"
+#include "system/file_errors.h"
+#include "system/side_names.h"
 #include "system/signal_endings.h"
 
 namespace kinroll::system::journal {
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::string_view kHeader = "KINROLL journal 1\n";
 // The longest content a journal holds: what a data file may be read as.
-constexpr std::size_t kContentLimit = file_io::FileInput::kFileLimit;
+constexpr std::size_t kContentLimit = file_io::kFileLimit;
 
 // The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
 // more (rows 1-7), so that eight bytes are taken at a time.
@@ -119,10 +120,6 @@ std::string header(std::size_t size, unsigned long crc) {
 
 }  // namespace
 
-std::string path_for(const std::string& file) {
-  return file_io::directory_of(file) + "/." + file_io::base_of(file) + ".journal";
-}
-
 // Eight bytes at a time: a save in place checksums the whole record file.
 void ChecksumSink::put(std::string_view bytes) {
   static constexpr CrcTables kTables = crc_tables();
@@ -176,7 +173,7 @@ std::optional<std::string_view> decode(std::string_view journal) {
 // the checksum is known: the length, and so the header's size, is known first.
 Journal::Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
                  std::source_location location)
-    : path_(path_for(file)), folder_(file_io::directory_of(file)) {
+    : path_(side_names::journal_for(file)), folder_(side_names::directory_of(file)) {
   model::CountingSink counted;
   content.feed(counted);
   content_size_ = counted.size();
@@ -236,7 +233,7 @@ void Journal::remove() noexcept {
 }
 
 Recovery recover(const std::string& file, std::source_location location) {
-  std::string path = path_for(file);
+  std::string path = side_names::journal_for(file);
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return Recovery::none;
   // One its writer could not have made of the file is removed as a torn one is.
@@ -254,12 +251,12 @@ Recovery recover(const std::string& file, std::source_location location) {
     if (content) fail_with(errno, location);
     return Recovery::left;
   }
-  if (int error = sync_folder(file_io::directory_of(file))) fail_with(error, location);
+  if (int error = sync_folder(side_names::directory_of(file))) fail_with(error, location);
   return content ? Recovery::finished : Recovery::removed;
 }
 
 std::optional<std::string> complete_content(const std::string& file) {
-  std::optional<std::string> bytes = read_journal(path_for(file), file);
+  std::optional<std::string> bytes = read_journal(side_names::journal_for(file), file);
   if (!bytes) return std::nullopt;
   std::optional<std::string_view> content = decode(*bytes);
   if (!content) return std::nullopt;

@@ -21,9 +21,6 @@
 
 namespace kinroll::system::journal {
 
-// The journal's path for a file (the end of its symbolic links).
-std::string path_for(const std::string& file);
-
 // The CRC-32 of IEEE 802.3, as zlib and PNG compute it.
 unsigned long crc32(std::string_view bytes);
 
