@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -180,7 +181,6 @@ Journal::Journal(const std::string& file, const model::ByteSource& content, unsi
   posix::FileDescriptor fd(
       open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) fail_with(errno, location);
-  written_ = true;
   // Removed, incomplete, should a signal end a command before it is complete.
   signal_endings::remove_on_signal(path_);
   auto header_size = static_cast<off_t>(header(content_size_, 0).size());
@@ -207,28 +207,30 @@ Journal::Journal(const std::string& file, const model::ByteSource& content, unsi
     remove();
     fail_with(error, location);
   }
+  state_ = State::complete;
 }
 
 Journal::~Journal() {
-  if (!overwriting_) remove();
+  if (state_ == State::being_written || state_ == State::complete) remove();
 }
 
 void Journal::begin_overwrite() {
-  overwriting_ = true;
+  assert(state_ == State::complete);
+  state_ = State::overwriting;
   // Complete now: a command killed from here on leaves it for the next start to finish.
   signal_endings::forget(path_);
 }
 
 void Journal::finish(std::source_location location) {
+  assert(state_ == State::overwriting);
   if (unlink(path_.c_str()) != 0) fail_with(errno, location);
-  written_ = false;
-  overwriting_ = false;
+  state_ = State::gone;
   if (int error = sync_folder(folder_)) fail_with(error, location);
 }
 
 void Journal::remove() noexcept {
-  if (written_) unlink(path_.c_str());
-  written_ = false;
+  unlink(path_.c_str());
+  state_ = State::gone;
   signal_endings::forget(path_);
 }
 
