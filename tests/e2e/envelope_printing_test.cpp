@@ -14,6 +14,7 @@
 #include "tests/support/office_scheduler_suite.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/privileges.h"
 
 namespace e2e::kinroll {
 namespace {
@@ -387,7 +388,7 @@ TEST_F(EnvelopeTest, DestinationNotAcceptingJobsIsADeviceTimeoutAndLpsWordsFollo
 
 TEST_F(EnvelopeTest, NoSpoolerAndNoPrinterDeviceIsDeviceUnavailable) {
   for (const char* device : {"/dev/usb/lp0", "/dev/lp0"}) {
-    if (::access(device, F_OK) == 0) GTEST_SKIP() << device << " exists here";
+    if (::access(device, F_OK) == 0) GTEST_SKIP() << testing_support::needs_machine_without(device);
   }
   start_at_menu_with_path((directory_ / "bin").string());
   recall_for_envelope("JONES", kJonesAmy);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/privileges.h"
+
 namespace testing_support {
 
 Mount::Mount(const std::string& source, const std::string& type, unsigned long flags,
@@ -36,8 +38,9 @@ Mount::~Mount() {
 }
 
 std::string Mount::why_not() const {
-  return "cannot mount a file system here (" + std::string(std::strerror(error_)) +
-         "); this test needs root with CAP_SYS_ADMIN";
+  std::string error = std::strerror(error_);
+  if (error_ == EPERM) return needs_root("mounts a file system (" + error + ")");
+  return needs_file_system_feature("a mount of its own (" + error + ")");
 }
 
 bool Mount::remount(unsigned long flags) {
@@ -63,6 +66,10 @@ long long fill_leaving(const std::string& directory, long long room) {
 }
 
 FailingDisk::FailingDisk() {
+  if (!running_as_root()) {
+    why_not_ = needs_root("attaches a loop device");
+    return;
+  }
   image_ = memfd_create("kinroll-disk", MFD_ALLOW_SEALING);
   if (image_ < 0 || ftruncate(image_, 4 << 20) != 0) {
     give_up("memfd_create");
@@ -71,7 +78,7 @@ FailingDisk::FailingDisk() {
   std::string command = "mkfs.ext2 -q -F -N 32 -m 0 -b 1024 /proc/self/fd/" +
                         std::to_string(image_) + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) {
-    give_up("mkfs.ext2 (e2fsprogs) is not available");
+    why_not_ = needs_package("mkfs.ext2 (Debian e2fsprogs)");
     return;
   }
   // Another process may take the free device between asking and attaching.
@@ -102,7 +109,8 @@ void FailingDisk::attach() {
 }
 
 void FailingDisk::give_up(const std::string& why) {
-  why_not_ = why + " (" + std::strerror(errno) + "); this test needs root, loop devices and memfd";
+  why_not_ = needs_kernel_setting("loop devices and sealed memory files: " + why + " (" +
+                                  std::strerror(errno) + ")");
 }
 
 bool sync_file_system(const std::string& path) {
@@ -115,9 +123,19 @@ bool sync_file_system(const std::string& path) {
 
 Immutable::Immutable(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
   int flags = 0;
-  if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
+  if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+    error_ = errno;
+    return;
+  }
   flags |= FS_IMMUTABLE_FL;
   set_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  if (!set_) error_ = errno;
+}
+
+std::string Immutable::why_not() const {
+  if (!running_as_root()) return needs_root("sets a file's immutable flag");
+  return needs_file_system_feature("the immutable flag (" + std::string(std::strerror(error_)) +
+                                   ")");
 }
 
 Immutable::~Immutable() {

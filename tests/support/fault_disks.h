@@ -70,10 +70,13 @@ class Immutable {
   Immutable(const Immutable&) = delete;
   Immutable& operator=(const Immutable&) = delete;
   bool set() const { return set_; }
+  // Why the flag could not be set, as a skip reason.
+  std::string why_not() const;
 
  private:
   int fd_;
   bool set_ = false;
+  int error_ = 0;
 };
 
 }  // namespace testing_support

@@ -19,7 +19,7 @@ class OfficeSchedulerSuite : public Base {
   static void TearDownTestSuite() { scheduler_.reset(); }
 
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    if (!scheduler_) GTEST_SKIP() << why_not_;
     Base::SetUp();
   }
 

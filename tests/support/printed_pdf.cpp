@@ -8,6 +8,7 @@
 #include "model/line_printer_page.h"
 #include "model/utf8.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scratch_files.h"
 
 namespace testing_support {
@@ -68,7 +69,7 @@ PrintedPage read_printed_page(const std::string& pdf) {
   auto pdfinfo = find_program("pdfinfo");
   auto pdftotext = find_program("pdftotext");
   if (!pdfinfo || !pdftotext) {
-    page.why_not = "pdfinfo and pdftotext are not installed (Debian poppler-utils)";
+    page.why_not = needs_package("pdfinfo and pdftotext (Debian poppler-utils)");
     return page;
   }
   ScratchDirectory scratch;
@@ -108,7 +109,7 @@ PrintedPage read_printed_page(const std::string& pdf) {
 std::vector<TextBox> text_boxes(const std::string& pdf, std::string& why_not) {
   auto pdftotext = find_program("pdftotext");
   if (!pdftotext) {
-    why_not = "pdftotext is not installed (Debian poppler-utils)";
+    why_not = needs_package("pdftotext (Debian poppler-utils)");
     return {};
   }
   ScratchDirectory scratch;

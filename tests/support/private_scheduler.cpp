@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "tests/support/privileges.h"
 #include "tests/support/scratch_files.h"
 
 namespace testing_support {
@@ -156,12 +157,12 @@ int run(const std::vector<std::string>& command, const fs::path& log) {
 
 std::unique_ptr<Scheduler> Scheduler::start(std::string& why_not) {
   if (::geteuid() != 0) {
-    why_not = "a private cupsd needs root";
+    why_not = needs_root("runs a private print scheduler");
     return nullptr;
   }
   for (const char* tool : {"cupsd", "lpadmin", "cupsaccept", "cupsreject", "lp", "lpoptions"}) {
     if (!find_program(tool)) {
-      why_not = std::string(tool) + " is not installed (Debian cups-daemon, cups-client)";
+      why_not = needs_package(std::string(tool) + " (Debian cups-daemon, cups-client)");
       return nullptr;
     }
   }
@@ -194,7 +195,7 @@ bool Scheduler::add_raw_queue(const std::string& name) const {
 
 bool Scheduler::add_pdf_queue(const std::string& name, std::string& why_not) const {
   if (!fs::exists(kPdfDriver) || !fs::exists("/usr/lib/cups/filter/pdftopdf")) {
-    why_not = "the generic PDF driver is not installed (Debian cups-filters)";
+    why_not = needs_package("the generic PDF driver (Debian cups-filters)");
     return false;
   }
   if (admin("lpadmin",
@@ -208,7 +209,7 @@ bool Scheduler::add_pdf_queue(const std::string& name, std::string& why_not) con
 bool Scheduler::add_postscript_queue(const std::string& name, std::string& why_not) const {
   auto ppdc = find_program("ppdc");
   if (!ppdc || !fs::exists(kSampleDrivers) || !fs::exists("/usr/lib/cups/filter/pdftops")) {
-    why_not = "the generic PostScript driver cannot be built here (Debian cups-ppdc, cups-filters)";
+    why_not = needs_package("the generic PostScript driver (Debian cups-ppdc, cups-filters)");
     return false;
   }
   fs::path drivers = root() / "ppd";
@@ -226,7 +227,7 @@ bool Scheduler::add_driverless_queue(const std::string& name, std::string& why_n
   auto printer = find_program("ippeveprinter");
   auto bus = find_program("dbus-daemon");
   if (!printer || !bus) {
-    why_not = "ippeveprinter or dbus-daemon is missing (Debian cups-ipp-utils, dbus-daemon)";
+    why_not = needs_package("ippeveprinter and dbus-daemon (Debian cups-ipp-utils, dbus-daemon)");
     return false;
   }
   fs::path socket = root() / "run" / "system_bus";

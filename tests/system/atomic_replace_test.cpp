@@ -23,6 +23,7 @@
 #include "system/data_file.h"
 #include "system/folder_lock.h"
 #include "tests/support/fault_disks.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scratch_files.h"
 
 namespace kinroll::system {
@@ -242,7 +243,7 @@ std::string save_as_nobody(const std::string& path, const std::vector<std::strin
 // In a folder that takes no new file there is no room for the journal, and
 // the save is refused before anything changes.
 TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlaceOrNotAtAll) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  KINROLL_SKIP_UNLESS_ROOT("saves as another user");
   struct Case {
     unsigned folder_mode;
     std::string message;
@@ -264,7 +265,7 @@ TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlaceOrNotAtAll) {
 TEST_F(Replace, ImmutableFileIsAnAccessError) {
   put(file("kinroll.fls"), kOldFile);
   Immutable immutable(file("kinroll.fls"));
-  if (!immutable.set()) GTEST_SKIP() << "cannot set the immutable flag here: " << strerror(errno);
+  if (!immutable.set()) GTEST_SKIP() << immutable.why_not();
   EXPECT_EQ(save(file("kinroll.fls"), {"new"}), "Path/File access error");
   expect_untouched(directory_.path());
 }

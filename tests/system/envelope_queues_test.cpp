@@ -76,7 +76,7 @@ class EnvelopeQueues : public ::testing::Test {
   static void TearDownTestSuite() { scheduler_.reset(); }
 
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    if (!scheduler_) GTEST_SKIP() << why_not_;
     scheduler_->isolate(environment_);
   }
 

@@ -20,6 +20,7 @@
 #include "tests/support/envelope_printout.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using kinroll::system::Printer;
 using testing_support::contents;
 using testing_support::failure_of;
+using testing_support::needs_package;
 using testing_support::ScopedVariable;
 using testing_support::write_file;
 
@@ -292,8 +294,7 @@ constexpr const char* kFreeMono = "/usr/share/fonts/truetype/freefont/FreeMono.t
 
 // FreeMono leaves the post table's fixed-pitch flag unset.
 TEST_F(StandInTools, AFreeMonoOnlyFontSetPrintsInFreeMono) {
-  if (!fs::exists(kFreeMono))
-    GTEST_SKIP() << "FreeMono is not installed (Debian fonts-freefont-ttf)";
+  if (!fs::exists(kFreeMono)) GTEST_SKIP() << needs_package("FreeMono (Debian fonts-freefont-ttf)");
   install_lpoptions({{"", kOfficeListing}});
   install("fc-match", std::string("printf '%s' '") + kFreeMono + "'\n");
   ASSERT_TRUE(prints());

@@ -14,6 +14,7 @@
 #include "model/failure.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/memory_printer.h"
+#include "tests/support/privileges.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::string letters(std::size_t count, char letter = 'x') { return std::string(c
 
 using testing_support::failure_of;
 using testing_support::MemoryPrinter;
+using testing_support::needs_kernel_setting;
 
 // ---------------------------------------------------------------------------
 // The printer column
@@ -210,7 +212,8 @@ TEST_F(DevicePrinter, ADirectoryIsAnOtherError) {
 }
 
 TEST(DeviceErrors, FullDeviceReportsOutOfPaper) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not writable here";
+  if (::access("/dev/full", W_OK) != 0)
+    GTEST_SKIP() << needs_kernel_setting("a writable /dev/full");
   Printer printer(kinroll::system::open_device_printer("/dev/full"));
   auto failure = failure_of([&] { printer.printer_line("SMITH"); });
   ASSERT_TRUE(failure);

@@ -17,6 +17,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/scratch_files.h"
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using kinroll::model::Failure;
 using kinroll::system::Printer;
 using testing_support::contents;
+using testing_support::needs_machine_without;
 using testing_support::ScratchDirectory;
 using testing_support::write_file;
 
@@ -68,7 +70,7 @@ bool printer_device_present() {
 // Without lp and without a device
 
 TEST(SystemPrinter, NoSpoolerAndNoDeviceIsUnavailableAtTheFirstLine) {
-  if (printer_device_present()) GTEST_SKIP() << "this machine has a printer device";
+  if (printer_device_present()) GTEST_SKIP() << needs_machine_without("a printer device");
   ScopedVariable path("PATH", "");
   Printer printer(kinroll::system::open_system_printer());
   printer.printer_inline("");
@@ -137,7 +139,7 @@ TEST_F(StandInSpooler, AnEndWithoutBytesSubmitsNothing) {
 }
 
 TEST_F(StandInSpooler, RelativePathEntriesAreNotSearched) {
-  if (printer_device_present()) GTEST_SKIP() << "this machine has a printer device";
+  if (printer_device_present()) GTEST_SKIP() << needs_machine_without("a printer device");
   install_lp("cat > job-$n\n");
   ScopedVariable path("PATH", "bin");
   fs::path old_directory = fs::current_path();
@@ -374,17 +376,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"KINROLL_ENVELOPE", "iso_c6_114x162mm"}, {"PAPERSIZE", "letter"}},
                    "iso_c6_114x162mm"}));
 
-TEST_F(StandInDestination, AnUnknownEnvelopeNameIsRefusedBeforeAnyJob) {
+TEST_F(StandInDestination, AnUnknownEnvelopeNameOrAPaperIsRefusedBeforeAnyJob) {
   install_lp("cat > job-$n\n");
   install_lpoptions(kDriverListing);
-  ScopedVariable envelope("KINROLL_ENVELOPE", "Env99");
-  Printer printer(kinroll::system::open_system_printer());
-  printer.printer_line("SMITH");
-  auto failure = failure_of([&] { printer.end_document(); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail, "KINROLL_ENVELOPE names no envelope size known here: \"Env99\"");
-  EXPECT_FALSE(fs::exists(file("args-0")));
+  const std::string kSizes =
+      "; the envelope sizes: DL, C4, C5, C6, C65, Env10, Monarch, Env9, Env11, Env12, or "
+      "Custom.WIDTHxHEIGHTmm";
+  const std::pair<const char*, std::string> cases[] = {
+      {"Env99", "KINROLL_ENVELOPE names no envelope size known here: \"Env99\""},
+      {"A4", "KINROLL_ENVELOPE names A4, which is no envelope" + kSizes},
+      {"iso_a4_210x297mm",
+       "KINROLL_ENVELOPE names iso_a4_210x297mm, which is no envelope" + kSizes},
+      {"Letter", "KINROLL_ENVELOPE names Letter, which is no envelope" + kSizes},
+  };
+  for (const auto& [name, words] : cases) {
+    ScopedVariable envelope("KINROLL_ENVELOPE", name);
+    Printer printer(kinroll::system::open_system_printer());
+    printer.printer_line("SMITH");
+    auto failure = failure_of([&] { printer.end_document(); });
+    ASSERT_TRUE(failure) << name;
+    EXPECT_EQ(failure->message, "Device I/O error");
+    EXPECT_EQ(failure->detail, words);
+    EXPECT_FALSE(fs::exists(file("args-0")));
+  }
 }
 
 TEST_F(StandInDestination, ARefusedPageJobCarriesLpsWords) {
@@ -421,7 +435,7 @@ class PrivateScheduler : public ::testing::Test {
   static void TearDownTestSuite() { scheduler_.reset(); }
 
   void SetUp() override {
-    if (!scheduler_) GTEST_SKIP() << "cups cannot be used here: " << why_not_;
+    if (!scheduler_) GTEST_SKIP() << why_not_;
     ASSERT_TRUE(scheduler_->running()) << "the private cupsd did not start\n" << scheduler_->logs();
     // The spooler alone decides the destination: no user or system defaults.
     scheduler_->isolate(environment_);
