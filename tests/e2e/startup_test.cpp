@@ -9,6 +9,8 @@
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/e2e/harness/other_users.h"
+#include "tests/support/privileges.h"
 
 namespace e2e::kinroll {
 namespace {
@@ -248,11 +250,16 @@ TEST_F(InitTest, ANameTakenByALinkOrAFolderIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(directory_ / "kinroll.fls"));
 }
 
+// Root writes into any folder: as root, the one refused is a user of no rights.
 TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  std::filesystem::permissions(
-      directory_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  CommandResult refused = run(KINROLL_BINARY, {"--init"});
+  std::filesystem::permissions(directory_.path(), std::filesystem::perms(0555));
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = {"--init"};
+  launch.directory = directory_.path();
+  constexpr uid_t kStranger = 4409;
+  CommandResult refused =
+      run_command(testing_support::running_as_root() ? as_user({kStranger, {}}, launch) : launch);
   std::filesystem::permissions(directory_.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_THAT(refused.err, OneReport(""));
