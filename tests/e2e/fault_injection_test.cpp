@@ -286,6 +286,7 @@ class FaultInjection : public testing::TestWithParam<Case> {
   }
 };
 
+// Durability rule 10 (system/README.md).
 TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   WritePath path = write_paths()[GetParam().path];
   Fault fault = faults()[GetParam().fault];
@@ -409,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault,
 // safe. The save is refused before anything changes.
 class NoRoomForAJournal : public testing::TestWithParam<PathCase> {};
 
+// Durability rule 3 (system/README.md).
 TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
   KINROLL_SKIP_UNLESS_ROOT("gives the files to another user and runs the program as them");
   WritePath path = write_paths()[GetParam().path];
@@ -448,6 +450,7 @@ void PrintTo(const CommandLimit& c, std::ostream* os) { *os << c.name; }
 
 class CommandUnderFileSizeLimit : public testing::TestWithParam<CommandLimit> {};
 
+// Durability rules 3 and 10 (system/README.md).
 TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
   const CommandLimit& c = GetParam();
   skip_unless_root_for(c.folder);
@@ -520,6 +523,7 @@ std::vector<JournalCase> journal_cases() {
 
 class JournalAtStart : public testing::TestWithParam<JournalCase> {};
 
+// Durability rule 6 (system/README.md).
 TEST_P(JournalAtStart, IsFinishedOrRemovedBeforeAnythingElse) {
   const JournalCase& c = GetParam();
   TempDirectory directory;
