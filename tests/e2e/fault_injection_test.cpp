@@ -253,19 +253,6 @@ std::vector<Case> every_path_with_every_fault() {
   return cases;
 }
 
-// A place in write_paths().
-struct PathCase {
-  int path;
-};
-
-void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
-
-std::vector<PathCase> every_path() {
-  std::vector<PathCase> cases;
-  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
-  return cases;
-}
-
 // The command under the file-size limit if any; as kOwner in the family's folder.
 Launch in_folder(Folder folder, long long file_size_limit, std::vector<std::string> command,
                  const std::string& directory) {
@@ -287,18 +274,6 @@ Launch launch_in(const WritePath& path, Folder folder, const Stage& stage) {
 // The family's folder is for root alone to make: its owner and the members' files are others'.
 void skip_unless_root_for(Folder folder) {
   if (folder == Folder::in_place) KINROLL_SKIP_UNLESS_ROOT("runs the program as a family member");
-}
-
-// After a write that succeeded: the program back at its menu or last key, and ended.
-void end_after_the_write(const WritePath& path, PtySession& session) {
-  if (path.name == "KinrollSave") {
-    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
-    session.signal(SIGTERM);
-  } else if (path.name != "KinrollExit") {
-    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
-    session.send(" ");
-  }
-  ASSERT_TRUE(session.wait_for_exit());
 }
 
 class FaultInjection : public testing::TestWithParam<Case> {
