@@ -22,6 +22,7 @@
 #include "model/byte_stream.h"
 #include "model/failure.h"
 #include "system/file_io.h"
+#include "system/folder_lock.h"
 #include "system/journal.h"
 #include "system/side_names.h"
 #include "system/signal_endings.h"
@@ -62,15 +63,21 @@ class StruckContent final : public model::ByteSource {
   mutable int passes_ = 0;
 };
 
-// The message the rewrite failed with, or "" when it succeeded.
-std::string rewrite(const std::string& file, const model::ByteSource& content) {
+// The message the save of a data file with another hard link failed with,
+// or "" when it succeeded; `meanwhile` runs once its lock is taken.
+std::string rewrite(
+    const std::string& file, const model::ByteSource& content,
+    const std::function<void()>& meanwhile = [] {}) {
+  std::string message;
   try {
-    file_io::FileReplacement replacement(file, {}, file_io::FileReplacement::Guard::none);
+    file_io::FileReplacement replacement(file, {});
+    meanwhile();
     replacement.commit(content, {});
   } catch (const model::Failure& failure) {
-    return failure.message;
+    message = failure.message;
   }
-  return "";
+  folder_lock::release_all();
+  return message;
 }
 
 // What the journal beside a file would bring, or "" for none whole.
@@ -166,10 +173,10 @@ TEST(FailingDiskInRewrite, IsReportedAndLeavesTheOldFileOrTheJournal) {
   }
 }
 
-// A file that a writer killed before left with a journal (a calendar, which
-// no lock guards) is finished first, and its size taken from then: a disk
-// that fills as the file grows cuts it back to the finished content, not to
-// the length it had before.
+// A journal that appears once the lock is taken (a file no lock guards, such
+// as a calendar, may carry one of a writer killed before) is finished first,
+// and the file's size taken from then: a disk that fills as the file grows
+// cuts it back to the finished content, not to the length it had before.
 // Durability rule 5 (system/README.md).
 TEST(FullDiskInRewrite, CutsTheFileBackToItsSizeAfterRecovery) {
   Mount disk("kinroll-test", "tmpfs", 0, "mode=0755,size=256k");
@@ -178,13 +185,16 @@ TEST(FullDiskInRewrite, CutsTheFileBackToItsSizeAfterRecovery) {
   std::string file = disk.file("kinroll.fls");
   const std::string finished = " 0 \r\n";
   write_file(file, std::string(10 * kPage, 'S'));
-  write_file(side_names::journal_for(file), journal::encode(finished));
   fs::create_hard_link(file, disk.file("other.fls"));
-  // Room for the new journal once the old file is cut back by the recovery,
-  // but not for the new content in the file too.
-  ASSERT_GE(testing_support::fill_leaving(disk.path(), 4 * kPage), 0);
   const std::string grown = " 1 \r\n" + std::string(11 * kPage - 100, 'G') + "\r\n";
-  EXPECT_EQ(rewrite(file, model::TextSource(grown)), "Disk full");
+  EXPECT_EQ(rewrite(file, model::TextSource(grown),
+                    [&] {
+                      write_file(side_names::journal_for(file), journal::encode(finished));
+                      // Room for the new journal once the old file is cut back by the
+                      // recovery, but not for the new content in the file too.
+                      ASSERT_GE(testing_support::fill_leaving(disk.path(), 4 * kPage), 0);
+                    }),
+            "Disk full");
   EXPECT_EQ(contents(file), finished);
   EXPECT_FALSE(fs::exists(side_names::journal_for(file)));
 }
