@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdio>
 
-#include "addressbook/batch_options.h"
+#include "addressbook/command_options.h"
 #include "addressbook/envelope_lines.h"
 #include "addressbook/shell_commands.h"
+#include "addressbook/shell_selection.h"
 #include "model/label_layout.h"
 #include "model/label_page.h"
 #include "model/label_sheet.h"
+#include "model/record.h"
 #include "system/page_job.h"
 #include "system/printer.h"
 #include "system/program.h"
@@ -29,18 +31,12 @@ struct LabelText {
 // Enough of a name to tell whose label a line of the list is about.
 constexpr std::size_t kNameShown = 32;
 
-std::string_view without_blanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The address lines that hold something, each byte as the glyph the screen shows.
 LabelText label_text(std::string owner, const std::array<std::string_view, 3>& lines,
                      const std::array<const char*, 3>& names, const model::CodePage& page) {
   LabelText label{std::move(owner), {}, {}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view shown = without_blanks(lines[i]);
+    std::string_view shown = model::without_blanks(lines[i]);
     if (shown.empty()) continue;
     std::u32string& line = label.lines.emplace_back();
     for (char code : shown) line += page.to_unicode(static_cast<unsigned char>(code));
@@ -56,7 +52,7 @@ std::vector<LabelText> record_labels(const common::RecordTable& table, const std
   std::vector<LabelText> labels;
   for (int row : rows) {
     const model::ContactRecord& record = table.row(row);
-    std::string_view who = without_blanks(record[name]).substr(0, kNameShown);
+    std::string_view who = model::without_blanks(record[name]).substr(0, kNameShown);
     std::string owner =
         "record " + std::to_string(row) + " (" + model::bytes_to_utf8(page, who) + ")";
     labels.push_back(label_text(std::move(owner),
@@ -152,7 +148,10 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
       return system::exit_status::normal;
     });
   }
-  return refuse_output_file(options.output, "the labels");
+  if (auto problem = output_file_problem(options.output, "the labels")) {
+    return usage_error(*problem);
+  }
+  return {};
 }
 
 }  // namespace
@@ -168,7 +167,7 @@ int run_labels(const system::Invocation& invocation) {
     int status = 0;
     const LabelSheet* sheet = chosen_sheet(options, status);
     if (!sheet) return status;
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
     std::vector<LabelText> labels = record_labels(table, rows, invocation.code_page);
