@@ -5,7 +5,7 @@
 #include "addressbook/options.h"
 #include "addressbook/reminders.h"
 #include "model/failure.h"
-#include "system/file_io.h"
+#include "system/link_rules.h"
 
 namespace kinroll::addressbook {
 namespace {

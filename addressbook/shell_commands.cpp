@@ -7,6 +7,7 @@
 #include "addressbook/options.h"
 #include "common/records.h"
 #include "model/failure.h"
+#include "system/file_errors.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
 #include "system/posix.h"
