@@ -42,7 +42,7 @@ int run_envelopes(const system::Invocation& invocation) {
     common::RecordTable table = common::read_record_file(kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
-    ReturnAddress from = read_return_address();
+    ReturnAddress from = read_return_address_named();
     if (options.output) {
       std::vector<std::string> documents =
           printed_envelopes(table, rows, from, options.free_matter);

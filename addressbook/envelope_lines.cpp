@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/failure.h"
 #include "system/data_file.h"
+#include "system/first_file.h"
 
 namespace kinroll::addressbook {
 namespace {
@@ -28,6 +30,18 @@ ReturnAddress read_return_address(std::source_location location) {
   from.city = file.read_text_item(location);
   file.close_file(location);
   return from;
+}
+
+ReturnAddress read_return_address_named(std::source_location location) {
+  try {
+    return read_return_address(location);
+  } catch (model::Failure& failure) {
+    if (failure.message == "File not found" && failure.detail.empty()) {
+      failure.detail =
+          system::first_file::missing_line("kinroll", "kinroll.fl2", "return address", "ownlabel");
+    }
+    throw;
+  }
 }
 
 EnvelopeLines envelope_lines(const ReturnAddress& from, const model::ContactRecord& to,

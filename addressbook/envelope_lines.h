@@ -22,6 +22,11 @@ struct ReturnAddress {
 // The return address as kinroll.fl2 holds it now; fails as reading a data file does.
 ReturnAddress read_return_address(std::source_location location = std::source_location::current());
 
+// The same for a command of the shell: a missing kinroll.fl2 is also named
+// for the user's shell, with the folder and ownlabel, which makes it.
+ReturnAddress read_return_address_named(
+    std::source_location location = std::source_location::current());
+
 // One printed line: a lead sent without ending the line, then the text that
 // ends it. The addressee's indent is a lead of its own, so the printer starts
 // a field too long for the rest of the line on a line of its own.

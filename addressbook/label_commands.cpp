@@ -124,7 +124,7 @@ int put_on_sheets(const LabelSheet& sheet, const std::vector<LabelText>& labels,
     every_line.insert(every_line.end(), label.lines.begin(), label.lines.end());
     texts.push_back(label.lines);
   }
-  model::TrueTypeFont font = system::page_font(every_line);
+  model::TrueTypeFont font = system::page_font(every_line, "the labels");
   model::LabelLayout layout =
       model::lay_out_labels(sheet, texts, options.skip, model::type_metrics(font));
   std::string pdf = model::label_pdf(sheet, layout, font);
@@ -139,10 +139,9 @@ int put_on_sheets(const LabelSheet& sheet, const std::vector<LabelText>& labels,
   return list_cuts(labels, layout.cuts) ? kLineCut : system::exit_status::normal;
 }
 
-// The options of a labels command, and its sheet; the exit status where they end it.
+// The options of a labels command; the exit status where they end it.
 std::optional<int> read_label_options(const system::Invocation& invocation,
-                                      std::set<BatchOption> taken, BatchOptions& options,
-                                      const LabelSheet*& sheet) {
+                                      std::set<BatchOption> taken, BatchOptions& options) {
   taken.insert({BatchOption::sheet, BatchOption::skip, BatchOption::output});
   auto read = read_batch_options(invocation.options, taken, invocation.code_page);
   if (auto* problem = std::get_if<std::string>(&read)) return usage_error(*problem);
@@ -153,9 +152,6 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
       return system::exit_status::normal;
     });
   }
-  int status = 0;
-  sheet = chosen_sheet(options, status);
-  if (!sheet) return status;
   return refuse_output_file(options.output, "the labels");
 }
 
@@ -163,11 +159,15 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
 
 int run_labels(const system::Invocation& invocation) {
   BatchOptions options;
-  const LabelSheet* sheet = nullptr;
-  if (auto ended = read_label_options(invocation, {BatchOption::selection}, options, sheet)) {
+  if (auto ended = read_label_options(invocation, {BatchOption::selection}, options)) {
     return *ended;
   }
   return reporting_failures([&] {
+    // The paper settings that choose the sheet are read here, where a bad
+    // paper file is a report like any other failure.
+    int status = 0;
+    const LabelSheet* sheet = chosen_sheet(options, status);
+    if (!sheet) return status;
     common::RecordTable table = common::read_record_file(kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
@@ -178,10 +178,12 @@ int run_labels(const system::Invocation& invocation) {
 
 int run_return_labels(const system::Invocation& invocation) {
   BatchOptions options;
-  const LabelSheet* sheet = nullptr;
-  if (auto ended = read_label_options(invocation, {}, options, sheet)) return *ended;
+  if (auto ended = read_label_options(invocation, {}, options)) return *ended;
   return reporting_failures([&] {
-    ReturnAddress from = read_return_address();
+    int status = 0;
+    const LabelSheet* sheet = chosen_sheet(options, status);
+    if (!sheet) return status;
+    ReturnAddress from = read_return_address_named();
     LabelText label =
         label_text("kinroll.fl2", {from.name, from.street, from.city},
                    {"name line", "street line", "city-state-zip line"}, invocation.code_page);

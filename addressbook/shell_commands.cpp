@@ -7,8 +7,10 @@
 
 #include "addressbook/options.h"
 #include "model/failure.h"
+#include "system/file_errors.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
+#include "system/link_rules.h"
 #include "system/posix.h"
 #include "system/program.h"
 #include "system/signal_endings.h"
@@ -97,6 +99,10 @@ int reporting_failures(const std::function<int()>& work) {
     // What a killed writer left beside the data files is looked after first.
     system::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
     return work();
+  } catch (const model::Terminated& terminated) {
+    // The spooler command it waited for has been ended with it; the temporary
+    // files went as the stack unwound.
+    return system::exit_status::signalled(terminated.signal_number);
   } catch (...) {
     model::Failure failure = system::failure_of_current_exception();
     // Not through std::cerr: <iostream> would set up the standard streams and

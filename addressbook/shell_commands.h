@@ -46,7 +46,8 @@ int usage_error(std::string_view problem);
 
 // Runs a command's work, which returns its exit status; a failure gives the
 // one-line report on stderr, the spooler's own words below it where it gave
-// any, and exit status 1.
+// any, and exit status 1. A signal that ended a spooler command it waited
+// for ends it quietly with 128 + the signal, as the signal itself would.
 int reporting_failures(const std::function<int()>& work);
 
 }  // namespace kinroll::addressbook

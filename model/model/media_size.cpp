@@ -143,6 +143,14 @@ bool names_envelope(std::string_view name) {
 
 }  // namespace
 
+bool envelope_or_custom(std::string_view name) {
+  return ascii_lowercase(name).starts_with("custom.") || names_envelope(name);
+}
+
+std::string envelope_size_names() {
+  return "DL, C4, C5, C6, C65, Env10, Monarch, Env9, Env11, Env12, or Custom.WIDTHxHEIGHTmm";
+}
+
 std::optional<std::string> medium_among(const std::vector<std::string>& choices, MediumSize size) {
   std::optional<std::string> variant;
   for (const std::string& choice : choices) {

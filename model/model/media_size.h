@@ -25,6 +25,13 @@ std::optional<std::string> medium_among(const std::vector<std::string>& choices,
 // The choices that name envelopes, without their variants.
 std::vector<std::string> envelope_media(const std::vector<std::string>& choices);
 
+// Whether the media name is that of an envelope, or of a custom size
+// ("Custom.120x235mm"), which may be any envelope; not of a paper ("A4").
+bool envelope_or_custom(std::string_view name);
+
+// The short names of the envelope sizes known here, for messages: "DL, C4, ...".
+std::string envelope_size_names();
+
 // "110 x 220 mm", for messages.
 std::string millimetres(MediumSize size);
 

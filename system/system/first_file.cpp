@@ -10,6 +10,7 @@
 #include "system/folder_lock.h"
 #include "system/posix.h"
 #include "system/program.h"
+#include "system/signal_endings.h"
 
 namespace kinroll::system::first_file {
 namespace {
@@ -38,6 +39,9 @@ int make_empty(std::string_view program, std::string_view module_name, const std
     return exit_status::failure;
   };
   if (name_taken(name)) return refuse_existing();
+  // A command of the shell like the others: a file-size limit is a full disk
+  // and an ending signal takes the temporary file with it.
+  signal_endings::end_commands_cleanly();
   try {
     // Looked at again under the lock: another program may have made it meanwhile.
     folder_lock::require(name);
@@ -60,6 +64,13 @@ std::string missing_line(std::string_view program, const std::string& name) {
   std::string command = std::string(program) + " --init";
   return std::string(program) + ": there is no record file " + name + " in " + current_folder() +
          "; '" + command + "' makes an empty one there";
+}
+
+std::string missing_line(std::string_view program, const std::string& name, std::string_view what,
+                         std::string_view maker) {
+  if (name_taken(name)) return "";
+  return std::string(program) + ": there is no " + std::string(what) + " " + name + " in " +
+         current_folder() + "; '" + std::string(maker) + "' makes one there";
 }
 
 }  // namespace kinroll::system::first_file

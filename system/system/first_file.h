@@ -18,4 +18,10 @@ int make_empty(std::string_view program, std::string_view module_name, const std
 // folder: the file, the folder and the way out; empty when the file exists.
 std::string missing_line(std::string_view program, const std::string& name);
 
+// The same for another file of the folder, what it is, and the command that
+// makes it: "kinroll: there is no return address kinroll.fl2 in /home/ann;
+// 'ownlabel' makes one there".
+std::string missing_line(std::string_view program, const std::string& name, std::string_view what,
+                         std::string_view maker);
+
 }  // namespace kinroll::system::first_file

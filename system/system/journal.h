@@ -21,9 +21,6 @@
 
 namespace kinroll::system::journal {
 
-// The journal's path for a file (the end of its symbolic links).
-std::string path_for(const std::string& file);
-
 // The CRC-32 of IEEE 802.3, as zlib and PNG compute it.
 unsigned long crc32(std::string_view bytes);
 
@@ -69,13 +66,20 @@ class Journal {
   std::size_t content_size() const { return content_size_; }
 
  private:
+  // Where the journal is in its life; each step checks the one before it.
+  enum class State {
+    being_written,  // ours and incomplete: removed on a failure, and by a signal's ending
+    complete,       // whole and synced, the file untouched: removed on a failure
+    overwriting,    // the file may hold a mix: kept through any ending, for the next start
+    gone,           // removed: given up before the file changed, or finished and synced
+  };
+
   void remove() noexcept;
 
   std::string path_;
   std::string folder_;
   std::size_t content_size_ = 0;
-  bool written_ = false;      // a file of this name is ours to remove
-  bool overwriting_ = false;  // the file may hold a mix until the journal is finished
+  State state_ = State::being_written;
 };
 
 // What became of a journal found beside a file.

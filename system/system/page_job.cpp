@@ -181,6 +181,12 @@ PageJob page_job(const std::vector<std::string>& printer_documents, const model:
                  const PageQueue& queue, std::source_location location) {
   std::string medium = model::envelope_medium(paper_settings(location));
   std::optional<model::MediumSize> size = model::medium_size(medium);
+  if (size && !model::envelope_or_custom(medium)) {
+    throw model::Failure{
+        "Device I/O error", location,
+        "KINROLL_ENVELOPE names " + medium +
+            ", which is no envelope; the envelope sizes: " + model::envelope_size_names()};
+  }
   if (!size) {
     throw model::Failure{"Device I/O error", location,
                          "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
@@ -193,7 +199,7 @@ PageJob page_job(const std::vector<std::string>& printer_documents, const model:
     documents.push_back(model::printed_lines(bytes, page));
     every_line.insert(every_line.end(), documents.back().begin(), documents.back().end());
   }
-  model::TrueTypeFont font = page_font(every_line, location);
+  model::TrueTypeFont font = page_font(every_line, "the envelope", location);
   std::optional<std::string> pdf = model::line_printer_batch_pdf(documents, font, *size, turn);
   if (!pdf) {
     throw model::Failure{
@@ -208,13 +214,13 @@ bool letter_paper_here(std::source_location location) {
   return model::letter_paper(paper_settings(location));
 }
 
-model::TrueTypeFont page_font(const std::vector<std::u32string>& lines,
+model::TrueTypeFont page_font(const std::vector<std::u32string>& lines, std::string_view printed,
                               std::source_location location) {
   std::optional<model::TrueTypeFont> font = monospaced_font(lines, location);
   if (!font) {
     throw model::Failure{"Device I/O error", location,
-                         "No monospaced TrueType font to print the envelope with "
-                         "(Debian: apt-get install fonts-dejavu-core)"};
+                         "No monospaced TrueType font to print " + std::string(printed) +
+                             " with (Debian: apt-get install fonts-dejavu-core)"};
   }
   return std::move(*font);
 }

@@ -43,8 +43,8 @@ bool letter_paper_here(std::source_location location = std::source_location::cur
 
 // The monospaced font the pages are printed in, one with a glyph for every
 // character of the lines where there is one; fails with "Device I/O error"
-// (and why) where there is none.
-model::TrueTypeFont page_font(const std::vector<std::u32string>& lines,
+// (and why, naming what is printed: "the labels") where there is none.
+model::TrueTypeFont page_font(const std::vector<std::u32string>& lines, std::string_view printed,
                               std::source_location location = std::source_location::current());
 
 }  // namespace kinroll::system

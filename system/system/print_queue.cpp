@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 
 #include "model/ascii.h"
@@ -63,6 +64,7 @@ class Scheduler {
   std::optional<std::string> ask(const std::string& tool, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), tool);
     ChildResult result = run_child(tools_ + tool, arguments, {}, limit_);
+    if (result.spawn_error == ENOENT) missing_ = true;
     if (result.timed_out) not_ready(tool + ": the print scheduler gave no answer in " + seconds());
     if (!result.succeeded()) return std::nullopt;
     return result.output;
@@ -83,6 +85,9 @@ class Scheduler {
     throw model::Failure{"Device I/O error", location_, words};
   }
 
+  // Whether a tool asked was not there.
+  bool tool_missing() const { return missing_; }
+
  private:
   std::string seconds() const {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit_).count()) + " s";
@@ -91,6 +96,7 @@ class Scheduler {
   std::string tools_;
   std::chrono::milliseconds limit_;
   std::source_location location_;
+  bool missing_ = false;
 };
 
 void check_ready(Scheduler& scheduler, const std::string& name, const std::string& listing) {
@@ -139,7 +145,7 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 // A class is the kind of its members: raw when all are, a page when none is.
-PrintQueue class_queue(Scheduler& scheduler, const std::string& name) {
+PrintQueue class_queue(Scheduler& scheduler, const std::string& name, std::string_view job) {
   PrintQueue queue{name, true, {}};
   std::optional<std::string> listing = scheduler.ask("lpstat", {"-c", name});
   std::vector<std::string> raw, driven;
@@ -158,7 +164,7 @@ PrintQueue class_queue(Scheduler& scheduler, const std::string& name) {
   if (!raw.empty() && !driven.empty()) {
     scheduler.refuse("The class " + name + " mixes raw queues (" + listed(raw) +
                      ") with queues that have a driver (" + listed(driven) +
-                     "): an envelope cannot suit both");
+                     "): " + std::string(job) + " cannot suit both");
   }
   queue.raw = driven.empty();
   return queue;
@@ -167,15 +173,19 @@ PrintQueue class_queue(Scheduler& scheduler, const std::string& name) {
 }  // namespace
 
 PrintQueue ask_print_queue(const std::string& tools, std::chrono::milliseconds limit,
-                           std::source_location location) {
+                           std::string_view job, std::source_location location) {
   Scheduler scheduler(tools, limit, location);
   // lpoptions says nothing of a destination that does not exist, or of a
   // scheduler it cannot reach: lp then says which.
   std::optional<std::string> listing = scheduler.ask("lpoptions", {});
-  if (!listing || listing->find("printer-") == std::string::npos) return {};
+  if (!listing || listing->find("printer-") == std::string::npos) {
+    PrintQueue unknown;
+    unknown.none_told = !scheduler.tool_missing();
+    return unknown;
+  }
   std::string name = model::queue_name(*listing);
   check_ready(scheduler, name, *listing);
-  if (is_class(*listing)) return class_queue(scheduler, name);
+  if (is_class(*listing)) return class_queue(scheduler, name, job);
   if (is_raw(*listing)) return {name, true, {}};
   return {name, false, media_of(scheduler, name)};
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kinroll::system {
@@ -12,6 +13,9 @@ struct PrintQueue {
   std::string name;                // empty where no scheduler told
   bool raw = true;                 // passes jobs on unchanged: no driver, or a class of such
   std::vector<std::string> media;  // the media it takes, where it has a driver and says
+  // lpoptions is there and tells of no destination (none of that name, no
+  // default, no scheduler): lp's own refusal says which.
+  bool none_told = false;
 };
 
 // How long a question to the scheduler may take: a local one answers at once.
@@ -22,8 +26,9 @@ inline constexpr std::chrono::milliseconds kSchedulerTimeLimit = std::chrono::se
 // for raw and lp's own refusal reaches the user. Fails with "Device timeout"
 // and the spooler's words where the queue is stopped, does not accept jobs or
 // is offline, or the scheduler gives no answer within the limit; with "Device
-// I/O error" for a class whose members are raw and not.
+// I/O error" for a class whose members are raw and not, saying that the job
+// (what is printed: "an envelope") cannot suit both.
 PrintQueue ask_print_queue(const std::string& tools, std::chrono::milliseconds limit,
-                           std::source_location location);
+                           std::string_view job, std::source_location location);
 
 }  // namespace kinroll::system

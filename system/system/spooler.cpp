@@ -43,6 +43,9 @@ std::string paper_of(const PrintQueue& queue, std::string_view medium,
                            model::millimetres(*size) + " (" + std::string(medium) + ")"};
 }
 
+// What a ready PDF is, for the messages: the one kind the programs print.
+constexpr std::string_view kPagesJob = "a sheet of labels";
+
 class SpoolerPort : public PrinterPort {
  public:
   SpoolerPort(std::string lp_path, const model::CodePage& page, SpoolerLimits limits)
@@ -59,8 +62,10 @@ class SpoolerPort : public PrinterPort {
 
   bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
                    std::source_location location) override {
-    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
-    if (queue.raw) return false;
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, kPagesJob, location);
+    // Where no destination was told of, lp is asked all the same: its refusal
+    // says what is missing, where a raw queue's message would mislead.
+    if (queue.raw && !queue.none_told) return false;
     check(run_child(lp_path_,
                     {"lp", "-s", "-t", std::string(title), "-o",
                      "media=" + paper_of(queue, medium, location), "-o",
@@ -98,7 +103,7 @@ class SpoolerPort : public PrinterPort {
 
   // The job as the queue wants it: raw bytes, or the page with its medium.
   ChildResult run_lp(const std::string& job, std::source_location location) const {
-    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, location);
+    PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, "an envelope", location);
     if (queue.raw) return run_child(lp_path_, {"lp", "-s", "-o", "raw"}, job, limits_.job);
     PageJob pdf_job = page_job(job, page_, {queue.name, queue.media}, location);
     return run_child(lp_path_,

@@ -30,7 +30,9 @@
 
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
+#include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/write_paths.h"
+#include "tests/support/privileges.h"
 
 namespace e2e {
 namespace {
@@ -194,6 +196,7 @@ class CrashSafety : public testing::TestWithParam<StormCell> {
     fs::create_directory(folder_);
     fs::create_directory(top_ / "links");
     if (kind_ == FolderKind::family) {
+      KINROLL_SKIP_UNLESS_ROOT("runs the writer as a family member");
       ASSERT_EQ(chown(folder_.c_str(), 0, kFamily), 0);
       ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
     }
@@ -224,14 +227,7 @@ class CrashSafety : public testing::TestWithParam<StormCell> {
     launch.directory = folder_;
     launch.program = program;
     launch.arguments = arguments;
-    if (kind_ == FolderKind::family) {
-      std::string id = std::to_string(kMember);
-      launch.program = "/usr/bin/setpriv";
-      launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
-                          program};
-      launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
-    }
-    return launch;
+    return kind_ == FolderKind::family ? e2e::as_user({kMember, {kFamily}}, launch) : launch;
   }
   Launch writer_launch() const { return as_user(writer_.program, writer_.arguments); }
 

@@ -23,8 +23,10 @@
 
 #include "system/journal.h"
 #include "tests/e2e/harness/command_run.h"
+#include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/fault_disks.h"
+#include "tests/support/privileges.h"
 
 namespace e2e {
 namespace {
@@ -90,9 +92,10 @@ void put_files(const WritePath& path, Folder folder, const std::string& director
       EXPECT_EQ(chmod(file.c_str(), 0660), 0);
     }
   }
-  bool family = folder == Folder::in_place;
-  EXPECT_EQ(chown(directory.c_str(), 0, family ? kFamily : 0), 0);
-  EXPECT_EQ(chmod(directory.c_str(), family ? 02775 : 0755), 0);
+  if (folder == Folder::in_place) {
+    EXPECT_EQ(chown(directory.c_str(), 0, kFamily), 0);
+  }
+  EXPECT_EQ(chmod(directory.c_str(), folder == Folder::in_place ? 02775 : 0755), 0);
 }
 
 // Faults own their mounts and directories for the length of one test.
@@ -263,24 +266,27 @@ std::vector<PathCase> every_path() {
   return cases;
 }
 
-// The program, as kOwner in the family's folder, under the file-size limit if any.
-Launch launch_in(const WritePath& path, Folder folder, const Stage& stage) {
-  std::vector<std::string> command;
-  if (folder == Folder::in_place) {
-    std::string id = std::to_string(kOwner);
-    command = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
-               "--groups=" + std::to_string(kFamily)};
+// The command under the file-size limit if any; as kOwner in the family's folder.
+Launch in_folder(Folder folder, long long file_size_limit, std::vector<std::string> command,
+                 const std::string& directory) {
+  if (file_size_limit > 0) {
+    command.insert(command.begin(),
+                   {"/usr/bin/prlimit", "--fsize=" + std::to_string(file_size_limit)});
   }
-  if (stage.file_size_limit > 0) {
-    command.push_back("/usr/bin/prlimit");
-    command.push_back("--fsize=" + std::to_string(stage.file_size_limit));
-  }
-  command.push_back(path.program);
   Launch launch;
   launch.program = command.front();
   launch.arguments.assign(command.begin() + 1, command.end());
-  launch.directory = stage.directory;
-  return launch;
+  launch.directory = directory;
+  return folder == Folder::in_place ? as_user({kOwner, {kFamily}}, launch) : launch;
+}
+
+Launch launch_in(const WritePath& path, Folder folder, const Stage& stage) {
+  return in_folder(folder, stage.file_size_limit, {path.program}, stage.directory);
+}
+
+// The family's folder is for root alone to make: its owner and the members' files are others'.
+void skip_unless_root_for(Folder folder) {
+  if (folder == Folder::in_place) KINROLL_SKIP_UNLESS_ROOT("runs the program as a family member");
 }
 
 // After a write that succeeded: the program back at its menu or last key, and ended.
@@ -309,6 +315,8 @@ TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   WritePath path = write_paths()[GetParam().path];
   Fault fault = faults()[GetParam().fault];
   Folder folder = GetParam().folder;
+  skip_unless_root_for(folder);
+  if (IsSkipped()) return;
   Stage stage;
   std::string why_not = fault.prepare(path, folder, stage);
   if (!why_not.empty()) GTEST_SKIP() << why_not;
@@ -395,6 +403,8 @@ class WithoutFault : public testing::TestWithParam<std::tuple<PathCase, Folder>>
 TEST_P(WithoutFault, WritesTheNewFileAndNothingElse) {
   WritePath path = write_paths()[std::get<0>(GetParam()).path];
   Folder folder = std::get<1>(GetParam());
+  skip_unless_root_for(folder);
+  if (IsSkipped()) return;
   TempDirectory directory;
   Stage stage;
   stage.directory = directory.path().string();
@@ -425,18 +435,17 @@ INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault,
 class NoRoomForAJournal : public testing::TestWithParam<PathCase> {};
 
 TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
+  KINROLL_SKIP_UNLESS_ROOT("gives the files to another user and runs the program as them");
   WritePath path = write_paths()[GetParam().path];
   TempDirectory directory;
   put_files(path, Folder::replaced, directory.path().string());
   for (const auto& [name, bytes] : path.files) {
     EXPECT_EQ(chown((directory / name).c_str(), kOwner, kOwner), 0);
   }
-  std::string id = std::to_string(kOwner);
   Launch launch;
-  launch.program = "/usr/bin/setpriv";
-  launch.arguments = {"--reuid=" + id, "--regid=" + id, "--clear-groups", path.program};
+  launch.program = path.program;
   launch.directory = directory.path();
-  PtySession session(launch);
+  PtySession session(as_user({kOwner, {}}, launch));
   path.drive(session, [] {});
   EXPECT_TRUE(wait_for_anywhere(session, report_start("Permission denied", path.module_name)));
   session.send(" ");
@@ -466,6 +475,8 @@ class CommandUnderFileSizeLimit : public testing::TestWithParam<CommandLimit> {}
 
 TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
   const CommandLimit& c = GetParam();
+  skip_unless_root_for(c.folder);
+  if (IsSkipped()) return;
   TempDirectory directory;
   std::vector<Record> records = many_records(300);
   WritePath files;
@@ -475,20 +486,10 @@ TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
                  {"out.ics", std::string(40000, 'i')}};
   put_files(files, c.folder, directory.path().string());
   long long limit = 4096;  // below every file written here, old and new
-  std::vector<std::string> command;
-  if (c.folder == Folder::in_place) {
-    std::string id = std::to_string(kOwner);
-    command = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily)};
-  }
-  command.push_back("/usr/bin/prlimit");
-  command.push_back("--fsize=" + std::to_string(limit));
-  command.push_back(KINROLL_BINARY);
+  std::vector<std::string> command = {KINROLL_BINARY};
   command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-  Launch launch;
-  launch.program = c.folder == Folder::in_place ? "/usr/bin/setpriv" : command.front();
-  launch.arguments.assign(command.begin() + (c.folder == Folder::in_place ? 0 : 1), command.end());
-  launch.directory = directory.path();
-  CommandResult result = run_command(launch);
+  CommandResult result =
+      run_command(in_folder(c.folder, limit, command, directory.path().string()));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_THAT(result.err, testing::HasSubstr("Disk full in module KINROLL "));
   EXPECT_TRUE(only_as_they_were(directory.path(), files.files));

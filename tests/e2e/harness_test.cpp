@@ -9,8 +9,10 @@
 #include "tests/e2e/harness/files.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/program_screens.h"
 #include "tests/e2e/harness/pty_session.h"
+#include "tests/support/privileges.h"
 
 namespace e2e {
 namespace {
@@ -235,6 +237,60 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCase{"MessageTakenLiterally",
                                "Path/File access error in module KINROLL  at address 0012:00A4\n",
                                "Path.File access error", false}));
+
+// A program under a folder closed to others, as a clone in /root (0700) is.
+class ClosedFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(directory_ / "bin");
+    write_file(program_, "#!/bin/sh\nid -u\n");
+    std::filesystem::permissions(program_, std::filesystem::perms(0755));
+    std::filesystem::permissions(directory_.path(), std::filesystem::perms(0700));
+  }
+
+  TempDirectory directory_;
+  std::string program_ = (directory_ / "bin" / "program").string();
+};
+
+TEST_F(ClosedFolder, EveryoneReachesTheProgramThroughACopyInAnOpenFolder) {
+  std::string copy = reachable_by_all(program_);
+  ASSERT_NE(copy, program_);
+  EXPECT_EQ(read_file(copy), read_file(program_));
+  EXPECT_EQ(reachable_by_all(program_), copy) << "one copy for the process";
+  for (std::filesystem::path path = copy; path != path.parent_path(); path = path.parent_path()) {
+    EXPECT_TRUE((std::filesystem::status(path).permissions() &
+                 std::filesystem::perms::others_exec) != std::filesystem::perms::none)
+        << path;
+  }
+  std::string open_program = "/bin/sh";
+  EXPECT_EQ(reachable_by_all(open_program), open_program);
+}
+
+constexpr uid_t kStranger = 4409;
+
+TEST_F(ClosedFolder, AnotherUserRunsItAsThemselves) {
+  KINROLL_SKIP_UNLESS_ROOT("runs a program as another user");
+  EXPECT_FALSE(user_can_run({kStranger, {}}, program_)) << "the folder is not closed to them";
+  Launch launch;
+  launch.program = program_;
+  launch.directory = "/";
+  CommandResult ran = run_command(as_user({kStranger, {}}, launch));
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ran.out, std::to_string(kStranger) + "\n");
+}
+
+// Whatever folder the build lies in, each program under test runs as another user.
+TEST(OtherUsers, RunEachProgramUnderTest) {
+  KINROLL_SKIP_UNLESS_ROOT("runs the programs as another user");
+  for (const char* program : {KINROLL_BINARY, KINRANK_BINARY, OWNLABEL_BINARY}) {
+    Launch launch;
+    launch.program = program;
+    launch.arguments = {"--version"};
+    launch.directory = "/";
+    CommandResult ran = run_command(as_user({kStranger, {}}, launch));
+    EXPECT_EQ(ran.exit_status, 0) << program << ": " << ran.err;
+  }
+}
 
 TEST(FilesTest, RecordFileHasCountLineAndFiveCrLfLinesPerRecord) {
   EXPECT_EQ(record_file({}), " 0 \r\n");

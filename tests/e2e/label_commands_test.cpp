@@ -332,7 +332,8 @@ TEST_F(LabelCommands, ReturnLabelsFillTheSheetBehindTheSkippedOnes) {
   fs::remove(folder_ / "kinroll.fl2");
   CommandResult missing = kinroll({"--return-labels", "--output", "out.pdf"});
   EXPECT_EQ(missing.exit_status, 1);
-  EXPECT_THAT(missing.err, OneReport("File not found"));
+  EXPECT_THAT(missing.err, testing::StartsWith("File not found in module KINROLL  at address "));
+  EXPECT_THAT(missing.err, testing::EndsWith("; 'ownlabel' makes one there\n"));
 }
 
 // A page of the sheet's paper with each label's outline, to lay under a

@@ -2,6 +2,7 @@
 // lpoptions that record what they are given, and to a private scheduler's
 // raw queue and PDF queue.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "model/label_sheet.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/files.h"
+#include "tests/e2e/harness/pty_session.h"
 #include "tests/support/office_scheduler_suite.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
@@ -159,6 +161,125 @@ TEST_F(PrintedBatches, TheSheetGoesByTheQueuesNameForItsPaperAndAPaperItLacksIsS
   EXPECT_EQ(jobs().size(), 1u);
 }
 
+// lpoptions that says nothing, as lpoptions does with no destination or no scheduler.
+constexpr std::string_view kSilentLpoptions = "#!/bin/sh\nexit 0\n";
+
+// lp as it answers without a destination to send to.
+constexpr std::string_view kNoDestinationLp =
+    "#!/bin/sh\ncat > /dev/null\necho 'lp: Error - No default destination.' >&2\nexit 1\n";
+
+TEST_F(PrintedBatches, WithNoDestinationLabelsAreRefusedInLpsWordsAsEnvelopesAre) {
+  install("lpoptions", kSilentLpoptions);
+  install("lp", kNoDestinationLp);
+  for (const char* command : {"--labels", "--envelopes", "--return-labels"}) {
+    CommandResult result = kinroll({command});
+    EXPECT_EQ(result.exit_status, 1) << command;
+    EXPECT_THAT(result.err, testing::StartsWith("Device timeout in module KINROLL  at address "))
+        << command;
+    EXPECT_NE(result.err.find("\nlp: Error - No default destination.\n"), std::string::npos)
+        << command << ": " << result.err;
+    EXPECT_EQ(result.err.find("raw queue"), std::string::npos) << command << ": " << result.err;
+  }
+}
+
+TEST_F(PrintedBatches, ABadPaperFileIsAReportNamingTheFile) {
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  std::string large(70 << 10, '#');
+  write_file(folder_ / "large", large);
+  for (std::string paper :
+       {std::string("/dev/zero"), (folder_ / "fifo").string(), (folder_ / "large").string()}) {
+    CommandResult result =
+        kinroll({"--labels", "--output", "out.pdf"}, {"PAPERSIZE=", "PAPERCONF=" + paper});
+    EXPECT_EQ(result.exit_status, 1) << paper;
+    EXPECT_THAT(result.err, testing::StartsWith("Device I/O error in module KINROLL  at address "))
+        << paper;
+    EXPECT_NE(result.err.find("\n" + paper + ": "), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder_ / "out.pdf"));
+  }
+}
+
+TEST_F(PrintedBatches, AMissingReturnAddressIsNamedWithTheProgramThatMakesIt) {
+  fs::remove(folder_ / "kinroll.fl2");
+  for (const char* command : {"--envelopes", "--return-labels"}) {
+    CommandResult result = kinroll({command, "--output", "out.pdf"});
+    EXPECT_EQ(result.exit_status, 1) << command;
+    EXPECT_THAT(result.err,
+                testing::MatchesRegex("File not found in module KINROLL  at address "
+                                      "[0-9A-F]{4}:[0-9A-F]{4}\n"
+                                      "kinroll: there is no return address "
+                                      "kinroll.fl2 in .+; 'ownlabel' makes one there\n"))
+        << command;
+    EXPECT_NE(result.err.find(" in " + fs::canonical(folder_.path()).string() + ";"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// lp that fails after five megabytes of messages: the report shows their
+// beginning and their last line, and says the rest was cut.
+TEST_F(PrintedBatches, AFloodOfLpsMessagesIsCutToItsBeginningAndLastLine) {
+  install("lp",
+          "#!/bin/sh\ncat > /dev/null\nyes 'lp: noise' | head -c 5000000 >&2\n"
+          "echo 'lp: the last word' >&2\nexit 1\n");
+  CommandResult result = kinroll({"--envelopes", "--name", "SMITH"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err, testing::StartsWith("Device I/O error in module KINROLL  at address "));
+  EXPECT_LT(result.err.size(), 12000u);
+  EXPECT_NE(result.err.find("\nlp: noise\nlp: noise\n"), std::string::npos);
+  EXPECT_NE(result.err.find(" more bytes of messages cut]\nlp: the last word\n"), std::string::npos)
+      << result.err.substr(result.err.size() - std::min<std::size_t>(200, result.err.size()));
+}
+
+// A spooler command that never answers: it notes its process and waits.
+constexpr std::string_view kHangingTool = R"(#!/bin/sh
+echo $$ > "$PRINTED/hung-pid"
+exec sleep 60
+)";
+
+struct HungBatch {
+  const char* command;
+  const char* hanging;  // the tool that hangs
+  int signal_number;
+};
+
+void PrintTo(const HungBatch& c, std::ostream* os) {
+  *os << c.command << " while " << c.hanging << " runs, signal " << c.signal_number;
+}
+
+class BatchEndedBySignal : public PrintedBatches, public testing::WithParamInterface<HungBatch> {};
+
+// The ending is the signal's, as at the terminal: no report, 128 + n, and the
+// spooler command ended with the program.
+TEST_P(BatchEndedBySignal, EndsWithTheSignalsStatusAndNoReport) {
+  const HungBatch& c = GetParam();
+  install("lpoptions", kDriverQueue);
+  install(c.hanging, kHangingTool);
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = {c.command};
+  launch.environment = {"PATH=" + (folder_ / "bin").string() + ":/usr/bin:/bin",
+                        "PRINTED=" + (folder_ / "printed").string(), "PAPERSIZE=letter"};
+  launch.directory = folder_.path();
+  PtySession session(launch);
+  fs::path noted = folder_ / "printed" / "hung-pid";
+  ASSERT_TRUE(session.wait_until([&] { return read_file(noted).ends_with("\n"); },
+                                 std::string(c.hanging) + " started"));
+  pid_t hung = std::stoi(read_file(noted));
+  session.signal(c.signal_number);
+  ASSERT_TRUE(session.wait_for_exit());
+  EXPECT_EQ(session.exit_status(), 128 + c.signal_number);
+  EXPECT_EQ(session.raw_output(), "");
+  EXPECT_NE(::kill(hung, 0), 0) << c.hanging << " outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchEndedBySignal,
+                         testing::Values(HungBatch{"--envelopes", "lp", SIGTERM},
+                                         HungBatch{"--envelopes", "lp", SIGHUP},
+                                         HungBatch{"--envelopes", "lpoptions", SIGINT},
+                                         HungBatch{"--labels", "lp", SIGINT},
+                                         HungBatch{"--labels", "lpoptions", SIGTERM},
+                                         HungBatch{"--return-labels", "lp", SIGHUP}));
+
 // The pages of a file of envelopes are those printed one by one.
 TEST_F(PrintedBatches, AFileOfEnvelopesHoldsEachEnvelopesPageInTurn) {
   ASSERT_EQ(kinroll({"--envelopes", "--output", "all.pdf", "--free-matter"}).exit_status, 0);
@@ -192,11 +313,13 @@ class SpooledBatches : public testing_support::OfficeSchedulerSuite<> {
     write_file(folder_ / "kinroll.fl2", "ANN OWNER\r\n7 HOME ST\r\nMYTOWN ST 11111\r\n");
   }
 
-  CommandResult kinroll(std::vector<std::string> arguments, const std::string& destination = "") {
+  CommandResult kinroll(std::vector<std::string> arguments, const std::string& destination = "",
+                        const std::string& server = "") {
     Launch launch;
     launch.program = KINROLL_BINARY;
     launch.arguments = std::move(arguments);
-    launch.environment = {"PATH=/usr/bin:/bin", "CUPS_SERVER=" + scheduler_->server(),
+    launch.environment = {"PATH=/usr/bin:/bin",
+                          "CUPS_SERVER=" + (server.empty() ? scheduler_->server() : server),
                           "CUPS_SERVERROOT=" + scheduler_->client_root().string(), "PAPERSIZE=a4"};
     if (!destination.empty()) launch.environment.push_back("LPDEST=" + destination);
     launch.directory = folder_.path();
@@ -265,6 +388,33 @@ TEST_F(SpooledBatches, ThePdfQueueGetsAPageJobPerEnvelopeAndTheSheetsAsOneJob) {
                              "M\xC3\x9CLLER J\xC3\x9CRGEN GRO\xC3\x9F"
                              "E BLEICHEN 5 20354 HAMBURG ",
                          }));
+}
+
+// No such queue, or no scheduler at all: the labels are refused in lp's own
+// words, as the envelopes are, and nothing arrives.
+TEST_F(SpooledBatches, WithoutTheQueueOrTheSchedulerLabelsSayDeviceTimeoutInLpsWords) {
+  testing_support::LoopbackSocket refusing(false);
+  ASSERT_TRUE(refusing.ready());
+  struct Case {
+    const char* destination;
+    std::string server;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"nosuch", "", "names default destination that does not exist"},
+      {"", refusing.server(), "lpstat -r: scheduler is not running"},
+  };
+  std::size_t before = scheduler_->captured();
+  for (const Case& c : cases) {
+    for (const char* command : {"--labels", "--envelopes"}) {
+      CommandResult result = kinroll({command}, c.destination, c.server);
+      EXPECT_EQ(result.exit_status, 1) << command;
+      EXPECT_THAT(result.err, testing::StartsWith("Device timeout in module KINROLL  at address "))
+          << command;
+      EXPECT_NE(result.err.find(c.words), std::string::npos) << command << ": " << result.err;
+    }
+  }
+  EXPECT_EQ(scheduler_->captured(), before);
 }
 
 }  // namespace

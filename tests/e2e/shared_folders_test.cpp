@@ -12,6 +12,7 @@
 #include "system/journal.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
+#include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/privileges.h"
 
@@ -35,21 +36,11 @@ struct stat status_of(const fs::path& path) {
 
 // The address book as the given user, in the folder.
 std::unique_ptr<PtySession> kinroll_as(uid_t user, const fs::path& folder,
-                                       std::vector<std::string> groups = {}) {
-  std::string id = std::to_string(user);
+                                       std::vector<gid_t> groups = {}) {
   Launch launch;
-  launch.program = "/usr/bin/setpriv";
-  launch.arguments = {"--reuid=" + id, "--regid=" + id};
-  if (groups.empty()) {
-    launch.arguments.push_back("--clear-groups");
-  } else {
-    std::string list;
-    for (const std::string& group : groups) list += (list.empty() ? "" : ",") + group;
-    launch.arguments.push_back("--groups=" + list);
-  }
-  launch.arguments.push_back(KINROLL_BINARY);
+  launch.program = KINROLL_BINARY;
   launch.directory = folder;
-  auto session = std::make_unique<PtySession>(launch);
+  auto session = std::make_unique<PtySession>(as_user({user, std::move(groups)}, launch));
   kinroll_to_menu(*session);
   return session;
 }
@@ -61,7 +52,10 @@ void add(PtySession& session, const Record& record) {
 
 class SharedFolder : public testing::Test {
  protected:
-  void SetUp() override { fs::permissions(top_.path(), fs::perms(0755)); }
+  void SetUp() override {
+    KINROLL_SKIP_UNLESS_ROOT("runs the programs as the family's members");
+    fs::permissions(top_.path(), fs::perms(0755));
+  }
   // A folder of the given owner, group and mode under the test's own.
   fs::path folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
     fs::path path = top_ / name;
@@ -87,7 +81,7 @@ TEST_F(SharedFolder, ASaveByAnotherMemberKeepsOwnerGroupAndMode) {
   put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0660);
   struct stat before = status_of(family / "kinroll.fls");
 
-  std::unique_ptr<PtySession> second = kinroll_as(kSecondMember, family, {std::to_string(kFamily)});
+  std::unique_ptr<PtySession> second = kinroll_as(kSecondMember, family, {kFamily});
   add(*second, kNew);
   struct stat after = status_of(family / "kinroll.fls");
   EXPECT_EQ(after.st_uid, kFirstMember);
@@ -100,7 +94,7 @@ TEST_F(SharedFolder, ASaveByAnotherMemberKeepsOwnerGroupAndMode) {
   EXPECT_EQ(second->exit_status(), 0);
 
   // The first member still reads and saves the file.
-  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {kFamily});
   add(*first, kAnn);
   EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn, kNew, kAnn}));
   EXPECT_EQ(status_of(family / "kinroll.fls").st_uid, kFirstMember);
@@ -110,7 +104,7 @@ TEST_F(SharedFolder, ASaveByAnotherMemberKeepsOwnerGroupAndMode) {
 TEST_F(SharedFolder, TheOwnersSaveKeepsGroupAndMode) {
   fs::path family = folder("family", 0, kFamily, 02775);
   put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0640);
-  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {kFamily});
   add(*first, kNew);
   struct stat after = status_of(family / "kinroll.fls");
   EXPECT_EQ(after.st_uid, kFirstMember);
@@ -126,15 +120,13 @@ TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
   put(family / "kinroll.fls", record_file({kAnn}), kFirstMember, kFamily, 0660);
   put(family / "card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NEW ONE\r\nEND:VCARD\r\n",
       kSecondMember, kFamily, 0660);
-  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {std::to_string(kFamily)});
+  std::unique_ptr<PtySession> first = kinroll_as(kFirstMember, family, {kFamily});
   auto import_as_second = [&] {
-    std::string id = std::to_string(kSecondMember);
     Launch launch;
-    launch.program = "/usr/bin/setpriv";
-    launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
-                        KINROLL_BINARY,  "--import",      "card.vcf"};
+    launch.program = KINROLL_BINARY;
+    launch.arguments = {"--import", "card.vcf"};
     launch.directory = family;
-    return run_command(launch);
+    return run_command(as_user({kSecondMember, {kFamily}}, launch));
   };
   CommandResult refused = import_as_second();
   EXPECT_EQ(refused.exit_status, 1);
@@ -156,23 +148,23 @@ TEST_F(SharedFolder, AJournalOfOneWhoCouldNotWriteTheFileIsNeverApplied) {
   put(family / "kinroll.fls", records, kFirstMember, kFamily, 0640);
   put(family / ".kinroll.fls.journal", kinroll::system::journal::encode(record_file({kAnn, kNew})),
       kSecondMember, kFamily, 0660);
-  std::string id = std::to_string(kFirstMember);
   Launch launch;
-  launch.program = "/usr/bin/setpriv";
-  launch.arguments = {"--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(kFamily),
-                      KINROLL_BINARY, "--export"};
+  launch.program = KINROLL_BINARY;
+  launch.arguments = {"--export"};
   launch.directory = family;
-  CommandResult exported = run_command(launch);
+  CommandResult exported = run_command(as_user({kFirstMember, {kFamily}}, launch));
   EXPECT_EQ(exported.exit_status, 0) << exported.err;
   EXPECT_EQ(exported.out.find("NEW ONE"), std::string::npos) << "the planted content was read";
   EXPECT_EQ(read_file(family / "kinroll.fls"), records);
   EXPECT_FALSE(fs::exists(family / ".kinroll.fls.journal"));
 }
 
-TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {
-  fs::path data = folder("data", 0, 0, 0755);
-  put(data / "kinroll.fls", record_file({kAnn}), 0, 0, 0644);
-  fs::create_hard_link(data / "kinroll.fls", top_ / "backup.fls");
+TEST(SharedFile, ASaveKeepsTheFilesOtherHardLinks) {
+  TempDirectory top;
+  fs::path data = top / "data";
+  fs::create_directory(data);
+  write_file(data / "kinroll.fls", record_file({kAnn}));
+  fs::create_hard_link(data / "kinroll.fls", top / "backup.fls");
   Launch launch;
   launch.program = KINROLL_BINARY;
   launch.directory = data;
@@ -180,7 +172,7 @@ TEST_F(SharedFolder, ASaveKeepsTheFilesOtherHardLinks) {
   kinroll_to_menu(session);
   add(session, kNew);
   EXPECT_EQ(read_file(data / "kinroll.fls"), record_file({kAnn, kNew}));
-  EXPECT_EQ(read_file(top_ / "backup.fls"), record_file({kAnn, kNew}));
+  EXPECT_EQ(read_file(top / "backup.fls"), record_file({kAnn, kNew}));
   EXPECT_EQ(status_of(data / "kinroll.fls").st_nlink, 2u);
 }
 

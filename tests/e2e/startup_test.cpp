@@ -9,6 +9,8 @@
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/kinroll_screens.h"
+#include "tests/e2e/harness/other_users.h"
+#include "tests/support/privileges.h"
 
 namespace e2e::kinroll {
 namespace {
@@ -248,15 +250,37 @@ TEST_F(InitTest, ANameTakenByALinkOrAFolderIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(directory_ / "kinroll.fls"));
 }
 
+// Root writes into any folder: as root, the one refused is a user of no rights.
 TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  std::filesystem::permissions(
-      directory_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  CommandResult refused = run(KINROLL_BINARY, {"--init"});
+  std::filesystem::permissions(directory_.path(), std::filesystem::perms(0555));
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = {"--init"};
+  launch.directory = directory_.path();
+  constexpr uid_t kStranger = 4409;
+  CommandResult refused =
+      run_command(testing_support::running_as_root() ? as_user({kStranger, {}}, launch) : launch);
   std::filesystem::permissions(directory_.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_THAT(refused.err, OneReport(""));
   EXPECT_EQ(records_file(), "<missing>");
+}
+
+// A file-size limit below the first line: a full disk as for every other
+// writer, never the limit's signal, and no temporary file left behind.
+TEST_F(InitTest, UnderAFileSizeLimitInitIsDiskFullAndLeavesNothing) {
+  for (const char* binary : {KINROLL_BINARY, KINRANK_BINARY}) {
+    CommandResult limited = run("/usr/bin/prlimit", {"--fsize=3", binary, "--init"});
+    EXPECT_EQ(limited.exit_status, 1) << binary;
+    EXPECT_THAT(limited.err, testing::HasSubstr("Disk full in module ")) << binary;
+    EXPECT_EQ(limited.out, "") << binary;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      std::string name = entry.path().filename().string();
+      if (!name.ends_with(".lock")) left.push_back(name);
+    }
+    EXPECT_THAT(left, testing::IsEmpty()) << binary;
+  }
 }
 
 // The sorter waits for its first key before it reads the record file, and

@@ -17,6 +17,7 @@
 #include "model/failure.h"
 #include "system/data_file.h"
 #include "system/folder_lock.h"
+#include "system/side_names.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/scratch_files.h"
 
@@ -87,7 +88,7 @@ class JournalRecovery : public testing::Test {
  protected:
   void TearDown() override { folder_lock::release_all(); }
   std::string file() const { return (directory_ / "kinroll.fls").string(); }
-  std::string journal_path() const { return journal::path_for(file()); }
+  std::string journal_path() const { return side_names::journal_for(file()); }
 
   ScratchDirectory directory_;
 };

@@ -376,17 +376,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"KINROLL_ENVELOPE", "iso_c6_114x162mm"}, {"PAPERSIZE", "letter"}},
                    "iso_c6_114x162mm"}));
 
-TEST_F(StandInDestination, AnUnknownEnvelopeNameIsRefusedBeforeAnyJob) {
+TEST_F(StandInDestination, AnUnknownEnvelopeNameOrAPaperIsRefusedBeforeAnyJob) {
   install_lp("cat > job-$n\n");
   install_lpoptions(kDriverListing);
-  ScopedVariable envelope("KINROLL_ENVELOPE", "Env99");
-  Printer printer(kinroll::system::open_system_printer());
-  printer.printer_line("SMITH");
-  auto failure = failure_of([&] { printer.end_document(); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "Device I/O error");
-  EXPECT_EQ(failure->detail, "KINROLL_ENVELOPE names no envelope size known here: \"Env99\"");
-  EXPECT_FALSE(fs::exists(file("args-0")));
+  const std::string kSizes =
+      "; the envelope sizes: DL, C4, C5, C6, C65, Env10, Monarch, Env9, Env11, Env12, or "
+      "Custom.WIDTHxHEIGHTmm";
+  const std::pair<const char*, std::string> cases[] = {
+      {"Env99", "KINROLL_ENVELOPE names no envelope size known here: \"Env99\""},
+      {"A4", "KINROLL_ENVELOPE names A4, which is no envelope" + kSizes},
+      {"iso_a4_210x297mm",
+       "KINROLL_ENVELOPE names iso_a4_210x297mm, which is no envelope" + kSizes},
+      {"Letter", "KINROLL_ENVELOPE names Letter, which is no envelope" + kSizes},
+  };
+  for (const auto& [name, words] : cases) {
+    ScopedVariable envelope("KINROLL_ENVELOPE", name);
+    Printer printer(kinroll::system::open_system_printer());
+    printer.printer_line("SMITH");
+    auto failure = failure_of([&] { printer.end_document(); });
+    ASSERT_TRUE(failure) << name;
+    EXPECT_EQ(failure->message, "Device I/O error");
+    EXPECT_EQ(failure->detail, words);
+    EXPECT_FALSE(fs::exists(file("args-0")));
+  }
 }
 
 TEST_F(StandInDestination, ARefusedPageJobCarriesLpsWords) {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -46,6 +47,13 @@ std::vector<std::string> launch_environment(const Launch& launch) {
       "TZ=UTC",
       "HOME=" + launch.directory.string(),
   };
+  // A font lookup (fc-match) keeps its cache where the user's own run would,
+  // not in the program's folder, which HOME names here.
+  if (const char* cache = std::getenv("XDG_CACHE_HOME")) {
+    environment.push_back(std::string("XDG_CACHE_HOME=") + cache);
+  } else if (const char* home = std::getenv("HOME")) {
+    environment.push_back(std::string("XDG_CACHE_HOME=") + home + "/.cache");
+  }
   if (!launch.fake_time.empty()) {
     environment.push_back("LD_PRELOAD=" + fake_time_library());
     // '@' starts the clock at that moment and lets it run on.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e/harness/programs.h"
 #include "tests/support/picture.h"
 
 struct VTerm;
