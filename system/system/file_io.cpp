@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "system/descriptor_sink.h"
+#include "system/file_attributes.h"
 #include "system/file_errors.h"
 #include "system/folder_lock.h"
 #include "system/in_place_rewrite.h"
@@ -20,15 +21,22 @@ FileReplacement::FileReplacement(const std::string& name, std::source_location l
                                  Guard guard)
     : name_(name),
       target_(resolve_links(name, location)),
-      directory_(side_names::directory_of(target_)) {
+      directory_(side_names::directory_of(target_)),
+      guard_(guard) {
   if (guard == Guard::folder_lock) {
     folder_lock::require(name_, location);
   }
   check_link_allowed(name_, target_, location);
   check_existing(location);
-  // Another name of the file would keep the old content: rewrite it where it is.
-  in_place_ = existed_ && (old_links_ > 1 || !directory_lets_us_replace());
-  if (!in_place_) create_temporary(location);
+  if (direct_) return;
+  // Another name of a data file would keep the old content: rewrite it where
+  // it is. An output's other name is another file's, which keeps its bytes.
+  bool linked_data_file = guard_ == Guard::folder_lock && old_links_ > 1;
+  if (existed_ && (linked_data_file || !directory_lets_us_replace())) {
+    keep_in_place(location);
+  } else {
+    create_temporary(location);
+  }
 }
 
 // Rename would replace a read-only file without complaint; it stays read-only
@@ -37,6 +45,12 @@ void FileReplacement::check_existing(std::source_location location) {
   struct stat status;
   if (stat(target_.c_str(), &status) != 0) {
     if (errno != ENOENT) fail_with(errno, Action::create, location);
+    return;
+  }
+  // An output to a device or a FIFO (/dev/null, a pipe to another program)
+  // goes to it as it is.
+  if (guard_ == Guard::none && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    direct_ = true;
     return;
   }
   if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
@@ -69,8 +83,14 @@ void FileReplacement::create_temporary(std::source_location location) {
     // file is rewritten in place instead, so that it stays theirs.
     if (fchown(temporary_.fd(), old_owner_, old_group_) != 0) {
       if (errno != EPERM) abandon(errno, Action::write, location);
-      temporary_.discard();
-      in_place_ = true;
+      keep_in_place(location);
+      return;
+    }
+    // The same goes for what the file carries besides (its ACL, the user's
+    // attributes, a security label), taken over before the mode: the ACL
+    // sets the group bits to its mask, as they were on the old file.
+    if (!carry_attributes()) {
+      keep_in_place(location);
       return;
     }
     mode = old_mode_;
@@ -83,9 +103,24 @@ void FileReplacement::create_temporary(std::source_location location) {
   // The kernel drops a set-group-ID bit that this user may not set.
   struct stat status;
   if (existed_ && (fstat(temporary_.fd(), &status) != 0 || (status.st_mode & 07777) != mode)) {
-    temporary_.discard();
-    in_place_ = true;
+    keep_in_place(location);
   }
+}
+
+bool FileReplacement::carry_attributes() const {
+  // An old file this user may not read cannot tell its attributes.
+  posix::FileDescriptor old_file(
+      open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return old_file.valid() && file_attributes::copy(old_file.get(), temporary_.fd());
+}
+
+// Where a new file could not stand for the old one, the old one is rewritten.
+// An output with other names would be written through them into another
+// file (another folder's address book, say): it is refused instead.
+void FileReplacement::keep_in_place(std::source_location location) {
+  temporary_.discard();
+  if (guard_ == Guard::none && old_links_ > 1) fail_with(EACCES, Action::create, location);
+  in_place_ = true;
 }
 
 void FileReplacement::write(std::string_view bytes) { buffer_ += bytes; }
@@ -96,6 +131,10 @@ void FileReplacement::commit(std::source_location location) {
 }
 
 void FileReplacement::commit(const model::ByteSource& content, std::source_location location) {
+  if (direct_) {
+    write_directly(content, location);
+    return;
+  }
   if (in_place_) {
     rewrite_in_place(name_, target_, content, old_mode_, location);
     return;
@@ -109,6 +148,17 @@ void FileReplacement::commit(const model::ByteSource& content, std::source_locat
   if (int error = temporary_.rename_over(target_)) abandon(error, Action::replace, location);
   sync_directory(location);
   remove_orphans(target_);
+}
+
+// A FIFO's open waits for its reader, as a shell's redirection does.
+void FileReplacement::write_directly(const model::ByteSource& content,
+                                     std::source_location location) {
+  posix::FileDescriptor output(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!output.valid()) fail_with(errno, Action::create, location);
+  if (int error = write_window(output.get(), content, 0, SIZE_MAX)) {
+    fail_with(error, Action::write, location);
+  }
+  if (int error = output.close()) fail_with(error, Action::write, location);
 }
 
 // A directory that may be written but not read cannot be synced; nor can

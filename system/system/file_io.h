@@ -19,10 +19,11 @@ namespace kinroll::system::file_io {
 // last saw it (folder_lock.h).
 // Until then the old file is untouched; a failure or the destructor removes
 // the temporary file; one left by a writer that was killed is removed at the
-// next replacement. The replacement keeps the file's mode, owner and group.
-// A file in a sticky directory that is not ours, a file with other hard
-// links, or one whose owner and group a new file could not keep, is
-// rewritten in place at commit instead (in_place_rewrite.h); in a directory
+// next replacement. The replacement keeps the file's mode, owner, group and
+// extended attributes, its ACL among them (file_attributes.h).
+// A file in a sticky directory that is not ours, a data file with other hard
+// links, or one whose owner, group or attributes a new file could not keep,
+// is rewritten in place at commit instead (in_place_rewrite.h); in a directory
 // that takes no new file there is no room for the journal, and the commit
 // fails with "Permission denied" before the file changes. A symbolic link is
 // followed only where the kernel lets this user follow it.
@@ -30,7 +31,10 @@ class FileReplacement {
  public:
   // A data file of the address book is replaced only under the folder's lock;
   // a file that none of the programs reads (a calendar written for another
-  // program) is not theirs to guard, and is written while they run.
+  // program) is not theirs to guard, and is written while they run. Such an
+  // output is replaced even where it has other hard links, which keep the
+  // old bytes (one that would need a rewrite in place is refused); a device
+  // or a FIFO is written directly.
   enum class Guard { folder_lock, none };
 
   FileReplacement(const std::string& name, std::source_location location,
@@ -51,6 +55,9 @@ class FileReplacement {
   void check_existing(std::source_location location);
   bool directory_lets_us_replace() const;
   void create_temporary(std::source_location location);
+  bool carry_attributes() const;
+  void keep_in_place(std::source_location location);
+  void write_directly(const model::ByteSource& content, std::source_location location);
   void sync_directory(std::source_location location);
   [[noreturn]] void abandon(int error, Action action, std::source_location location);
 
@@ -59,6 +66,8 @@ class FileReplacement {
   std::string directory_;
   TemporaryFile temporary_;
   std::string buffer_;  // the whole content, until commit
+  Guard guard_;
+  bool direct_ = false;  // an output to a device or FIFO, opened and written as it is
   bool in_place_ = false;
   bool existed_ = false;
   unsigned old_mode_ = 0;

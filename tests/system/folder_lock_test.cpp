@@ -71,6 +71,7 @@ class FolderLock : public testing::Test {
   pid_t other_ = -1;
 };
 
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, IsRefusedWhileAnotherProgramHoldsItAndFreeOnceItEnds) {
   std::string file = folder_ + "/kinroll.fls";
   other_program_locks(file);
@@ -113,6 +114,7 @@ TEST_F(FolderLock, TheLockFileIsReadableByAllWhateverTheUmask) {
 
 // A lock file planted as a link or a folder, or one this user may not open,
 // guards the file from this program: it is never taken for free.
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, ALockFileThatCannotBeOpenedAsOneRefusesTheChange) {
   fs::create_symlink(folder_ + "/elsewhere", folder_ + "/.kinroll.fls.lock");
   EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
@@ -126,6 +128,7 @@ TEST_F(FolderLock, AFolderThatTakesNoLockFileGuardsNothing) {
   EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/gone/kinroll.fls"); }), "");
 }
 
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, AFileChangedSinceItWasSeenMayNotBeReplaced) {
   std::string file = folder_ + "/kinroll.fls";
   put("kinroll.fls", " 0 \r\n");
