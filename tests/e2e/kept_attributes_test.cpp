@@ -117,6 +117,7 @@ class Folder {
 
 class ProgramSave : public testing::TestWithParam<std::tuple<PathCase, Save>> {};
 
+// Durability rule 2 (system/README.md).
 TEST_P(ProgramSave, KeepsTheAclAndTheAttributes) {
   WritePath path = write_paths()[std::get<0>(GetParam()).path];
   Folder folder;
@@ -151,6 +152,7 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandSave : public testing::TestWithParam<std::tuple<CommandCase, Save>> {};
 
+// Durability rule 2 (system/README.md).
 TEST_P(CommandSave, KeepsTheAclAndTheAttributes) {
   const CommandCase& c = std::get<0>(GetParam());
   const std::vector<std::pair<std::string, std::string>> files = {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ class Outputs : public testing::TestWithParam<Output> {
   testing_support::ScratchDirectory folder_{build_tree_disk()};
 };
 
+// Durability rule 2 (system/README.md).
 // `ln ../other/kinroll.fls h.out`: another address book under a second name.
 TEST_P(Outputs, AHardLinkIsBrokenAndTheOtherFileKeepsItsBytes) {
   fs::create_directory(folder_ / "other");
@@ -86,6 +88,7 @@ TEST_P(Outputs, AHardLinkIsBrokenAndTheOtherFileKeepsItsBytes) {
   EXPECT_THAT(read_file(folder_ / "h.out"), testing::StartsWith(GetParam().begins));
 }
 
+// Durability rule 2 (system/README.md).
 TEST_P(Outputs, DevNullTakesItAndStaysWhatItIs) {
   CommandResult result = write_to("/dev/null");
   EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -93,29 +96,35 @@ TEST_P(Outputs, DevNullTakesItAndStaysWhatItIs) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Durability rule 2 (system/README.md).
 // A program reading the FIFO gets the whole output; the FIFO stays a FIFO.
 TEST_P(Outputs, AFifoIsWrittenAsItIsRead) {
   fs::path fifo = folder_ / "out.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open before the command starts, so that its open finds a reader; the
+  // poll waits for its first write or its close.
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string taken;
   std::thread reader([&] {
-    int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, -1) != 1) return;
     char buffer[65536];
     for (ssize_t length; (length = read(fd, buffer, sizeof buffer)) > 0;)
       taken.append(buffer, length);
-    close(fd);
   });
   CommandResult result = write_to("out.fifo");
-  // A reader still waiting for a writer (the command never opened the FIFO) is let go.
-  int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (release >= 0) close(release);
+  // A command that never opened the FIFO: a writer's close lets the reader go.
+  close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   reader.join();
+  close(fd);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_THAT(taken, testing::StartsWith(GetParam().begins));
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// Durability rule 2 (system/README.md).
 TEST_P(Outputs, AReplacedOutputKeepsItsAclAndAttributes) {
   if (std::string missing = attribute_support_missing(folder_.path()); !missing.empty()) {
     GTEST_SKIP() << missing;
@@ -134,6 +143,7 @@ TEST_P(Outputs, AReplacedOutputKeepsItsAclAndAttributes) {
   EXPECT_EQ(attributes_of(out), attributes);
 }
 
+// Durability rule 2 (system/README.md).
 // kOwner's output, linked to another of kOwner's files, carries a label only
 // root may set: a new file could not take it, and a rewrite in place would go
 // through the link. Neither file changes.

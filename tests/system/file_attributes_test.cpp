@@ -81,6 +81,7 @@ void PrintTo(const Carried& c, std::ostream* os) { *os << c.name; }
 
 class CarriedAttributes : public FileAttributes, public testing::WithParamInterface<Carried> {};
 
+// Durability rule 2 (system/README.md).
 TEST_P(CarriedAttributes, ComeBackTheSameOnTheNewFile) {
   std::string failed = GetParam().put(old_file_);
   if (failed.starts_with(testing_support::needs_root(""))) GTEST_SKIP() << failed;
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                          set_attribute(file, "trusted.kinroll_test", "mark");
                 }}));
 
+// Durability rule 2 (system/README.md).
 // The mode's permission bits follow the ACL as the kernel keeps them: the
 // group bits are the mask, never the owning group's entry.
 TEST_F(FileAttributes, TheModeShowsTheMaskAsTheOldOneDid) {
@@ -127,6 +129,7 @@ TEST_F(FileAttributes, TheModeShowsTheMaskAsTheOldOneDid) {
   EXPECT_EQ(acl_of(new_file_), acl_of(old_file_));
 }
 
+// Durability rule 2 (system/README.md).
 // A folder's default ACL gives each new file an ACL of its own: the old file
 // had none, nor may the one that takes its place.
 TEST_F(FileAttributes, AnAclFromTheFoldersDefaultIsTakenAway) {
@@ -139,6 +142,7 @@ TEST_F(FileAttributes, AnAclFromTheFoldersDefaultIsTakenAway) {
   EXPECT_EQ(acl_of(new_file), acl_of(old_file_));
 }
 
+// Durability rule 2 (system/README.md).
 // Only the owner (or root) may set a file's ACL: a copy onto a file this user
 // may write but does not own says it could not carry it.
 TEST_F(FileAttributes, AFileThisUserMayNotChangeRefusesThem) {
