@@ -9,6 +9,13 @@
 // starts on it, and each data file must be the old or the new one, whole;
 // once the writer has ended well, the new one alone. Nothing else may be
 // left beside them.
+// The durability rules (system/README.md) it proves: rule 1 (a replacement
+// synced before it is named, its folder after), rules 3 and 4 (the journal
+// whole and its entry synced before the file's first byte changes, kept
+// until the file is synced), rule 6 (the next start settles the journal) and
+// rule 9 (the leftover removed by its name). Rule 5's fsync before the old
+// bytes change only surfaces a write error, which no power cut shows: the
+// fault tests prove it.
 // KINROLL_CRASH_RECORDS sets the records of the files (their blocks), and
 // KINROLL_CRASH_COMBINATIONS the bound on the states of one moment;
 // scripts/crash-states runs the long version.
@@ -250,6 +257,7 @@ class PowerCut : public testing::TestWithParam<Cell> {
     CommandResult started = run_command(in_folder(KINROLL_BINARY, {"--export", "-"}));
     Folder after = on_disk();
     std::string wrong;
+    // Rules 1, 3, 4 and 6: the old file or the new one, whatever the state.
     for (const char* name : {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}) {
       std::optional<std::string> now = content(after, name);
       bool is_new = now == content(new_, name);
@@ -264,6 +272,7 @@ class PowerCut : public testing::TestWithParam<Cell> {
         read_file(other_) != read_file(folder_ / writer_.target)) {
       wrong += " the other link differs";
     }
+    // Rules 6 and 9: the journal settled, the temporary file removed.
     for (const auto& [name, inode] : after.names) {
       bool lock = name.starts_with('.') && name.ends_with(".lock");
       bool known = old_.names.contains(name) || new_.names.contains(name);
