@@ -214,15 +214,20 @@ Journal::~Journal() {
   if (state_ == State::being_written || state_ == State::complete) remove();
 }
 
-void Journal::begin_overwrite() {
+void Journal::begin_file_writes() {
   assert(state_ == State::complete);
-  state_ = State::overwriting;
-  // Complete now: a command killed from here on leaves it for the next start to finish.
+  state_ = State::file_changing;
+  // A command killed from here on leaves it for the next start to finish.
   signal_endings::forget(path_);
 }
 
+void Journal::file_restored() {
+  assert(state_ == State::file_changing);
+  remove();
+}
+
 void Journal::finish(std::source_location location) {
-  assert(state_ == State::overwriting);
+  assert(state_ == State::file_changing);
   if (unlink(path_.c_str()) != 0) fail_with(errno, location);
   state_ = State::gone;
   if (int error = sync_folder(folder_)) fail_with(error, location);

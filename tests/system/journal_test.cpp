@@ -136,7 +136,7 @@ TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
   EXPECT_FALSE(fs::exists(journal_path()));
   {
     journal::Journal journal(file(), model::TextSource(kNew), 0644, {});
-    journal.begin_overwrite();
+    journal.begin_file_writes();
   }
   EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
   EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::finished);
