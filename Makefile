@@ -5,15 +5,20 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test bench package screenshots build build-tests
 
+# Leaves the three programs in $(BUILD)/bin, to be called by name from any
+# folder once that is on PATH.
 run:
-	scripts/install-deps run
-	cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF -DKINROLL_STATIC_RUNTIME=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target kinroll kinrank ownlabel
-	scripts/run-address-book $(BUILD) $(DATA)
+	@scripts/install-deps run
+	@echo "== building the programs (log: $(BUILD)/build.log)"
+	@cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF -DKINROLL_STATIC_RUNTIME=ON >/dev/null
+	@JOBS=$(JOBS) scripts/build $(BUILD) kinroll kinrank ownlabel
+	@mkdir -p $(BUILD)/bin
+	@ln -sf ../addressbook/kinroll ../sorter/kinrank ../returnaddress/ownlabel $(BUILD)/bin/
+	@scripts/run-address-book $(BUILD) $(DATA)
 
 test:
-	scripts/install-deps test
-	scripts/run-tests $(BUILD)-tests
+	@scripts/install-deps test
+	@scripts/run-tests $(BUILD)-tests
 
 # Not part of `make test`: timings need a Release build and a quiet machine.
 bench:

@@ -7,8 +7,10 @@
 
 #include "addressbook/options.h"
 #include "model/failure.h"
+#include "system/file_errors.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
+#include "system/link_rules.h"
 #include "system/posix.h"
 #include "system/program.h"
 #include "system/signal_endings.h"

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,61 @@ class EndingSignalsNoted {
   sigset_t old_mask_;
 };
 
+// A program's stderr as it arrives, its beginning and its last line kept.
+class ErrorsKept {
+ public:
+  void add(std::string_view bytes) {
+    std::size_t room = kErrorsKept - std::min(head_.size(), kErrorsKept);
+    head_.append(bytes.substr(0, room));
+    bytes.remove_prefix(std::min(room, bytes.size()));
+    if (bytes.empty()) return;
+    cut_ += bytes.size();
+    tail_.append(bytes);
+    // The window keeps at least the last kErrorsKept bytes, from which the
+    // last line is taken.
+    if (tail_.size() > 2 * kErrorsKept) tail_.erase(0, tail_.size() - kErrorsKept);
+  }
+
+  std::string text() const {
+    if (cut_ == 0) return head_;
+    std::string_view tail = tail_;
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.remove_suffix(1);
+    std::size_t line_end = tail.rfind('\n');
+    std::string_view last = line_end == std::string_view::npos ? tail : tail.substr(line_end + 1);
+    last = last.substr(last.size() - std::min(last.size(), kErrorsKept));
+    std::size_t dropped = cut_ - last.size();
+    std::string text = head_;
+    if (!text.ends_with('\n')) text += '\n';
+    text += "[" + std::to_string(dropped) + " more bytes of messages cut]\n";
+    return text + std::string(last);
+  }
+
+ private:
+  std::string head_;
+  std::string tail_;     // the latest bytes past the head
+  std::size_t cut_ = 0;  // bytes past the head
+};
+
+// Takes up to `reads` reads of what the errors pipe holds; false at its end
+// (or on a read error). One read at a time in the wait, so that a flood of
+// messages cannot hold off the time limit or a signal; a few more once the
+// program has ended, for what a full pipe still held, but never waiting on a
+// program it left behind that goes on writing.
+bool read_errors(int fd, ErrorsKept& errors, int reads) {
+  char buffer[65536];
+  while (reads > 0) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 && errno == EAGAIN;
+    errors.add({buffer, static_cast<std::size_t>(got)});
+    --reads;
+  }
+  return true;
+}
+
+// Reads after the end: more than the largest pipe holds (1 MiB).
+constexpr int kReadsAfterTheEnd = 32;
+
 int reap(pid_t pid) {
   int status = 0;
   posix::retry_interrupted([&] { return ::waitpid(pid, &status, 0); });
@@ -141,20 +197,19 @@ int end_child(pid_t pid, int pidfd) {
   return reap(pid);
 }
 
-// Writes the input as the child takes it and waits for the child's end, the
-// time limit or an ending signal, whichever comes first.
-void supervise(pid_t pid, int input_fd, std::string_view input,
+// Writes the input as the child takes it, reads its errors as they come, and
+// waits for the child's end, the time limit or an ending signal, whichever
+// comes first. Without a pidfd (an old kernel) the end of its errors stands
+// for its end.
+void supervise(pid_t pid, int input_fd, int errors_fd, std::string_view input,
                std::chrono::milliseconds time_limit, const EndingSignalsNoted& signals,
                ChildResult& result) {
   posix::FileDescriptor input_end(input_fd);
+  posix::FileDescriptor errors_end(errors_fd);
   posix::FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (!pidfd.valid()) {
-    result.input_taken = posix::write_all(input_end.get(), input).complete;
-    input_end.reset();
-    result.status = reap(pid);
-    return;
-  }
+  ErrorsKept errors;
   ::fcntl(input_end.get(), F_SETFL, O_NONBLOCK);
+  ::fcntl(errors_end.get(), F_SETFL, O_NONBLOCK);
   if (input.empty()) input_end.reset();
   const sigset_t wait_mask = EndingSignalsNoted::wait_mask();
   auto deadline = std::chrono::steady_clock::now() + time_limit;
@@ -169,14 +224,23 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
       result.timed_out = true;
       input_end.reset();
       result.status = end_child(pid, pidfd.get());
+      if (errors_end.valid()) read_errors(errors_end.get(), errors, kReadsAfterTheEnd);
+      result.errors = errors.text();
       return;
     }
     timespec wait{static_cast<time_t>(left.count() / 1000000000), left.count() % 1000000000};
-    pollfd fds[2] = {{pidfd.get(), POLLIN, 0}, {input_end.get(), POLLOUT, 0}};
-    int ready = ::ppoll(fds, input_end.valid() ? 2 : 1, &wait, &wait_mask);
+    // poll passes over a descriptor below zero: one closed, or no pidfd.
+    pollfd fds[3] = {{pidfd.get(), POLLIN, 0},
+                     {errors_end.get(), POLLIN, 0},
+                     {input_end.valid() ? input_end.get() : -1, POLLOUT, 0}};
+    int ready = ::ppoll(fds, 3, &wait, &wait_mask);
     if (ready < 0) continue;  // a signal: noted above
+    if (fds[1].revents != 0 && !read_errors(errors_end.get(), errors, 1)) {
+      errors_end.reset();
+      if (!pidfd.valid()) break;
+    }
     if (fds[0].revents != 0) break;
-    if (input_end.valid() && fds[1].revents != 0) {
+    if (input_end.valid() && fds[2].revents != 0) {
       ssize_t wrote = ::write(input_end.get(), input.data(), input.size());
       if (wrote > 0) input.remove_prefix(static_cast<std::size_t>(wrote));
       if (wrote < 0 && errno != EAGAIN && errno != EINTR) result.input_taken = false;
@@ -185,6 +249,10 @@ void supervise(pid_t pid, int input_fd, std::string_view input,
   }
   if (!input.empty()) result.input_taken = false;
   input_end.reset();
+  // What it wrote before it ended; a program it left behind may hold the
+  // pipe open, so what is there now is all that is waited for.
+  if (errors_end.valid()) read_errors(errors_end.get(), errors, kReadsAfterTheEnd);
+  result.errors = errors.text();
   result.status = reap(pid);
 }
 
@@ -263,11 +331,12 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
   posix::FileDescriptor reading(ends[0]);
   posix::FileDescriptor writing(ends[1]);
   posix::FileDescriptor output(::memfd_create("child-output", MFD_CLOEXEC));
-  posix::FileDescriptor errors(::memfd_create("child-errors", MFD_CLOEXEC));
-  if (output.get() < 0 || errors.get() < 0) {
+  if (output.get() < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
     result.spawn_error = errno;
     return result;
   }
+  posix::FileDescriptor errors_reading(ends[0]);
+  posix::FileDescriptor errors(ends[1]);
 
   std::vector<std::string> argv = arguments;
   std::vector<std::string> environment = child_environment();
@@ -277,14 +346,14 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
   result.spawn_error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
                                    pointers_to(argv).data(), pointers_to(environment).data());
   reading.reset();
+  errors.reset();
   if (result.spawn_error != 0) return result;
 
   {
     SigpipeBlocked blocked;
-    supervise(pid, writing.release(), input, time_limit, signals, result);
+    supervise(pid, writing.release(), errors_reading.release(), input, time_limit, signals, result);
   }
   result.output = read_all(output.get());
-  result.errors = read_all(errors.get());
   return result;
 }
 

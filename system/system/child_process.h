@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,20 +16,27 @@ struct ChildResult {
   bool input_taken = true;  // it read all of its input before it closed it
   bool timed_out = false;   // it gave no answer within the time limit, and was killed
   std::string output;       // what it wrote to stdout
-  std::string errors;       // what it wrote to stderr
+  // What it wrote to stderr: all of it, or where it wrote more than
+  // kErrorsKept, that much of its beginning, a line saying how much was cut,
+  // and its last line.
+  std::string errors;
 
   bool succeeded() const;
   // A line for the user on how it ended, when it wrote nothing itself.
   std::string ending() const;
 };
 
+// The bytes of a program's stderr kept from its beginning.
+inline constexpr std::size_t kErrorsKept = 4096;
+
 // How long a spooler command may take before it is taken for hung.
 inline constexpr std::chrono::milliseconds kChildTimeLimit = std::chrono::seconds(60);
 
 // Runs the program at path (no shell, no PATH search) with our environment,
 // its messages untranslated, input on its stdin; waits for its end, or kills
-// it once time_limit has passed. Output goes to anonymous files, so a program
-// that writes much never stalls. SIGTERM, SIGHUP, SIGINT or SIGQUIT while it
+// it once time_limit has passed. Output goes to an anonymous file, and
+// errors are read as they come, so a program that writes much never stalls;
+// of its errors only a bounded part is kept. SIGTERM, SIGHUP, SIGINT or SIGQUIT while it
 // runs ends it too, and then throws Terminated: the program ends at once.
 ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
                       std::string_view input = {},

@@ -5,6 +5,7 @@
 #include "model/failure.h"
 #include "model/number.h"
 #include "system/file_io.h"
+#include "system/file_reading.h"
 
 namespace kinroll::system {
 

@@ -52,4 +52,13 @@ void DescriptorSink::write_out(std::string_view first, std::string_view second) 
   }
 }
 
+int write_window(int fd, const model::ByteSource& content, std::size_t from, std::size_t to) {
+  DescriptorSink sink(fd);
+  model::WindowSink window(sink, from, to);
+  content.feed(window);
+  posix::WriteResult result = sink.finish();
+  if (result.complete) return 0;
+  return result.error != 0 ? result.error : ENOSPC;
+}
+
 }  // namespace kinroll::system

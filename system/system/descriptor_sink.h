@@ -32,4 +32,9 @@ class DescriptorSink final : public model::ByteSink {
   posix::WriteResult result_{0, 0, true};
 };
 
+// Writes the bytes of a content from `from` up to `to` at the descriptor's
+// offset: 0, or the errno of the write that failed (ENOSPC for one that took
+// nothing, as a full disk does).
+int write_window(int fd, const model::ByteSource& content, std::size_t from, std::size_t to);
+
 }  // namespace kinroll::system

@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include "model/failure.h"
-#include "system/file_io.h"
 #include "system/journal.h"
+#include "system/link_rules.h"
 #include "system/posix.h"
+#include "system/side_names.h"
+#include "system/temporary_file.h"
 
 namespace kinroll::system::folder_lock {
 namespace {
@@ -80,13 +82,13 @@ Taken take(const std::string& file, std::source_location location) {
   } catch (const model::Failure&) {
     return {Outcome::unlockable};  // the write through the link fails on its own
   }
-  posix::FileDescriptor fd = open_lock_file(lock_path_for(target));
+  posix::FileDescriptor fd = open_lock_file(side_names::lock_for(target));
   if (!fd.valid()) {
     // A folder that takes no new file takes no save either; a lock file that
     // is there but may not be opened (or is no file) is another's to guard.
     struct stat planted;
-    return {lstat(lock_path_for(target).c_str(), &planted) != 0 ? Outcome::unlockable
-                                                                : Outcome::busy};
+    return {lstat(side_names::lock_for(target).c_str(), &planted) != 0 ? Outcome::unlockable
+                                                                       : Outcome::busy};
   }
   struct stat status;
   if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {Outcome::busy};
@@ -119,17 +121,11 @@ bool has_lock_or_journal(const std::string& file) {
     return false;
   }
   struct stat status;
-  return lstat(lock_path_for(target).c_str(), &status) == 0 ||
-         lstat(journal::path_for(target).c_str(), &status) == 0;
+  return lstat(side_names::lock_for(target).c_str(), &status) == 0 ||
+         lstat(side_names::journal_for(target).c_str(), &status) == 0;
 }
 
 }  // namespace
-
-std::string lock_path_for(const std::string& target) {
-  std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return "." + target + ".lock";
-  return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".lock";
-}
 
 void claim_at_start(const FileUse& files, std::source_location location) {
   for (std::string_view file : files.written) try_lock(std::string(file), location);

@@ -40,9 +40,6 @@ bool try_lock(const std::string& file,
 void require(const std::string& file,
              std::source_location location = std::source_location::current());
 
-// Where a lock of a data file lives, beside the end of its symbolic links.
-std::string lock_path_for(const std::string& target);
-
 // What this program last saw of a data file, through a descriptor open on
 // it: noted when it reads or writes the file, compared before it replaces it.
 void note_seen(const std::string& name, int fd);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -12,7 +13,8 @@
 
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
-#include "system/file_io.h"
+#include "system/file_errors.h"
+#include "system/side_names.h"
 #include "system/signal_endings.h"
 
 namespace kinroll::system::journal {
@@ -20,7 +22,7 @@ namespace {
 
 constexpr std::string_view kHeader = "KINROLL journal 1\n";
 // The longest content a journal holds: what a data file may be read as.
-constexpr std::size_t kContentLimit = file_io::FileInput::kFileLimit;
+constexpr std::size_t kContentLimit = file_io::kFileLimit;
 
 // The CRC's table for one byte (row 0), and for a byte followed by 1 to 7
 // more (rows 1-7), so that eight bytes are taken at a time.
@@ -119,10 +121,6 @@ std::string header(std::size_t size, unsigned long crc) {
 
 }  // namespace
 
-std::string path_for(const std::string& file) {
-  return file_io::directory_of(file) + "/." + file_io::base_of(file) + ".journal";
-}
-
 // Eight bytes at a time: a save in place checksums the whole record file.
 void ChecksumSink::put(std::string_view bytes) {
   static constexpr CrcTables kTables = crc_tables();
@@ -176,14 +174,13 @@ std::optional<std::string_view> decode(std::string_view journal) {
 // the checksum is known: the length, and so the header's size, is known first.
 Journal::Journal(const std::string& file, const model::ByteSource& content, unsigned mode,
                  std::source_location location)
-    : path_(path_for(file)), folder_(file_io::directory_of(file)) {
+    : path_(side_names::journal_for(file)), folder_(side_names::directory_of(file)) {
   model::CountingSink counted;
   content.feed(counted);
   content_size_ = counted.size();
   posix::FileDescriptor fd(
       open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) fail_with(errno, location);
-  written_ = true;
   // Removed, incomplete, should a signal end a command before it is complete.
   signal_endings::remove_on_signal(path_);
   auto header_size = static_cast<off_t>(header(content_size_, 0).size());
@@ -210,33 +207,40 @@ Journal::Journal(const std::string& file, const model::ByteSource& content, unsi
     remove();
     fail_with(error, location);
   }
+  state_ = State::complete;
 }
 
 Journal::~Journal() {
-  if (!overwriting_) remove();
+  if (state_ == State::being_written || state_ == State::complete) remove();
 }
 
-void Journal::begin_overwrite() {
-  overwriting_ = true;
-  // Complete now: a command killed from here on leaves it for the next start to finish.
+void Journal::begin_file_writes() {
+  assert(state_ == State::complete);
+  state_ = State::file_changing;
+  // A command killed from here on leaves it for the next start to finish.
   signal_endings::forget(path_);
 }
 
+void Journal::file_restored() {
+  assert(state_ == State::file_changing);
+  remove();
+}
+
 void Journal::finish(std::source_location location) {
+  assert(state_ == State::file_changing);
   if (unlink(path_.c_str()) != 0) fail_with(errno, location);
-  written_ = false;
-  overwriting_ = false;
+  state_ = State::gone;
   if (int error = sync_folder(folder_)) fail_with(error, location);
 }
 
 void Journal::remove() noexcept {
-  if (written_) unlink(path_.c_str());
-  written_ = false;
+  unlink(path_.c_str());
+  state_ = State::gone;
   signal_endings::forget(path_);
 }
 
 Recovery recover(const std::string& file, std::source_location location) {
-  std::string path = path_for(file);
+  std::string path = side_names::journal_for(file);
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return Recovery::none;
   // One its writer could not have made of the file is removed as a torn one is.
@@ -254,12 +258,12 @@ Recovery recover(const std::string& file, std::source_location location) {
     if (content) fail_with(errno, location);
     return Recovery::left;
   }
-  if (int error = sync_folder(file_io::directory_of(file))) fail_with(error, location);
+  if (int error = sync_folder(side_names::directory_of(file))) fail_with(error, location);
   return content ? Recovery::finished : Recovery::removed;
 }
 
 std::optional<std::string> complete_content(const std::string& file) {
-  std::optional<std::string> bytes = read_journal(path_for(file), file);
+  std::optional<std::string> bytes = read_journal(side_names::journal_for(file), file);
   if (!bytes) return std::nullopt;
   std::optional<std::string_view> content = decode(*bytes);
   if (!content) return std::nullopt;

@@ -6,37 +6,9 @@
 #include <string_view>
 
 #include "model/code_page.h"
+#include "system/printer_port.h"
 
 namespace kinroll::system {
-
-// Where printed bytes go. A port opens itself at the first byte it is sent.
-class PrinterPort {
- public:
-  virtual ~PrinterPort() = default;
-  virtual void send(std::string_view bytes, std::source_location location) = 0;
-  // The document is complete (one envelope): a spooler gets it as one job now.
-  virtual void end_document(std::source_location location) = 0;
-  // A document already laid out as PDF pages on a medium (a sheet of labels),
-  // as one job; false, with nothing sent, from a port that passes on only the
-  // printer's own bytes (a raw queue, a printer device).
-  virtual bool print_pages(std::string_view /*pdf*/, std::string_view /*medium*/,
-                           std::string_view /*title*/, std::source_location /*location*/) {
-    return false;
-  }
-};
-
-// Keeps what it is sent, for tests.
-class MemoryPort : public PrinterPort {
- public:
-  void send(std::string_view bytes, std::source_location) override { bytes_ += bytes; }
-  void end_document(std::source_location) override { ++documents_; }
-  const std::string& bytes() const { return bytes_; }
-  int documents() const { return documents_; }
-
- private:
-  std::string bytes_;
-  int documents_ = 0;
-};
 
 // The system's printer: the spooler's lp command when it is on the PATH (one
 // job per document to the destination lp chooses), else a parallel or USB

@@ -7,7 +7,7 @@
 #include "model/code_page.h"
 #include "system/child_process.h"
 #include "system/print_queue.h"
-#include "system/printer.h"
+#include "system/printer_port.h"
 
 namespace kinroll::system {
 

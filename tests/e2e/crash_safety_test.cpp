@@ -257,6 +257,7 @@ class CrashSafety : public testing::TestWithParam<StormCell> {
   fs::path folder_;
 };
 
+// Durability rules 1, 3, 4 and 6 (system/README.md).
 TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
   fs::path target = folder_ / writer_.target;
   // One whole run first: the new content, and how long the program takes to save it.
@@ -341,6 +342,7 @@ std::vector<CommandSignal> command_signals() {
 
 class CommandEndedBySignal : public testing::TestWithParam<CommandSignal> {};
 
+// Durability rules 4 and 9 (system/README.md).
 TEST_P(CommandEndedBySignal, LeavesNoTemporaryFileAndTheOldOrNewFile) {
   const CommandSignal& c = GetParam();
   TempDirectory directory;
@@ -467,6 +469,7 @@ class Durability : public testing::Test {
   fs::path folder_;
 };
 
+// Durability rule 1 (system/README.md).
 TEST_F(Durability, AReplacementSyncsTheFolderAfterTheRename) {
   std::vector<Call> calls = traced_import("RENAMED ONE");
   std::size_t rename = find(calls, 0, [](const Call& c) {
@@ -477,6 +480,7 @@ TEST_F(Durability, AReplacementSyncsTheFolderAfterTheRename) {
 }
 
 // Another hard link: the rewrite in place, under the journal.
+// Durability rules 3 and 4 (system/README.md).
 TEST_F(Durability, AJournalIsSyncedWithItsFolderBeforeTheFileChangesAndAfterItGoes) {
   fs::create_hard_link(folder_ / "kinroll.fls", top_ / "other.fls");
   std::vector<Call> calls = traced_import("JOURNALED ONE");
@@ -530,6 +534,7 @@ void PrintTo(const SignalCase& signal, std::ostream* os) { *os << signal.name; }
 
 class EndingSignal : public testing::TestWithParam<SignalCase> {};
 
+// Durability rule 4 (system/README.md).
 TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesTheFilesWhole) {
   WritePath path = write_paths()[GetParam().path];
   TempDirectory directory;

@@ -253,19 +253,6 @@ std::vector<Case> every_path_with_every_fault() {
   return cases;
 }
 
-// A place in write_paths().
-struct PathCase {
-  int path;
-};
-
-void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
-
-std::vector<PathCase> every_path() {
-  std::vector<PathCase> cases;
-  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
-  return cases;
-}
-
 // The command under the file-size limit if any; as kOwner in the family's folder.
 Launch in_folder(Folder folder, long long file_size_limit, std::vector<std::string> command,
                  const std::string& directory) {
@@ -289,18 +276,6 @@ void skip_unless_root_for(Folder folder) {
   if (folder == Folder::in_place) KINROLL_SKIP_UNLESS_ROOT("runs the program as a family member");
 }
 
-// After a write that succeeded: the program back at its menu or last key, and ended.
-void end_after_the_write(const WritePath& path, PtySession& session) {
-  if (path.name == "KinrollSave") {
-    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
-    session.signal(SIGTERM);
-  } else if (path.name != "KinrollExit") {
-    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
-    session.send(" ");
-  }
-  ASSERT_TRUE(session.wait_for_exit());
-}
-
 class FaultInjection : public testing::TestWithParam<Case> {
  protected:
   void TearDown() override {
@@ -311,6 +286,7 @@ class FaultInjection : public testing::TestWithParam<Case> {
   }
 };
 
+// Durability rule 10 (system/README.md).
 TEST_P(FaultInjection, EndsWithTheReportAndLeavesTheOldFile) {
   WritePath path = write_paths()[GetParam().path];
   Fault fault = faults()[GetParam().fault];
@@ -434,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, WithoutFault,
 // safe. The save is refused before anything changes.
 class NoRoomForAJournal : public testing::TestWithParam<PathCase> {};
 
+// Durability rule 3 (system/README.md).
 TEST_P(NoRoomForAJournal, IsPermissionDeniedWithTheFilesAsTheyWere) {
   KINROLL_SKIP_UNLESS_ROOT("gives the files to another user and runs the program as them");
   WritePath path = write_paths()[GetParam().path];
@@ -473,6 +450,7 @@ void PrintTo(const CommandLimit& c, std::ostream* os) { *os << c.name; }
 
 class CommandUnderFileSizeLimit : public testing::TestWithParam<CommandLimit> {};
 
+// Durability rules 3 and 10 (system/README.md).
 TEST_P(CommandUnderFileSizeLimit, IsDiskFullWithTheFileAsItWas) {
   const CommandLimit& c = GetParam();
   skip_unless_root_for(c.folder);
@@ -545,6 +523,7 @@ std::vector<JournalCase> journal_cases() {
 
 class JournalAtStart : public testing::TestWithParam<JournalCase> {};
 
+// Durability rule 6 (system/README.md).
 TEST_P(JournalAtStart, IsFinishedOrRemovedBeforeAnythingElse) {
   const JournalCase& c = GetParam();
   TempDirectory directory;

@@ -215,6 +215,21 @@ TEST_F(PrintedBatches, AMissingReturnAddressIsNamedWithTheProgramThatMakesIt) {
   }
 }
 
+// lp that fails after five megabytes of messages: the report shows their
+// beginning and their last line, and says the rest was cut.
+TEST_F(PrintedBatches, AFloodOfLpsMessagesIsCutToItsBeginningAndLastLine) {
+  install("lp",
+          "#!/bin/sh\ncat > /dev/null\nyes 'lp: noise' | head -c 5000000 >&2\n"
+          "echo 'lp: the last word' >&2\nexit 1\n");
+  CommandResult result = kinroll({"--envelopes", "--name", "SMITH"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err, testing::StartsWith("Device I/O error in module KINROLL  at address "));
+  EXPECT_LT(result.err.size(), 12000u);
+  EXPECT_NE(result.err.find("\nlp: noise\nlp: noise\n"), std::string::npos);
+  EXPECT_NE(result.err.find(" more bytes of messages cut]\nlp: the last word\n"), std::string::npos)
+      << result.err.substr(result.err.size() - std::min<std::size_t>(200, result.err.size()));
+}
+
 // A spooler command that never answers: it notes its process and waits.
 constexpr std::string_view kHangingTool = R"(#!/bin/sh
 echo $$ > "$PRINTED/hung-pid"

@@ -266,6 +266,7 @@ TEST_F(InitTest, AFolderThatTakesNoFileGetsTheReport) {
   EXPECT_EQ(records_file(), "<missing>");
 }
 
+// Durability rule 10 (system/README.md).
 // A file-size limit below the first line: a full disk as for every other
 // writer, never the limit's signal, and no temporary file left behind.
 TEST_F(InitTest, UnderAFileSizeLimitInitIsDiskFullAndLeavesNothing) {

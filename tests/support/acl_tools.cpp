@@ -1,6 +1,5 @@
 #include "tests/support/acl_tools.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "system/child_process.h"
+#include "tests/support/privileges.h"
 
 namespace testing_support {
 
@@ -37,31 +37,22 @@ std::string complaint(const ChildResult& result) {
 
 }  // namespace
 
-DiskScratchDirectory::DiskScratchDirectory() {
-  std::string pattern = (fs::path(KINROLL_BUILD_TREE) / "kinroll_test.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-DiskScratchDirectory::~DiskScratchDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
+fs::path build_tree_disk() { return KINROLL_BUILD_TREE; }
 
 std::string attribute_support_missing(const fs::path& folder) {
   for (std::string_view name : {"setfacl", "getfacl"}) {
-    if (!tool(name)) return "needs a package: acl (" + std::string(name) + ")";
+    if (!tool(name)) return needs_package("acl (" + std::string(name) + ")");
   }
   for (std::string_view name : {"setfattr", "getfattr"}) {
-    if (!tool(name)) return "needs a package: attr (" + std::string(name) + ")";
+    if (!tool(name)) return needs_package("attr (" + std::string(name) + ")");
   }
   fs::path probe = folder / ".attribute_probe";
   { std::ofstream file(probe); }
   std::string reason;
   if (!set_attribute(probe, "user.probe", "1").empty()) {
-    reason = "needs a file system feature: user extended attributes on " + folder.string();
+    reason = needs_file_system_feature("user extended attributes on " + folder.string());
   } else if (!set_acl(probe, "u:0:r").empty()) {
-    reason = "needs a file system feature: access control lists on " + folder.string();
+    reason = needs_file_system_feature("access control lists on " + folder.string());
   }
   fs::remove(probe);
   return reason;
@@ -90,11 +81,14 @@ std::string attributes_of(const fs::path& path) {
       run_tool("getfattr", {"-d", "-m", "-", "--absolute-names", "-e", "text", path.string()});
   if (!result.succeeded()) return "getfattr: " + complaint(result);
   // The first line names the file; the rest are the attributes, one a line,
-  // in the order the file system keeps them.
+  // in the order the file system keeps them. The ACL is acl_of's to show.
   std::istringstream listing(result.output);
   std::vector<std::string> lines;
   for (std::string line; std::getline(listing, line);) {
-    if (!line.empty() && !line.starts_with("# file:")) lines.push_back(line);
+    if (line.empty() || line.starts_with("# file:") || line.starts_with("system.posix_acl_")) {
+      continue;
+    }
+    lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());
   std::string sorted;

@@ -11,20 +11,8 @@
 
 namespace testing_support {
 
-// A folder for the test's files on the build tree's disk, removed at the end.
-class DiskScratchDirectory {
- public:
-  DiskScratchDirectory();
-  ~DiskScratchDirectory();
-  DiskScratchDirectory(const DiskScratchDirectory&) = delete;
-  DiskScratchDirectory& operator=(const DiskScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// The build tree, for scratch folders on its disk (ScratchDirectory's parent).
+std::filesystem::path build_tree_disk();
 
 // Why ACLs and user attributes cannot be tried in `folder` ("needs a
 // package: ..." or "needs a file system feature: ..."), or "" when they can.
@@ -40,8 +28,8 @@ std::string acl_of(const std::filesystem::path& path);
 // Sets one extended attribute; "" when it succeeded, else what setfattr said.
 std::string set_attribute(const std::filesystem::path& path, std::string_view name,
                           std::string_view value);
-// Every attribute getfattr shows (of any name space this user may read), with
-// its value, sorted by name: "" for none.
+// Every attribute getfattr shows (of any name space this user may read) but
+// the ACL, with its value, sorted by name: "" for none.
 std::string attributes_of(const std::filesystem::path& path);
 
 // The mode's permission bits as ls shows them after the type: "rw-r--r--".

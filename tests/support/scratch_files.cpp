@@ -10,8 +10,10 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "kinroll_test.XXXXXX").string();
+ScratchDirectory::ScratchDirectory() : ScratchDirectory(fs::temp_directory_path()) {}
+
+ScratchDirectory::ScratchDirectory(const fs::path& parent) {
+  std::string pattern = (parent / "kinroll_test.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

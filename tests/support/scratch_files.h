@@ -11,7 +11,9 @@ namespace testing_support {
 
 class ScratchDirectory {
  public:
+  // In the system's folder for temporary files, or in `parent`.
   ScratchDirectory();
+  explicit ScratchDirectory(const std::filesystem::path& parent);
   ~ScratchDirectory();
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -105,6 +105,7 @@ class TemporaryDirectory {
 
 std::string tmpfs_options(const std::string& extra) { return "mode=0755," + extra; }
 
+// Durability rules 1 and 10 (system/README.md).
 TEST(AtomicReplace, DiskFullWhileWritingLeavesTheOldFile) {
   Mount disk("kinroll-test", "tmpfs", 0, tmpfs_options("size=64k"));
   if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
@@ -118,6 +119,7 @@ TEST(AtomicReplace, DiskFullWhileWritingLeavesTheOldFile) {
   EXPECT_EQ(entries(disk.path()), std::vector<std::string>{"kinroll.fls"});
 }
 
+// Durability rule 10 (system/README.md).
 TEST(AtomicReplace, DiskFullAtTheLastBlockFailsInCloseFile) {
   Mount disk("kinroll-test", "tmpfs", 0, tmpfs_options("size=64k"));
   if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
@@ -161,6 +163,7 @@ TEST(AtomicReplace, ReadOnlyFileSystemIsPermissionDenied) {
   expect_untouched(disk.path());
 }
 
+// Durability rules 1 and 10 (system/README.md).
 TEST(AtomicReplace, IOErrorOfTheDiskLeavesTheOldFileOnTheDisk) {
   FailingDisk disk;
   if (!disk.ready()) GTEST_SKIP() << disk.why_not();
@@ -202,6 +205,7 @@ TEST_F(Replace, ReadOnlyFileIsAnAccessErrorEvenForRoot) {
 
 // A writer killed mid-save leaves its temporary file; the next save removes it,
 // but never one of a writer still running, nor a file it does not know.
+// Durability rule 9 (system/README.md).
 TEST_F(Replace, TemporaryFilesOfKilledWritersAreRemovedByTheNextSave) {
   pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -242,6 +246,7 @@ std::string save_as_nobody(const std::string& path, const std::vector<std::strin
 // replaced by a rename: it is rewritten in place, under a journal beside it.
 // In a folder that takes no new file there is no room for the journal, and
 // the save is refused before anything changes.
+// Durability rules 2 and 3 (system/README.md).
 TEST_F(Replace, AWritableFileInAFolderThatIsNotIsRewrittenInPlaceOrNotAtAll) {
   KINROLL_SKIP_UNLESS_ROOT("saves as another user");
   struct Case {
@@ -288,6 +293,7 @@ TEST_F(Replace, DirectoryInPlaceOfTheFileIsAnAccessError) {
   EXPECT_EQ(contents(file("kinroll.fls/inside")), "kept");
 }
 
+// Durability rule 2 (system/README.md).
 TEST_F(Replace, TheReplacedFileKeepsItsPermissionsAndOwner) {
   for (unsigned mode : {0600u, 0640u, 0664u, 0606u, 02644u}) {
     put(file("kinroll.fls"), kOldFile);
@@ -360,6 +366,7 @@ TEST_F(Replace, AFileNeverClosedLeavesTheOldOne) {
   expect_untouched(directory_.path());
 }
 
+// Durability rule 1 (system/README.md).
 TEST_F(Replace, AFailureWhileWritingLeavesTheOldOne) {
   put(file("kinroll.fls"), kOldFile);
   try {
@@ -372,6 +379,7 @@ TEST_F(Replace, AFailureWhileWritingLeavesTheOldOne) {
   expect_untouched(directory_.path());
 }
 
+// Durability rule 1 (system/README.md).
 TEST_F(Replace, UntilCloseTheOldFileIsWhatReadersSee) {
   put(file("kinroll.fls"), kOldFile);
   DataFile writing = DataFile::open_for_output(file("kinroll.fls"));

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "model/failure.h"
-#include "system/file_io.h"
+#include "system/file_errors.h"
 #include "tests/support/byte_reader.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/readable_text.h"

@@ -19,6 +19,7 @@
 
 #include "system/posix.h"
 #include "tests/support/acl_tools.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scratch_files.h"
 
 namespace kinroll::system {
@@ -29,7 +30,7 @@ using posix::FileDescriptor;
 using testing_support::acl_of;
 using testing_support::attribute_support_missing;
 using testing_support::attributes_of;
-using testing_support::DiskScratchDirectory;
+using testing_support::build_tree_disk;
 using testing_support::permissions_of;
 using testing_support::set_acl;
 using testing_support::set_attribute;
@@ -65,7 +66,7 @@ class FileAttributes : public testing::Test {
     return carried;
   }
 
-  DiskScratchDirectory folder_;
+  testing_support::ScratchDirectory folder_{build_tree_disk()};
   fs::path old_file_ = folder_ / "kinroll.fls";
   fs::path new_file_ = folder_ / ".kinroll.fls.new";
 };
@@ -78,13 +79,12 @@ struct Carried {
 
 void PrintTo(const Carried& c, std::ostream* os) { *os << c.name; }
 
-std::string needs_root() { return geteuid() == 0 ? "" : "needs root: "; }
-
 class CarriedAttributes : public FileAttributes, public testing::WithParamInterface<Carried> {};
 
+// Durability rule 2 (system/README.md).
 TEST_P(CarriedAttributes, ComeBackTheSameOnTheNewFile) {
   std::string failed = GetParam().put(old_file_);
-  if (failed.starts_with("needs root: ")) GTEST_SKIP() << failed;
+  if (failed.starts_with(testing_support::needs_root(""))) GTEST_SKIP() << failed;
   ASSERT_EQ(failed, "");
   ASSERT_TRUE(copy_to_new(new_file_));
   EXPECT_EQ(attributes_of(new_file_), attributes_of(old_file_));
@@ -111,11 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                          set_attribute(file, "user.xdg.origin.url", "file:///home/ann");
                 }},
         Carried{"a security label and a trusted attribute", [](const fs::path& file) {
-                  if (!needs_root().empty()) return needs_root() + "sets security.* and trusted.*";
+                  if (!testing_support::running_as_root()) {
+                    return testing_support::needs_root("sets security.* and trusted.*");
+                  }
                   return set_attribute(file, "security.kinroll_test", "label") +
                          set_attribute(file, "trusted.kinroll_test", "mark");
                 }}));
 
+// Durability rule 2 (system/README.md).
 // The mode's permission bits follow the ACL as the kernel keeps them: the
 // group bits are the mask, never the owning group's entry.
 TEST_F(FileAttributes, TheModeShowsTheMaskAsTheOldOneDid) {
@@ -126,6 +129,7 @@ TEST_F(FileAttributes, TheModeShowsTheMaskAsTheOldOneDid) {
   EXPECT_EQ(acl_of(new_file_), acl_of(old_file_));
 }
 
+// Durability rule 2 (system/README.md).
 // A folder's default ACL gives each new file an ACL of its own: the old file
 // had none, nor may the one that takes its place.
 TEST_F(FileAttributes, AnAclFromTheFoldersDefaultIsTakenAway) {
@@ -138,10 +142,11 @@ TEST_F(FileAttributes, AnAclFromTheFoldersDefaultIsTakenAway) {
   EXPECT_EQ(acl_of(new_file), acl_of(old_file_));
 }
 
+// Durability rule 2 (system/README.md).
 // Only the owner (or root) may set a file's ACL: a copy onto a file this user
 // may write but does not own says it could not carry it.
 TEST_F(FileAttributes, AFileThisUserMayNotChangeRefusesThem) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root: copies onto a file of another user";
+  KINROLL_SKIP_UNLESS_ROOT("copies onto a file of another user");
   ASSERT_EQ(set_acl(old_file_, "u:65534:rw-"), "");
   FileDescriptor from = open_file(old_file_, O_RDONLY);
   FileDescriptor to = open_file(new_file_, O_RDWR | O_CREAT | O_EXCL);

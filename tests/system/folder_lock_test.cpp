@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "model/failure.h"
+#include "system/side_names.h"
 #include "tests/support/failure_of.h"
 
 namespace kinroll::system {
@@ -41,7 +42,7 @@ class FolderLock : public testing::Test {
     other_ = fork();
     if (other_ == 0) {
       // Not through folder_lock: this process's own holdings came along with the fork.
-      int fd = open(folder_lock::lock_path_for(file).c_str(), O_RDONLY | O_CREAT, 0644);
+      int fd = open(side_names::lock_for(file).c_str(), O_RDONLY | O_CREAT, 0644);
       char taken = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
       if (write(ready[1], &taken, 1) != 1) _exit(1);
       pause();
@@ -70,6 +71,7 @@ class FolderLock : public testing::Test {
   pid_t other_ = -1;
 };
 
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, IsRefusedWhileAnotherProgramHoldsItAndFreeOnceItEnds) {
   std::string file = folder_ + "/kinroll.fls";
   other_program_locks(file);
@@ -112,6 +114,7 @@ TEST_F(FolderLock, TheLockFileIsReadableByAllWhateverTheUmask) {
 
 // A lock file planted as a link or a folder, or one this user may not open,
 // guards the file from this program: it is never taken for free.
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, ALockFileThatCannotBeOpenedAsOneRefusesTheChange) {
   fs::create_symlink(folder_ + "/elsewhere", folder_ + "/.kinroll.fls.lock");
   EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
@@ -125,6 +128,7 @@ TEST_F(FolderLock, AFolderThatTakesNoLockFileGuardsNothing) {
   EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/gone/kinroll.fls"); }), "");
 }
 
+// Durability rule 8 (system/README.md).
 TEST_F(FolderLock, AFileChangedSinceItWasSeenMayNotBeReplaced) {
   std::string file = folder_ + "/kinroll.fls";
   put("kinroll.fls", " 0 \r\n");
@@ -154,9 +158,8 @@ TEST_F(FolderLock, AtTheStartTheWrittenFilesAreKeptAndTheReadOnesLetGo) {
   other_program_ends();
   pid_t child = fork();
   if (child == 0)
-    _exit(flock(open(folder_lock::lock_path_for(records).c_str(), O_RDONLY), LOCK_EX | LOCK_NB) == 0
-              ? 0
-              : 1);
+    _exit(flock(open(side_names::lock_for(records).c_str(), O_RDONLY), LOCK_EX | LOCK_NB) == 0 ? 0
+                                                                                               : 1);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 1) << "the records' lock is held";

@@ -17,6 +17,7 @@
 #include "model/failure.h"
 #include "system/data_file.h"
 #include "system/folder_lock.h"
+#include "system/side_names.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/scratch_files.h"
 
@@ -87,13 +88,14 @@ class JournalRecovery : public testing::Test {
  protected:
   void TearDown() override { folder_lock::release_all(); }
   std::string file() const { return (directory_ / "kinroll.fls").string(); }
-  std::string journal_path() const { return journal::path_for(file()); }
+  std::string journal_path() const { return side_names::journal_for(file()); }
 
   ScratchDirectory directory_;
 };
 
 // As a writer killed after its journal was synced leaves it: the file may be
 // old, new or anything between.
+// Durability rule 6 (system/README.md).
 TEST_F(JournalRecovery, ACompleteJournalIsFinishedByWhoeverLocksTheFileFirst) {
   for (const std::string& torn_file : {kOld, kNew.substr(0, 20) + kOld.substr(20), kNew}) {
     write_file(file(), torn_file);
@@ -105,6 +107,7 @@ TEST_F(JournalRecovery, ACompleteJournalIsFinishedByWhoeverLocksTheFileFirst) {
   }
 }
 
+// Durability rule 6 (system/README.md).
 TEST_F(JournalRecovery, AnIncompleteJournalIsRemovedAndTheFileLeftAsItWas) {
   write_file(file(), kOld);
   std::string whole = journal::encode(kNew);
@@ -114,6 +117,7 @@ TEST_F(JournalRecovery, AnIncompleteJournalIsRemovedAndTheFileLeftAsItWas) {
   EXPECT_FALSE(fs::exists(journal_path()));
 }
 
+// Durability rule 7 (system/README.md).
 TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
   write_file(file(), kOld);
   fs::create_directory(journal_path());
@@ -125,13 +129,14 @@ TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
 // Given up before the overwrite (a full disk while the file grew), the
 // journal goes; given up in it (a disk that failed a write), it stays whole
 // for the next start to finish.
+// Durability rule 4 (system/README.md).
 TEST_F(JournalRecovery, AJournalOutlivesOnlyAFailureOfTheOverwrite) {
   write_file(file(), kOld);
   { journal::Journal journal(file(), model::TextSource(kNew), 0644, {}); }
   EXPECT_FALSE(fs::exists(journal_path()));
   {
     journal::Journal journal(file(), model::TextSource(kNew), 0644, {});
-    journal.begin_overwrite();
+    journal.begin_file_writes();
   }
   EXPECT_TRUE(journal::decode(contents(journal_path())).has_value());
   EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::finished);
@@ -157,6 +162,7 @@ TEST_F(JournalRecovery, AContentFedInPiecesIsJournalledAsAWhole) {
 }
 
 // A reader meets a rewrite in progress as the content it brings.
+// Durability rule 6 (system/README.md).
 TEST_F(JournalRecovery, AReaderWhoCannotLockTheFileReadsACompleteJournal) {
   write_file(file(), kNew.substr(0, 20) + kOld.substr(20));
   write_file(journal_path(), journal::encode(kNew));
@@ -177,6 +183,7 @@ void save(const std::string& path, const std::string& name) {
 
 // A hard link makes the save an in-place rewrite: it leaves no journal, and
 // a file-size limit below the new content is met before the file changes.
+// Durability rules 3 and 4 (system/README.md).
 TEST_F(JournalRecovery, AnInPlaceSaveLeavesNoJournalAndMeetsTheSizeLimitFirst) {
   std::string big = " 1 \r\n" + std::string(6000, 'X') + "\r\nA\r\nB\r\n1/1\r\n555\r\n";
   write_file(file(), big);

@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 std::mutex paths_guard;
 
-std::string build_tree() {
+// Absolute, as the programs run in folders of their own.
+fs::path build_tree() {
   const char* chosen = std::getenv("KINROLL_TEST_PROGRAMS");
-  return chosen != nullptr && *chosen != '\0' ? chosen : KINROLL_BUILD_TREE;
+  return fs::absolute(chosen != nullptr && *chosen != '\0' ? chosen : KINROLL_BUILD_TREE);
 }
 
 // Whether every user may search each folder above the path and run the file.
@@ -63,7 +64,7 @@ const char* program_path(std::string_view in_tree) {
   std::lock_guard lock(paths_guard);
   auto found = paths.find(in_tree);
   if (found == paths.end()) {
-    found = paths.emplace(in_tree, (fs::path(build_tree()) / in_tree).string()).first;
+    found = paths.emplace(in_tree, (build_tree() / in_tree).string()).first;
   }
   return found->second.c_str();
 }

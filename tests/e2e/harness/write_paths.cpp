@@ -1,5 +1,7 @@
 #include "tests/e2e/harness/write_paths.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -151,6 +153,25 @@ std::vector<Record> many_records(int count) {
 std::vector<WritePath> write_paths() {
   std::vector<Record> records = many_records(300);
   return {kinroll_save(records), kinroll_exit(records), kinrank(records), ownlabel()};
+}
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << write_paths()[c.path].name; }
+
+std::vector<PathCase> every_path() {
+  std::vector<PathCase> cases;
+  for (int path = 0; path < static_cast<int>(write_paths().size()); ++path) cases.push_back({path});
+  return cases;
+}
+
+void end_after_the_write(const WritePath& path, PtySession& session) {
+  if (path.name == "KinrollSave") {
+    EXPECT_TRUE(wait_for_anywhere(session, "ENTER THE MODE NUMBER NEEDED"));
+    session.signal(SIGTERM);
+  } else if (path.name != "KinrollExit") {
+    EXPECT_TRUE(session.wait_for_text(19, 4, "Press Any Key"));
+    session.send(" ");
+  }
+  ASSERT_TRUE(session.wait_for_exit());
 }
 
 testing::AssertionResult wait_for_anywhere(PtySession& session, std::string_view text,

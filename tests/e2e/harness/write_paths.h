@@ -28,6 +28,16 @@ struct WritePath {
 
 std::vector<WritePath> write_paths();
 
+// A place in write_paths(), as a test's parameter, named by the path.
+struct PathCase {
+  int path;
+};
+void PrintTo(const PathCase& c, std::ostream* os);
+std::vector<PathCase> every_path();
+
+// After a write that succeeded: the program back at its menu or last key, and ended.
+void end_after_the_write(const WritePath& path, PtySession& session);
+
 // The names in a directory, but for the lock files that stay beside the data files.
 std::set<std::string> entries(const std::filesystem::path& directory);
 
