@@ -7,6 +7,7 @@
 
 #include "addressbook/options.h"
 #include "model/failure.h"
+#include "system/descriptor_sink.h"
 #include "system/file_errors.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
@@ -64,15 +65,25 @@ void write_to_stdout(std::string_view text, std::source_location location) {
 }
 
 void write_out(const std::optional<std::string>& file, std::string_view text) {
+  write_out(file, model::TextSource(text));
+}
+
+void write_out(const std::optional<std::string>& file, const model::ByteSource& content) {
   auto location = std::source_location::current();
   if (!file || *file == "-") {
-    write_to_stdout(text, location);
+    system::DescriptorSink sink(STDOUT_FILENO);
+    content.feed(sink);
+    system::posix::WriteResult result = sink.finish();
+    if (!result.complete) {
+      model::fail(
+          std::string(system::file_io::message_for(result.error, system::file_io::Action::write)),
+          location);
+    }
     return;
   }
   system::file_io::FileReplacement replacement(*file, location,
                                                system::file_io::FileReplacement::Guard::none);
-  replacement.write(text);
-  replacement.commit(location);
+  replacement.commit(content, location);
 }
 
 std::optional<int> refuse_output_file(const std::optional<std::string>& file,

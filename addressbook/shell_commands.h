@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/birth_date.h"
+#include "model/byte_stream.h"
 
 // What kinroll's commands for the shell share: the clock, standard output,
 // the data files they must not write over, and their two ways of failing.
@@ -37,6 +38,8 @@ std::optional<int> refuse_output_file(const std::optional<std::string>& file,
 // (or with "-"). The file is none of the address book's, so it is written
 // while another program holds the folder.
 void write_out(const std::optional<std::string>& file, std::string_view text);
+// The same for a content made as it is written, never held whole.
+void write_out(const std::optional<std::string>& file, const model::ByteSource& content);
 
 // One line on stderr, after the program's name: "kinroll: LINE".
 void say(std::string_view line);
