@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "addressbook/command_options.h"
 #include "addressbook/shell_commands.h"
 #include "model/utf8.h"
 #include "system/charset_decoder.h"
@@ -135,9 +136,9 @@ std::string vcards_of(const common::RecordTable& table, const model::CodePage& c
 
 int run_export(const system::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
-  if (std::optional<int> refused = refuse_output_file(file, "the export")) return *refused;
+  if (auto problem = output_file_problem(file, "the export")) return usage_error(*problem);
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     write_out(file, vcards_of(table, invocation.code_page, now().today));
     return system::exit_status::normal;
   });
@@ -148,8 +149,8 @@ int run_import(const system::Invocation& invocation) {
   std::string source_name = source == "-" ? "standard input" : source;
   return reporting_failures([&] {
     // Taken before the records are read, so no other program saves in between.
-    system::folder_lock::require(kRecordFile);
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    system::folder_lock::require(common::kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     system::IconvDecoder charsets;
     model::vcard::Reader reader(invocation.code_page, charsets);
     if (std::string problem = read_source(source, reader); !problem.empty()) {
@@ -157,7 +158,7 @@ int run_import(const system::Invocation& invocation) {
       return system::exit_status::failure;
     }
     ImportOutcome outcome = add_cards(table, reader.cards());
-    if (outcome.added > 0) common::write_records(table, kRecordFile);
+    if (outcome.added > 0) common::write_records(table, common::kRecordFile);
     system::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
     return outcome.exit_status();
   });
