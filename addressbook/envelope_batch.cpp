@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "addressbook/batch_options.h"
+#include "addressbook/command_options.h"
 #include "addressbook/envelope_lines.h"
 #include "addressbook/shell_commands.h"
+#include "addressbook/shell_selection.h"
 #include "system/page_job.h"
 #include "system/printer.h"
 #include "system/program.h"
@@ -29,11 +30,11 @@ int run_envelopes(const system::Invocation& invocation) {
       invocation.code_page);
   if (auto* problem = std::get_if<std::string>(&read)) return usage_error(*problem);
   const BatchOptions& options = std::get<BatchOptions>(read);
-  if (std::optional<int> refused = refuse_output_file(options.output, "the envelopes")) {
-    return *refused;
+  if (auto problem = output_file_problem(options.output, "the envelopes")) {
+    return usage_error(*problem);
   }
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
     ReturnAddress from = read_return_address_named();

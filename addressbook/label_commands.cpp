@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 
-#include "addressbook/batch_options.h"
+#include "addressbook/command_options.h"
 #include "addressbook/envelope_lines.h"
 #include "addressbook/shell_commands.h"
+#include "addressbook/shell_selection.h"
 #include "model/label_layout.h"
 #include "model/label_page.h"
 #include "model/label_sheet.h"
+#include "model/record.h"
 #include "system/page_job.h"
 #include "system/printer.h"
 #include "system/program.h"
@@ -35,17 +37,11 @@ using LabelAt = std::function<LabelLines(std::size_t index)>;
 // Enough of a name to tell whose label a line of the list is about.
 constexpr std::size_t kNameShown = 32;
 
-std::string_view without_blanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 LabelLines label_lines(const std::array<std::string_view, 3>& lines,
                        const std::array<const char*, 3>& names) {
   LabelLines label;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view shown = without_blanks(lines[i]);
+    std::string_view shown = model::without_blanks(lines[i]);
     if (shown.empty()) continue;
     label.lines.push_back(shown);
     label.names.push_back(names[i]);
@@ -197,7 +193,10 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
       return system::exit_status::normal;
     });
   }
-  return refuse_output_file(options.output, "the labels");
+  if (auto problem = output_file_problem(options.output, "the labels")) {
+    return usage_error(*problem);
+  }
+  return {};
 }
 
 }  // namespace
@@ -213,12 +212,12 @@ int run_labels(const system::Invocation& invocation) {
     int status = 0;
     const LabelSheet* sheet = chosen_sheet(options, status);
     if (!sheet) return status;
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
     auto label_at = [&](std::size_t index) { return record_label(table.row(rows[index])); };
     auto owner = [&](std::size_t index) {
-      std::string_view name = without_blanks(table.row(rows[index])[model::field::name]);
+      std::string_view name = model::without_blanks(table.row(rows[index])[model::field::name]);
       return "record " + std::to_string(rows[index]) + " (" +
              model::bytes_to_utf8(invocation.code_page, name.substr(0, kNameShown)) + ")";
     };

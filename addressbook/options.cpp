@@ -4,6 +4,7 @@
 #include "addressbook/label_commands.h"
 #include "addressbook/reminder_commands.h"
 #include "addressbook/vcard_transfer.h"
+#include "common/records.h"
 
 namespace kinroll::addressbook {
 
@@ -14,7 +15,7 @@ const system::ProgramInfo& program_info() {
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
       "deletes records and prints envelopes.",
       {
-          {"kinroll.fls", "the records (kinroll --init makes an empty one)"},
+          {common::kRecordFile, "the records (kinroll --init makes an empty one)"},
           {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
           {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
       },
@@ -26,8 +27,8 @@ const system::ProgramInfo& program_info() {
           {"KINROLL_ENVELOPE_ROTATE",
            "0, 90, 180 or 270: the envelope page turned for your printer"},
       },
-      {"kinroll.fls", "kinroll.buf"},
-      "kinroll.fls",
+      {common::kRecordFile, "kinroll.buf"},
+      common::kRecordFile,
       {{"Their options (--labels, --return-labels, --envelopes):",
         {
             {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},

@@ -13,9 +13,6 @@
 // the data files they must not write over, and their two ways of failing.
 namespace kinroll::addressbook {
 
-// The records the commands read, in the current folder.
-inline constexpr const char* kRecordFile = "kinroll.fls";
-
 // One reading of the clock: today's date here, and the moment in UTC.
 struct Now {
   model::CalendarDate today;
@@ -26,13 +23,6 @@ Now now();
 // Writes all of the text to standard output, or fails with the write's message.
 void write_to_stdout(std::string_view text,
                      std::source_location location = std::source_location::current());
-
-// The exit status of a usage error for a FILE to write (empty, or a file of
-// the address book, or one named as one in any folder: "the export would
-// replace kinroll.fls"), or nothing for a
-// FILE that may be written, or standard output (none, or "-").
-std::optional<int> refuse_output_file(const std::optional<std::string>& file,
-                                      std::string_view writer);
 
 // The text into the file, replaced whole, or onto standard output without one
 // (or with "-"). The file is none of the address book's, so it is written

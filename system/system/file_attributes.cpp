@@ -45,7 +45,46 @@ bool names_of(int fd, std::vector<std::string>& names) {
   return true;
 }
 
+// The access ACL as the kernel gives it: a version word, then entries of a
+// tag, permission bits and an id, all little-endian.
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+constexpr unsigned kAclVersion = 2;
+constexpr unsigned kTagUser = 0x02;
+constexpr unsigned kTagGroupObject = 0x04;
+constexpr unsigned kTagMask = 0x10;
+constexpr unsigned kWrite = 0x02;
+
+unsigned little_endian(const std::string& bytes, std::size_t at, std::size_t size) {
+  unsigned value = 0;
+  for (std::size_t i = size; i-- > 0;)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
 }  // namespace
+
+std::optional<AclWriters> acl_writers(const std::string& path, uid_t user) {
+  std::string acl;
+  auto get = [&](char* buffer, std::size_t size) {
+    return getxattr(path.c_str(), "system.posix_acl_access", buffer, size);
+  };
+  if (!read_sized(get, acl) || acl.size() < kAclHeader || little_endian(acl, 0, 4) != kAclVersion) {
+    return std::nullopt;
+  }
+  AclWriters writers;
+  bool mask_writes = true;
+  for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+    unsigned tag = little_endian(acl, at, 2);
+    bool writes = (little_endian(acl, at + 2, 2) & kWrite) != 0;
+    if (tag == kTagUser && little_endian(acl, at + 4, 4) == user) writers.named_user = writes;
+    if (tag == kTagGroupObject) writers.owning_group = writes;
+    if (tag == kTagMask) mask_writes = writes;
+  }
+  writers.named_user &= mask_writes;
+  writers.owning_group &= mask_writes;
+  return writers;
+}
 
 bool copy(int from, int to) {
   std::vector<std::string> wanted;

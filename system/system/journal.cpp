@@ -13,6 +13,7 @@
 
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
+#include "system/file_attributes.h"
 #include "system/file_errors.h"
 #include "system/side_names.h"
 #include "system/signal_endings.h"
@@ -73,8 +74,13 @@ bool written_by_a_writer_of(const struct stat& journal, const std::string& file)
   if (journal.st_uid == 0 || journal.st_uid == geteuid() || journal.st_uid == status.st_uid) {
     return true;
   }
-  return (status.st_mode & S_IWOTH) != 0 ||
-         ((status.st_mode & S_IWGRP) != 0 && journal.st_gid == status.st_gid);
+  // Under an ACL the group bits are its mask: the owning group's own entry
+  // tells, and a user it names may write too.
+  std::optional<file_attributes::AclWriters> acl =
+      file_attributes::acl_writers(file, journal.st_uid);
+  bool group_writes = acl ? acl->owning_group : (status.st_mode & S_IWGRP) != 0;
+  return (status.st_mode & S_IWOTH) != 0 || (group_writes && journal.st_gid == status.st_gid) ||
+         (acl && acl->named_user);
 }
 
 // The whole of a journal of the file, or nothing when it cannot be read as one.

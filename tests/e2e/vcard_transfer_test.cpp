@@ -7,9 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "model/code_page.h"
 #include "model/item_reader.h"
@@ -342,6 +347,59 @@ TEST_F(VcardTransfer, AMissingSourceOrRecordFileIsOneLine) {
   EXPECT_EQ(no_export.exit_status, 1);
   EXPECT_THAT(no_export.err, OneReport("File not found"));
   EXPECT_EQ(no_export.out, "");
+}
+
+// The process that holds the file open, found by its descriptors as fuser
+// finds it, once one does; none when `ended` comes first.
+std::optional<pid_t> holder_of(const fs::path& file, const std::atomic<bool>& ended) {
+  while (!ended) {
+    for (const auto& process : fs::directory_iterator("/proc")) {
+      std::error_code error;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+        if (fs::read_symlink(fd.path(), error) == file) {
+          return std::stoi(process.path().filename().string());
+        }
+      }
+    }
+    std::this_thread::yield();
+  }
+  return std::nullopt;
+}
+
+// Whether the process sleeps (waits for an event) or has ended.
+bool asleep_or_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  char state = line.at(line.rfind(')') + 2);
+  return state == 'S' || state == 'Z';
+}
+
+// A named pipe is read as cat reads it: its writer may come well after the
+// import has opened it and found nothing there yet.
+TEST_F(VcardTransfer, ANamedPipeIsReadOnceItsWriterComes) {
+  write_file(to_ / "kinroll.fls", kEmpty);
+  fs::path pipe = to_ / "in.fifo";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  CommandResult run;
+  std::atomic<bool> ended = false;
+  std::thread import([&] {
+    run = kinroll(to_.path(), {"--import", "in.fifo"});
+    ended = true;
+  });
+  if (std::optional<pid_t> reader = holder_of(pipe, ended)) {
+    while (!asleep_or_gone(*reader)) std::this_thread::yield();
+  }
+  int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555\r\nEND:VCARD\r\n";
+    EXPECT_EQ(write(writer, card.data(), card.size()), static_cast<ssize_t>(card.size()));
+    close(writer);
+  }
+  import.join();
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "kinroll: 1 card read from in.fifo, 1 added, 0 skipped\n");
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({{"Ann Lee", "", "", "", "555"}}));
 }
 
 TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "system/posix.h"
@@ -163,6 +164,41 @@ TEST_F(FileAttributes, AFileThisUserMayNotChangeRefusesThem) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << "0: carried; 2: could not become nobody";
 }
+
+// What an ACL on a 0644 file says of writing it, for uid 65534.
+struct AclCase {
+  std::string name;
+  std::string entries;  // empty: no ACL
+  std::optional<file_attributes::AclWriters> writers;
+};
+
+void PrintTo(const AclCase& c, std::ostream* os) { *os << c.name; }
+
+class AclWriters : public FileAttributes, public testing::WithParamInterface<AclCase> {};
+
+TEST_P(AclWriters, AreTheEntriesAsTheMaskLeavesThem) {
+  const AclCase& c = GetParam();
+  if (!c.entries.empty()) {
+    ASSERT_EQ(set_acl(old_file_, c.entries), "");
+  }
+  std::optional<file_attributes::AclWriters> writers =
+      file_attributes::acl_writers(old_file_.string(), kNobody);
+  ASSERT_EQ(writers.has_value(), c.writers.has_value());
+  if (!writers) return;
+  EXPECT_EQ(writers->named_user, c.writers->named_user);
+  EXPECT_EQ(writers->owning_group, c.writers->owning_group);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AclWriters,
+    testing::Values(AclCase{"no ACL beyond the mode", "", std::nullopt},
+                    AclCase{"the user named with write", "u:65534:rw-", {{true, false}}},
+                    AclCase{"the user named to read", "u:65534:r--", {{false, false}}},
+                    AclCase{"the user's write masked", "u:65534:rw-,m::r--", {{false, false}}},
+                    AclCase{"another user named", "u:65533:rw-", {{false, false}}},
+                    AclCase{"the owning group's entry", "g::rw-,u:65534:r--", {{false, true}}},
+                    AclCase{"the owning group's write masked", "g::rw-,m::r--", {{false, false}}},
+                    AclCase{"a named group of the user's id", "g:65534:rw-", {{false, false}}}));
 
 }  // namespace
 }  // namespace kinroll::system
