@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
-#include "addressbook/batch_options.h"
+#include "addressbook/command_options.h"
 #include "addressbook/envelope_lines.h"
 #include "addressbook/shell_commands.h"
+#include "addressbook/shell_selection.h"
 #include "model/label_layout.h"
 #include "model/label_page.h"
 #include "model/label_sheet.h"
+#include "model/record.h"
 #include "system/page_job.h"
 #include "system/printer.h"
 #include "system/program.h"
@@ -19,52 +24,89 @@ namespace {
 
 using model::LabelSheet;
 
-// The text of one label, and whose lines they are, for the list of cut lines.
-struct LabelText {
-  std::string owner;               // "record 12 (JOHN SMITH)"
-  std::vector<std::string> names;  // of each line: "street address"
-  std::vector<std::u32string> lines;
+// One label's address lines in the code page's bytes, those that hold
+// something, and the name of each for the list of cut lines.
+struct LabelLines {
+  std::vector<std::string_view> lines;
+  std::vector<const char*> names;  // "street address"
 };
+
+// The label numbered `index` of those printed.
+using LabelAt = std::function<LabelLines(std::size_t index)>;
 
 // Enough of a name to tell whose label a line of the list is about.
 constexpr std::size_t kNameShown = 32;
 
-std::string_view without_blanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The address lines that hold something, each byte as the glyph the screen shows.
-LabelText label_text(std::string owner, const std::array<std::string_view, 3>& lines,
-                     const std::array<const char*, 3>& names, const model::CodePage& page) {
-  LabelText label{std::move(owner), {}, {}};
+LabelLines label_lines(const std::array<std::string_view, 3>& lines,
+                       const std::array<const char*, 3>& names) {
+  LabelLines label;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view shown = without_blanks(lines[i]);
+    std::string_view shown = model::without_blanks(lines[i]);
     if (shown.empty()) continue;
-    std::u32string& line = label.lines.emplace_back();
-    for (char code : shown) line += page.to_unicode(static_cast<unsigned char>(code));
-    label.names.emplace_back(names[i]);
+    label.lines.push_back(shown);
+    label.names.push_back(names[i]);
   }
   return label;
 }
 
-// A label for each row: the record's address lines, named by its row and name.
-std::vector<LabelText> record_labels(const common::RecordTable& table, const std::vector<int>& rows,
-                                     const model::CodePage& page) {
+LabelLines record_label(const common::RecordView& record) {
   using model::field::city_state_zip, model::field::name, model::field::street_address;
-  std::vector<LabelText> labels;
-  for (int row : rows) {
-    const model::ContactRecord& record = table.row(row);
-    std::string_view who = without_blanks(record[name]).substr(0, kNameShown);
-    std::string owner =
-        "record " + std::to_string(row) + " (" + model::bytes_to_utf8(page, who) + ")";
-    labels.push_back(label_text(std::move(owner),
-                                {record[name], record[street_address], record[city_state_zip]},
-                                {"name", "street address", "city-state-zip"}, page));
-  }
-  return labels;
+  return label_lines({record[name], record[street_address], record[city_state_zip]},
+                     {"name", "street address", "city-state-zip"});
 }
+
+// The sheets of labels as a PDF made as it is written, a label at a time,
+// each line in the glyphs the screen shows for its bytes; the lines cut
+// noted as they are set.
+class Sheets final : public model::ByteSource {
+ public:
+  Sheets(const LabelSheet& sheet, std::size_t count, LabelAt label_at, int skip,
+         const model::CodePage& page)
+      : sheet_(sheet), count_(count), label_at_(std::move(label_at)), skip_(skip), page_(page) {
+    // Every character printed, once: the font is the one that shows them all.
+    std::bitset<256> used;
+    for (std::size_t index = 0; index < count_; ++index) {
+      for (std::string_view line : label_at_(index).lines) {
+        for (char code : line) used.set(static_cast<unsigned char>(code));
+      }
+    }
+    std::u32string characters;
+    for (std::size_t code = 0; code < used.size(); ++code) {
+      if (used.test(code)) characters += page_.to_unicode(static_cast<unsigned char>(code));
+    }
+    font_.emplace(system::page_font({characters}, "the labels"));
+  }
+
+  void feed(model::ByteSink& sink) const override {
+    cuts_.clear();
+    model::LabelPdf pdf(sheet_, *font_, sink);
+    model::TypeMetrics type = model::type_metrics(*font_);
+    std::vector<std::u32string> lines;
+    for (std::size_t index = 0; index < count_; ++index) {
+      lines.clear();
+      for (std::string_view bytes : label_at_(index).lines) {
+        std::u32string& line = lines.emplace_back();
+        for (char code : bytes) line += page_.to_unicode(static_cast<unsigned char>(code));
+      }
+      std::size_t slot = index + static_cast<std::size_t>(skip_);
+      pdf.add(slot / static_cast<std::size_t>(sheet_.labels()),
+              model::lay_out_label(sheet_, lines, slot, type, index, cuts_));
+    }
+    pdf.finish();
+  }
+
+  // The lines cut as the sheets were last written.
+  const std::vector<model::CutLine>& cuts() const { return cuts_; }
+
+ private:
+  const LabelSheet& sheet_;
+  std::size_t count_;
+  LabelAt label_at_;
+  int skip_;
+  const model::CodePage& page_;
+  std::optional<model::TrueTypeFont> font_;
+  mutable std::vector<model::CutLine> cuts_;
+};
 
 std::string sheet_list() {
   std::string list;
@@ -100,12 +142,19 @@ const LabelSheet* chosen_sheet(const BatchOptions& options, int& status) {
   return sheet;
 }
 
-// Each cut line once, on stderr; whether there was one.
-bool list_cuts(const std::vector<LabelText>& labels, const std::vector<model::CutLine>& cuts) {
-  std::vector<std::string> said;
+// Each cut line once, on stderr, named by whose label it is on; whether there
+// was one. The labels of one owner come one after the other (a record's
+// once, the return address's on every label), so only the lines said of the
+// last owner are remembered.
+bool list_cuts(const std::vector<model::CutLine>& cuts, const LabelAt& label_at,
+               const std::function<std::string(std::size_t index)>& owner) {
+  std::string last_owner;
+  std::vector<std::string> said;  // of the last owner
   for (const model::CutLine& cut : cuts) {
-    const LabelText& label = labels[cut.label];
-    std::string line = label.owner + ": " + label.names[cut.line] +
+    std::string whose = owner(cut.label);
+    if (whose != last_owner) said.clear();
+    last_owner = whose;
+    std::string line = whose + ": " + label_at(cut.label).names[cut.line] +
                        (cut.kept == 0 ? " left off, the label is too low"
                                       : " cut to " + std::to_string(cut.kept) + " characters");
     if (std::find(said.begin(), said.end(), line) != said.end()) continue;
@@ -115,28 +164,20 @@ bool list_cuts(const std::vector<LabelText>& labels, const std::vector<model::Cu
   return !cuts.empty();
 }
 
-// The labels laid out on the sheet and written to the file, or printed as one job.
-int put_on_sheets(const LabelSheet& sheet, const std::vector<LabelText>& labels,
+// The labels laid out on the sheets and written to the file, or printed as one job.
+int put_on_sheets(const LabelSheet& sheet, std::size_t count, const LabelAt& label_at,
+                  const std::function<std::string(std::size_t index)>& owner,
                   const BatchOptions& options, const model::CodePage& page) {
-  std::vector<std::u32string> every_line;
-  std::vector<std::vector<std::u32string>> texts;
-  for (const LabelText& label : labels) {
-    every_line.insert(every_line.end(), label.lines.begin(), label.lines.end());
-    texts.push_back(label.lines);
-  }
-  model::TrueTypeFont font = system::page_font(every_line, "the labels");
-  model::LabelLayout layout =
-      model::lay_out_labels(sheet, texts, options.skip, model::type_metrics(font));
-  std::string pdf = model::label_pdf(sheet, layout, font);
+  Sheets sheets(sheet, count, label_at, options.skip, page);
   if (options.output) {
-    write_out(options.output, pdf);
+    write_out(options.output, sheets);
   } else if (!system::Printer(system::open_system_printer(page))
-                  .print_pages(pdf, sheet.paper.media, "Labels")) {
+                  .print_pages(sheets, sheet.paper.media, "Labels")) {
     say("the print queue takes only a printer's own bytes (a raw queue or a printer device) and "
         "cannot print a sheet of labels: use --output FILE, or another queue (LPDEST)");
     return system::exit_status::failure;
   }
-  return list_cuts(labels, layout.cuts) ? kLineCut : system::exit_status::normal;
+  return list_cuts(sheets.cuts(), label_at, owner) ? kLineCut : system::exit_status::normal;
 }
 
 // The options of a labels command; the exit status where they end it.
@@ -152,7 +193,10 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
       return system::exit_status::normal;
     });
   }
-  return refuse_output_file(options.output, "the labels");
+  if (auto problem = output_file_problem(options.output, "the labels")) {
+    return usage_error(*problem);
+  }
+  return {};
 }
 
 }  // namespace
@@ -168,11 +212,16 @@ int run_labels(const system::Invocation& invocation) {
     int status = 0;
     const LabelSheet* sheet = chosen_sheet(options, status);
     if (!sheet) return status;
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
-    std::vector<LabelText> labels = record_labels(table, rows, invocation.code_page);
-    return put_on_sheets(*sheet, labels, options, invocation.code_page);
+    auto label_at = [&](std::size_t index) { return record_label(table.row(rows[index])); };
+    auto owner = [&](std::size_t index) {
+      std::string_view name = model::without_blanks(table.row(rows[index])[model::field::name]);
+      return "record " + std::to_string(rows[index]) + " (" +
+             model::bytes_to_utf8(invocation.code_page, name.substr(0, kNameShown)) + ")";
+    };
+    return put_on_sheets(*sheet, rows.size(), label_at, owner, options, invocation.code_page);
   });
 }
 
@@ -184,11 +233,13 @@ int run_return_labels(const system::Invocation& invocation) {
     const LabelSheet* sheet = chosen_sheet(options, status);
     if (!sheet) return status;
     ReturnAddress from = read_return_address_named();
-    LabelText label =
-        label_text("kinroll.fl2", {from.name, from.street, from.city},
-                   {"name line", "street line", "city-state-zip line"}, invocation.code_page);
-    std::vector<LabelText> labels(static_cast<std::size_t>(sheet->labels() - options.skip), label);
-    return put_on_sheets(*sheet, labels, options, invocation.code_page);
+    auto label_at = [&](std::size_t) {
+      return label_lines({from.name, from.street, from.city},
+                         {"name line", "street line", "city-state-zip line"});
+    };
+    auto owner = [](std::size_t) { return std::string("kinroll.fl2"); };
+    return put_on_sheets(*sheet, static_cast<std::size_t>(sheet->labels() - options.skip), label_at,
+                         owner, options, invocation.code_page);
   });
 }
 

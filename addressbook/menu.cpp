@@ -57,7 +57,7 @@ void AddressBook::main_menu() {
     if (!mode) continue;
     // Refused before its first question, so that nothing typed for it is lost.
     if (*mode == Mode::new_record || *mode == Mode::revise || *mode == Mode::remove) {
-      system::folder_lock::require("kinroll.fls");
+      system::folder_lock::require(common::kRecordFile);
     }
     run_mode(*mode);
     if (*mode == Mode::exit) return;

@@ -4,6 +4,7 @@
 #include "addressbook/label_commands.h"
 #include "addressbook/reminder_commands.h"
 #include "addressbook/vcard_transfer.h"
+#include "common/records.h"
 
 namespace kinroll::addressbook {
 
@@ -14,7 +15,7 @@ const system::ProgramInfo& program_info() {
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
       "deletes records and prints envelopes.",
       {
-          {"kinroll.fls", "the records (kinroll --init makes an empty one)"},
+          {common::kRecordFile, "the records (kinroll --init makes an empty one)"},
           {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
           {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
       },
@@ -23,11 +24,10 @@ const system::ProgramInfo& program_info() {
           {"PRINTER, LPDEST", "the print queue lp sends the envelopes to"},
           {"CUPS_SERVER", "the print server lp sends them to"},
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
-          {"KINROLL_ENVELOPE_ROTATE",
-           "0, 90, 180 or 270: the envelope page turned for your printer"},
+          {"KINROLL_ENVELOPE_ROTATE", "0 or 180: the envelope page turned for your printer"},
       },
-      {"kinroll.fls", "kinroll.buf"},
-      "kinroll.fls",
+      {common::kRecordFile, "kinroll.buf"},
+      common::kRecordFile,
       {{"Their options (--labels, --return-labels, --envelopes):",
         {
             {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},
@@ -48,10 +48,10 @@ std::vector<system::Command> commands() {
        "the birthdays of the next DAYS days (0-366, default 14)", run_upcoming},
       {"--calendar", system::Command::Argument::optional, "FILE",
        "write the birthdays as an iCalendar file (FILE or stdout)", run_calendar},
-      {"--export", system::Command::Argument::optional, "FILE",
-       "write the records as vCards 3.0 (FILE or stdout)", run_export},
-      {"--import", system::Command::Argument::required, "FILE",
-       "add the people of a vCard file (- for stdin)", run_import},
+      {"--export", system::Command::Argument::optional, "FILE|DIR/",
+       "write the records as vCards 3.0 (FILE, DIR/ or stdout)", run_export},
+      {"--import", system::Command::Argument::required, "FILE|DIR/",
+       "add the people of a vCard file (- for stdin) or folder", run_import},
       {"--labels", system::Command::Argument::options, "[OPTION]...",
        "address labels, one a record, as a PDF for the print queue", run_labels},
       {"--return-labels", system::Command::Argument::options, "[OPTION]...",

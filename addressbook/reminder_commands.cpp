@@ -1,7 +1,6 @@
 #include "addressbook/reminder_commands.h"
 
-#include <string_view>
-
+#include "addressbook/command_options.h"
 #include "addressbook/reminders.h"
 #include "addressbook/shell_commands.h"
 #include "common/records.h"
@@ -9,32 +8,22 @@
 
 namespace kinroll::addressbook {
 
-std::optional<int> upcoming_days(std::string_view text) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos) {
-    return {};
-  }
-  int days = std::stoi(std::string(text));
-  if (days > kMostUpcomingDays) return {};
-  return days;
-}
-
 int run_upcoming(const system::Invocation& invocation) {
-  std::optional<int> days =
-      invocation.argument ? upcoming_days(*invocation.argument) : kUpcomingDays;
-  if (!days) return usage_error("DAYS is a whole number from 0 to 366");
+  std::variant<int, std::string> days = read_upcoming_days(invocation.argument);
+  if (auto* problem = std::get_if<std::string>(&days)) return usage_error(*problem);
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(kRecordFile);
-    write_to_stdout(
-        upcoming_list(table, upcoming_birthdays(table, now().today, *days), invocation.code_page));
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
+    write_to_stdout(upcoming_list(
+        table, upcoming_birthdays(table, now().today, std::get<int>(days)), invocation.code_page));
     return system::exit_status::normal;
   });
 }
 
 int run_calendar(const system::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
-  if (std::optional<int> refused = refuse_output_file(file, "the calendar")) return *refused;
+  if (auto problem = output_file_problem(file, "the calendar")) return usage_error(*problem);
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(kRecordFile);
+    common::RecordTable table = common::read_record_file(common::kRecordFile);
     Now moment = now();
     std::string calendar =
         birthday_calendar(table, moment.today, moment.utc_stamp, invocation.code_page);

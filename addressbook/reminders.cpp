@@ -7,18 +7,13 @@
 
 #include "model/code_page.h"
 #include "model/icalendar.h"
+#include "model/record.h"
 #include "model/stable_uid.h"
 
 namespace kinroll::addressbook {
 namespace {
 
 using model::CalendarDate;
-
-std::string_view without_blanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string month_and_day(const CalendarDate& date) {
   return std::to_string(date.month) + "/" + std::to_string(date.day);
@@ -43,7 +38,7 @@ Cell plain_cell(std::string text) {
 
 // A field converts byte by byte, each to the glyph the screen shows for it.
 Cell field_cell(std::string_view field, const model::CodePage& page) {
-  std::string_view shown = without_blanks(field);
+  std::string_view shown = model::without_blanks(field);
   return {model::bytes_to_utf8(page, shown), shown.size()};
 }
 
@@ -140,7 +135,7 @@ std::string upcoming_list(const common::RecordTable& table,
 }
 
 std::string birthday_uid(std::string_view name, int month, int day, int occurrence) {
-  std::string identity(without_blanks(name));
+  std::string identity(model::without_blanks(name));
   identity += '\0';
   identity += std::to_string(month) + "/" + std::to_string(day);
   return model::stable_uid("birthday", identity, occurrence);

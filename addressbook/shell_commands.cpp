@@ -3,45 +3,19 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
 
 #include "addressbook/options.h"
+#include "common/records.h"
 #include "model/failure.h"
+#include "system/descriptor_sink.h"
 #include "system/file_errors.h"
 #include "system/file_io.h"
 #include "system/folder_lock.h"
-#include "system/link_rules.h"
 #include "system/posix.h"
 #include "system/program.h"
 #include "system/signal_endings.h"
 
 namespace kinroll::addressbook {
-
-namespace {
-
-// Which file of the address book the name leads to, through its links and
-// whether or not the file exists yet: one of this folder, or any file that
-// bears the name of one, in whatever folder (another address book's, which
-// its own lock guards and this program does not hold).
-std::optional<std::string_view> data_file_at(const std::string& name) {
-  namespace fs = std::filesystem;
-  fs::path target;
-  try {
-    target = system::file_io::resolve_links(name, std::source_location::current());
-  } catch (const model::Failure&) {
-    return {};  // the write itself fails with the same message
-  }
-  std::error_code error;
-  for (const system::HelpEntry& file : program_info().files) {
-    if (fs::equivalent(target, file.name, error) || target.filename() == file.name ||
-        fs::path(name).filename() == file.name) {
-      return file.name;
-    }
-  }
-  return {};
-}
-
-}  // namespace
 
 Now now() {
   std::time_t seconds = std::time(nullptr);
@@ -64,25 +38,25 @@ void write_to_stdout(std::string_view text, std::source_location location) {
 }
 
 void write_out(const std::optional<std::string>& file, std::string_view text) {
+  write_out(file, model::TextSource(text));
+}
+
+void write_out(const std::optional<std::string>& file, const model::ByteSource& content) {
   auto location = std::source_location::current();
   if (!file || *file == "-") {
-    write_to_stdout(text, location);
+    system::DescriptorSink sink(STDOUT_FILENO);
+    content.feed(sink);
+    system::posix::WriteResult result = sink.finish();
+    if (!result.complete) {
+      model::fail(
+          std::string(system::file_io::message_for(result.error, system::file_io::Action::write)),
+          location);
+    }
     return;
   }
   system::file_io::FileReplacement replacement(*file, location,
                                                system::file_io::FileReplacement::Guard::none);
-  replacement.write(text);
-  replacement.commit(location);
-}
-
-std::optional<int> refuse_output_file(const std::optional<std::string>& file,
-                                      std::string_view writer) {
-  if (!file || *file == "-") return {};
-  if (file->empty()) return usage_error("FILE is empty");
-  if (std::optional<std::string_view> data_file = data_file_at(*file)) {
-    return usage_error(std::string(writer) + " would replace " + std::string(*data_file));
-  }
-  return {};
+  replacement.commit(content, location);
 }
 
 void say(std::string_view line) {
@@ -97,7 +71,7 @@ int reporting_failures(const std::function<int()>& work) {
   system::signal_endings::end_commands_cleanly();
   try {
     // What a killed writer left beside the data files is looked after first.
-    system::folder_lock::claim_at_start({{}, {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}});
+    system::folder_lock::claim_at_start({{}, {common::kRecordFile, "kinroll.buf", "kinroll.fl2"}});
     return work();
   } catch (const model::Terminated& terminated) {
     // The spooler command it waited for has been ended with it; the temporary

@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "model/birth_date.h"
+#include "model/byte_stream.h"
 
 // What kinroll's commands for the shell share: the clock, standard output,
 // the data files they must not write over, and their two ways of failing.
 namespace kinroll::addressbook {
-
-// The records the commands read, in the current folder.
-inline constexpr const char* kRecordFile = "kinroll.fls";
 
 // One reading of the clock: today's date here, and the moment in UTC.
 struct Now {
@@ -26,17 +24,12 @@ Now now();
 void write_to_stdout(std::string_view text,
                      std::source_location location = std::source_location::current());
 
-// The exit status of a usage error for a FILE to write (empty, or a file of
-// the address book, or one named as one in any folder: "the export would
-// replace kinroll.fls"), or nothing for a
-// FILE that may be written, or standard output (none, or "-").
-std::optional<int> refuse_output_file(const std::optional<std::string>& file,
-                                      std::string_view writer);
-
 // The text into the file, replaced whole, or onto standard output without one
 // (or with "-"). The file is none of the address book's, so it is written
 // while another program holds the folder.
 void write_out(const std::optional<std::string>& file, std::string_view text);
+// The same for a content made as it is written, never held whole.
+void write_out(const std::optional<std::string>& file, const model::ByteSource& content);
 
 // One line on stderr, after the program's name: "kinroll: LINE".
 void say(std::string_view line);

@@ -66,7 +66,7 @@ void AddressBook::start_up() {
   // folder must not leave the user looking at nothing.
   console_.present();
 
-  records_ = common::read_record_file("kinroll.fls");
+  records_ = common::read_record_file(common::kRecordFile);
 
   console_.locate(23, 20);
   console_.print_line("Press Any Key");

@@ -35,7 +35,8 @@ struct ImportOutcome {
 
 // Adds the cards to the table in file order. Left out: a card without a
 // name, one whose five fields are those of a record on file (or of a card
-// added before it), and every card once the table holds 1111 records.
+// added before it; the N-th copy an export numbered only when N are), and
+// every card once the table holds 1111 records.
 ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards);
 
 // The summary of an import, as it goes to standard error.

@@ -576,6 +576,43 @@ void peak_memory(const std::vector<kinroll::model::ContactRecord>& contacts) {
               ownlabel < 4.0});
 }
 
+// A batch command of kinroll from exec to its end, writing its PDF to a
+// file, in MiB. The labels end with status 3 where long fields were cut.
+double batch_peak(const Workspace& work, const std::vector<std::string>& command) {
+  std::string figure = work.file("peak");
+  std::vector<std::string> run = {KINROLL_BINARY};
+  run.insert(run.end(), command.begin(), command.end());
+  PtyProgram kinroll(measured(figure, run), work.path(), kEnvironment);
+  int status = kinroll.wait_for_exit();
+  if (status != 0 && status != 3) {
+    throw std::runtime_error("kinroll " + command.front() + " ended with status " +
+                             std::to_string(status));
+  }
+  return peak_mib(figure);
+}
+
+// The batches write each page as it is laid out, so that their peak stays
+// near the record table's own however many records are printed.
+void batch_memory() {
+  Workspace work;
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(long_field_contacts()));
+  write_bytes(work.file("kinroll.fl2"), "NORA QUIST\r\n12 ELM STREET\r\nSALEM OR 97301\r\n");
+  std::printf(
+      "peak memory of the batches on 1111 records of 255-character fields, to a PDF file "
+      "(medians of %d runs):\n",
+      kMemoryRuns);
+  for (const char* batch : {"--labels", "--envelopes"}) {
+    std::vector<double> runs;
+    for (int run = 0; run < kMemoryRuns; ++run) {
+      runs.push_back(batch_peak(work, {batch, "--output", work.file("out.pdf")}));
+    }
+    double peak = median(runs);
+    std::printf("  kinroll %s: %.2f MiB\n", batch, peak);
+    add_figure({format("peak memory, kinroll %s", batch), format("%.2f MiB", peak), "at most 5 MiB",
+                peak / 5.0, peak <= 5.0});
+  }
+}
+
 void table() {
   std::printf("| figure | measured | target | ratio | |\n|---|---|---|---|---|\n");
   for (const Figure& figure : figures) {
@@ -593,6 +630,7 @@ int report() {
   terminal_bytes(contacts);
   save();
   peak_memory(contacts);
+  batch_memory();
   table();
   return 0;
 }

@@ -11,8 +11,6 @@
 namespace kinroll::sorter {
 namespace {
 
-const std::string kFileName = "kinroll.fls";
-
 // A phase's message, on the screen before the phase's work begins.
 void show(system::Console& console, int color, int row, std::string_view text) {
   console.set_color(color, model::kBlack);
@@ -30,7 +28,7 @@ void run_sorter(system::Console& console) {
   console.wait_for_key();
 
   show(console, model::kBlinkingWhite, 9, "Loading Files");
-  common::RecordTable table = common::read_record_file(kFileName);
+  common::RecordTable table = common::read_record_file(common::kRecordFile);
   int count = table.count();
 
   show(console, model::kBlinkingWhite, 11, "sorting Files");
@@ -44,7 +42,7 @@ void run_sorter(system::Console& console) {
   show(console, model::kBrightWhite, 13, "Done");
 
   show(console, model::kBlinkingWhite, 15, "Printing Files");
-  common::write_records(table, kFileName);
+  common::write_records(table, common::kRecordFile);
   console.beep();
   console.beep();
   show(console, model::kBrightWhite, 17, "Done");

@@ -113,6 +113,9 @@ class RecordFileBytes final : public model::ByteSource {
   const RecordTable& table_;
 };
 
+// The record file the three programs share, in the folder they start in.
+inline constexpr const char* kRecordFile = "kinroll.fls";
+
 // Loads the record file: the count line, then five text items per record.
 // A count above 1111, negative, not whole or not a number at all fails and
 // the file is left alone; so does anything but padding after the last record.

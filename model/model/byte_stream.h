@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kinroll::model {
@@ -12,6 +13,16 @@ class ByteSink {
 
  protected:
   ~ByteSink() = default;
+};
+
+// Keeps what it is given, as one text.
+class StringSink final : public ByteSink {
+ public:
+  void put(std::string_view bytes) override { text_ += bytes; }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // A content made on demand, fed whole to a sink as often as it is asked for:

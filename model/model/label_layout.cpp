@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/page_fit.h"
 
@@ -43,32 +44,40 @@ Block block_for(std::size_t lines, double height, double type_height) {
 LabelLayout lay_out_labels(const LabelSheet& sheet,
                            const std::vector<std::vector<std::u32string>>& labels, int skip,
                            const TypeMetrics& type) {
-  const double font_size = kInch / kCharactersPerInch[0] / type.advance;
-  const double type_height = (type.ascender + type.descender) * font_size;
   LabelLayout layout;
   for (std::size_t label = 0; label < labels.size(); ++label) {
     std::size_t slot = label + static_cast<std::size_t>(std::max(skip, 0));
     std::size_t page = slot / static_cast<std::size_t>(sheet.labels());
     if (layout.pages.size() <= page) layout.pages.resize(page + 1);
-    Box box = sheet.printable(static_cast<int>(slot % static_cast<std::size_t>(sheet.labels())));
-
-    const std::vector<std::u32string>& lines = labels[label];
-    Block block = block_for(lines.size(), box.height, type_height);
-    double height = block.lines == 0 ? 0 : (block.lines - 1) * block.line_pitch + type_height;
-    double baseline = box.top + (box.height - height) / 2 + type.ascender * font_size;
-    for (std::size_t line = 0; line < lines.size(); ++line) {
-      if (line >= block.lines) {
-        layout.cuts.push_back({label, line, 0});
-        continue;
-      }
-      double pitch = pitch_for(lines[line].size(), box.width);
-      std::size_t kept = std::min(lines[line].size(), characters_within(box.width, pitch));
-      if (kept < lines[line].size()) layout.cuts.push_back({label, line, kept});
-      layout.pages[page].push_back({box.left, baseline + line * block.line_pitch, font_size, pitch,
-                                    lines[line].substr(0, kept)});
-    }
+    std::vector<SetLine> set = lay_out_label(sheet, labels[label], slot, type, label, layout.cuts);
+    std::move(set.begin(), set.end(), std::back_inserter(layout.pages[page]));
   }
   return layout;
+}
+
+std::vector<SetLine> lay_out_label(const LabelSheet& sheet,
+                                   const std::vector<std::u32string>& lines, std::size_t slot,
+                                   const TypeMetrics& type, std::size_t label,
+                                   std::vector<CutLine>& cuts) {
+  const double font_size = kInch / kCharactersPerInch[0] / type.advance;
+  const double type_height = (type.ascender + type.descender) * font_size;
+  Box box = sheet.printable(static_cast<int>(slot % static_cast<std::size_t>(sheet.labels())));
+  Block block = block_for(lines.size(), box.height, type_height);
+  double height = block.lines == 0 ? 0 : (block.lines - 1) * block.line_pitch + type_height;
+  double baseline = box.top + (box.height - height) / 2 + type.ascender * font_size;
+  std::vector<SetLine> set;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (line >= block.lines) {
+      cuts.push_back({label, line, 0});
+      continue;
+    }
+    double pitch = pitch_for(lines[line].size(), box.width);
+    std::size_t kept = std::min(lines[line].size(), characters_within(box.width, pitch));
+    if (kept < lines[line].size()) cuts.push_back({label, line, kept});
+    set.push_back({box.left, baseline + line * block.line_pitch, font_size, pitch,
+                   lines[line].substr(0, kept)});
+  }
+  return set;
 }
 
 }  // namespace kinroll::model

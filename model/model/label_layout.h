@@ -49,4 +49,12 @@ LabelLayout lay_out_labels(const LabelSheet& sheet,
                            const std::vector<std::vector<std::u32string>>& labels, int skip,
                            const TypeMetrics& type);
 
+// The same for one label: its lines set in the label at `slot` (counted
+// from the first label of the first sheet), and its lines cut or left off
+// added to `cuts` as those of the label numbered `label`.
+std::vector<SetLine> lay_out_label(const LabelSheet& sheet,
+                                   const std::vector<std::u32string>& lines, std::size_t slot,
+                                   const TypeMetrics& type, std::size_t label,
+                                   std::vector<CutLine>& cuts);
+
 }  // namespace kinroll::model

@@ -10,23 +10,40 @@ TypeMetrics type_metrics(const TrueTypeFont& font) {
 
 std::string label_pdf(const LabelSheet& sheet, const LabelLayout& layout,
                       const TrueTypeFont& font) {
-  const double advance = font.advance() / 1000.0;
-  PdfDocument pdf(font, "Labels " + std::string(sheet.code));
-  for (const std::vector<SetLine>& page : layout.pages) {
-    std::string text;
-    for (const SetLine& line : page) {
-      if (line.text.empty()) continue;
-      // The type keeps its height; a narrower pitch narrows the glyphs, as a
-      // line printer's condensed type does.
-      double scale = 100 * line.character_pitch / (advance * line.font_size);
-      text += "BT\n/F1 " + pdf_number(line.font_size) + " Tf\n" + pdf_number(scale) + " Tz\n" +
-              pdf_number(line.x) + " " + pdf_number(sheet.paper.size.height - line.baseline) +
-              " Td\n" + pdf.shown(line.text) + " Tj\nET\n";
-    }
-    pdf.add_page(sheet.paper.size, text);
+  StringSink file;
+  LabelPdf pdf(sheet, font, file);
+  for (std::size_t page = 0; page < layout.pages.size(); ++page) pdf.add(page, layout.pages[page]);
+  pdf.finish();
+  return std::move(file.text());
+}
+
+LabelPdf::LabelPdf(const LabelSheet& sheet, const TrueTypeFont& font, ByteSink& out)
+    : sheet_(sheet),
+      advance_(font.advance() / 1000.0),
+      pdf_(font, "Labels " + std::string(sheet.code), out) {}
+
+void LabelPdf::add(std::size_t sheet_index, const std::vector<SetLine>& lines) {
+  while (sheet_index_ < sheet_index) end_page();
+  for (const SetLine& line : lines) {
+    if (line.text.empty()) continue;
+    // The type keeps its height; a narrower pitch narrows the glyphs, as a
+    // line printer's condensed type does.
+    double scale = 100 * line.character_pitch / (advance_ * line.font_size);
+    text_ += "BT\n/F1 " + pdf_number(line.font_size) + " Tf\n" + pdf_number(scale) + " Tz\n" +
+             pdf_number(line.x) + " " + pdf_number(sheet_.paper.size.height - line.baseline) +
+             " Td\n" + pdf_.shown(line.text) + " Tj\nET\n";
   }
-  if (pdf.pages() == 0) pdf.add_page(sheet.paper.size, "");
-  return pdf.finish();
+}
+
+void LabelPdf::finish() {
+  end_page();
+  pdf_.finish();
+}
+
+void LabelPdf::end_page() {
+  pdf_.add_page(sheet_.paper.size, text_);
+  text_.clear();
+  ++sheet_index_;
 }
 
 }  // namespace kinroll::model

@@ -73,7 +73,7 @@ std::optional<TextLayout> text_layout(const std::vector<std::u32string>& lines,
 }
 
 // The lines as a page of the document; none where they fit on no page of the medium.
-std::optional<TextLayout> add_page(PdfDocument& pdf, const std::vector<std::u32string>& lines,
+std::optional<TextLayout> set_page(PdfDocument& pdf, const std::vector<std::u32string>& lines,
                                    const TrueTypeFont& font, MediumSize medium, int turn) {
   std::optional<TextLayout> layout = text_layout(lines, font, medium);
   if (!layout) return std::nullopt;
@@ -111,21 +111,20 @@ std::vector<std::u32string> printed_lines(std::string_view bytes, const CodePage
 std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string>& lines,
                                                 const TrueTypeFont& font, MediumSize medium,
                                                 int turn) {
-  PdfDocument pdf(font, "Envelope");
-  std::optional<TextLayout> layout = add_page(pdf, lines, font, medium, turn);
+  StringSink file;
+  PdfDocument pdf(font, "Envelope", file);
+  std::optional<TextLayout> layout = set_page(pdf, lines, font, medium, turn);
   if (!layout) return std::nullopt;
-  return LinePrinterPage{pdf.finish(), layout->characters_per_inch, layout->lines_per_inch,
-                         layout->cut};
+  pdf.finish();
+  return LinePrinterPage{std::move(file.text()), layout->characters_per_inch,
+                         layout->lines_per_inch, layout->cut};
 }
 
-std::optional<std::string> line_printer_batch_pdf(
-    const std::vector<std::vector<std::u32string>>& documents, const TrueTypeFont& font,
-    MediumSize medium, int turn) {
-  PdfDocument pdf(font, "Envelope");
-  for (const std::vector<std::u32string>& lines : documents) {
-    if (!add_page(pdf, lines, font, medium, turn)) return std::nullopt;
-  }
-  return pdf.finish();
+LinePrinterPdf::LinePrinterPdf(const TrueTypeFont& font, MediumSize medium, int turn, ByteSink& out)
+    : font_(font), medium_(medium), turn_(turn), pdf_(font, "Envelope", out) {}
+
+bool LinePrinterPdf::add_page(const std::vector<std::u32string>& lines) {
+  return set_page(pdf_, lines, font_, medium_, turn_).has_value();
 }
 
 }  // namespace kinroll::model

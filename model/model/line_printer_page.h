@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "model/byte_stream.h"
 #include "model/code_page.h"
 #include "model/media_size.h"
+#include "model/pdf_document.h"
 #include "model/true_type.h"
 
 namespace kinroll::model {
@@ -36,10 +38,21 @@ std::optional<LinePrinterPage> line_printer_pdf(const std::vector<std::u32string
                                                 const TrueTypeFont& font, MediumSize medium,
                                                 int turn = 0);
 
-// The same for several documents in one file, each on a page of its own;
-// none when one of them fits on no page.
-std::optional<std::string> line_printer_batch_pdf(
-    const std::vector<std::vector<std::u32string>>& documents, const TrueTypeFont& font,
-    MediumSize medium, int turn = 0);
+// The same for several documents in one file, each on a page of its own,
+// written to the sink page by page as they are added.
+class LinePrinterPdf {
+ public:
+  LinePrinterPdf(const TrueTypeFont& font, MediumSize medium, int turn, ByteSink& out);
+  // False, with nothing written, where the lines fit on no page of the medium.
+  bool add_page(const std::vector<std::u32string>& lines);
+  // Writes the rest of the file.
+  void finish() { pdf_.finish(); }
+
+ private:
+  const TrueTypeFont& font_;
+  MediumSize medium_;
+  int turn_;
+  PdfDocument pdf_;
+};
 
 }  // namespace kinroll::model

@@ -53,8 +53,9 @@ std::string pdf_number(double value) {
   return text;
 }
 
-PdfDocument::PdfDocument(const TrueTypeFont& font, std::string title)
-    : font_(font), title_(std::move(title)), out_("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") {
+PdfDocument::PdfDocument(const TrueTypeFont& font, std::string title, ByteSink& out)
+    : font_(font), title_(std::move(title)), out_(out) {
+  put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   catalog_ = reserve();
   page_tree_ = reserve();
   type0_ = reserve();
@@ -87,7 +88,7 @@ void PdfDocument::add_page(MediumSize size, std::string_view contents, int rotat
   stream(stream_id, "", contents);
 }
 
-std::string PdfDocument::finish() {
+void PdfDocument::finish() {
   std::string kids;
   for (int page : kids_) kids += (kids.empty() ? "" : " ") + reference(page);
   const std::string name = "/" + font_.postscript_name();
@@ -114,17 +115,17 @@ std::string PdfDocument::finish() {
   stream(font_file_, "/Length1 " + std::to_string(font_.bytes().size()), font_.bytes());
   object(info_, "<< /Title " + literal(title_) + " /Creator (KINROLL) >>");
 
-  std::size_t table = out_.size();
+  std::size_t table = written_;
   std::size_t objects = offsets_.size() - 1;
-  out_ += "xref\n0 " + std::to_string(objects + 1) + "\n0000000000 65535 f \n";
+  std::string xref = "xref\n0 " + std::to_string(objects + 1) + "\n0000000000 65535 f \n";
   for (std::size_t id = 1; id <= objects; ++id) {
     char entry[24];
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[id]);
-    out_ += entry;
+    xref += entry;
   }
-  out_ += "trailer\n<< /Size " + std::to_string(objects + 1) + " /Root " + reference(catalog_) +
+  xref += "trailer\n<< /Size " + std::to_string(objects + 1) + " /Root " + reference(catalog_) +
           " /Info " + reference(info_) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-  return std::move(out_);
+  put(xref);
 }
 
 int PdfDocument::reserve() {
@@ -134,20 +135,25 @@ int PdfDocument::reserve() {
 
 void PdfDocument::object(int id, const std::string& body) {
   begin(id);
-  out_ += body;
-  out_ += "\nendobj\n";
+  put(body);
+  put("\nendobj\n");
 }
 
 void PdfDocument::stream(int id, const std::string& dictionary, std::string_view data) {
   begin(id);
-  out_ += "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
-  out_ += data;
-  out_ += "\nendstream\nendobj\n";
+  put("<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n");
+  put(data);
+  put("\nendstream\nendobj\n");
 }
 
 void PdfDocument::begin(int id) {
-  offsets_[static_cast<std::size_t>(id)] = out_.size();
-  out_ += std::to_string(id) + " 0 obj\n";
+  offsets_[static_cast<std::size_t>(id)] = written_;
+  put(std::to_string(id) + " 0 obj\n");
+}
+
+void PdfDocument::put(std::string_view bytes) {
+  out_.put(bytes);
+  written_ += bytes.size();
 }
 
 }  // namespace kinroll::model

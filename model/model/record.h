@@ -27,4 +27,12 @@ inline constexpr int kCapacity = 1111;
 // Bytes of the code page, one text per field.
 using ContactRecord = std::array<std::string, kFieldCount>;
 
+// A field without the blanks at either end, as a list or a label shows it:
+// the reading rule keeps the blanks typed around a field.
+constexpr std::string_view without_blanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace kinroll::model

@@ -1,5 +1,6 @@
 #include "model/stable_uid.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,14 +16,35 @@ std::uint64_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
+constexpr std::size_t kDigits = 16;
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
 }  // namespace
 
 std::string stable_uid(std::string_view kind, std::string_view identity, int occurrence) {
-  char digits[17];
+  char digits[kDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(fnv1a(identity)));
   std::string uid = "kinroll-" + std::string(kind) + "-" + digits;
   if (occurrence > 1) uid += "-" + std::to_string(occurrence);
   return uid;
+}
+
+std::optional<int> stable_uid_occurrence(std::string_view kind, std::string_view uid) {
+  std::string prefix = "kinroll-" + std::string(kind) + "-";
+  if (!uid.starts_with(prefix)) return std::nullopt;
+  uid.remove_prefix(prefix.size());
+  if (uid.size() < kDigits) return std::nullopt;
+  for (char c : uid.substr(0, kDigits)) {
+    if (!is_hex_digit(c)) return std::nullopt;
+  }
+  uid.remove_prefix(kDigits);
+  if (uid.empty()) return 1;
+  if (uid.size() < 2 || uid[0] != '-' || uid[1] == '0') return std::nullopt;
+  int occurrence = 0;
+  auto [end, error] = std::from_chars(uid.data() + 1, uid.data() + uid.size(), occurrence);
+  if (error != std::errc() || end != uid.data() + uid.size() || occurrence < 2) return std::nullopt;
+  return occurrence;
 }
 
 }  // namespace kinroll::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace kinroll::model {
 // every export and every version, so the programs a user syncs with see it
 // as one.
 std::string stable_uid(std::string_view kind, std::string_view identity, int occurrence);
+
+// The N of a UID of that form (1 without the suffix), or nothing for any
+// other text.
+std::optional<int> stable_uid_occurrence(std::string_view kind, std::string_view uid);
 
 }  // namespace kinroll::model

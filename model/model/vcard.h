@@ -20,10 +20,14 @@ using Fields = ContactRecord;
 
 // One card read: the record it gives, and what had to change on the way.
 struct Card {
-  long long line = 0;                // the line of its BEGIN:VCARD
-  std::string name;                  // the name as the card has it, UTF-8, for the summary
-  Fields fields;                     // in the code page
-  bool named = false;                // false: no name in FN, N or ORG, and not the program's own
+  long long line = 0;  // the line of its BEGIN:VCARD
+  std::string name;    // the name as the card has it, UTF-8, for the summary
+  Fields fields;       // in the code page
+  bool named = false;  // false: no name in FN, N or ORG, and not the program's own
+  // The copy of one record that this program's export numbered in its UID
+  // (kinroll-contact-HEX-2 is the second): 1 for every other card.
+  int copy = 1;
+  std::string file;                  // of a folder's cards, the file it came from, for the summary
   std::vector<std::string> changes;  // UTF-8, one line each: "name: ø -> o"
 };
 
@@ -46,6 +50,8 @@ class Reader {
   bool finish();
 
   const std::vector<Card>& cards() const;
+  // The cards read, moved out of the reader.
+  std::vector<Card> take_cards();
   // "line 12: ...", empty while nothing is wrong.
   const std::string& error() const;
 

@@ -6,6 +6,7 @@
 #include "model/ascii.h"
 #include "model/item_reader.h"
 #include "model/nearest_letter.h"
+#include "model/stable_uid.h"
 #include "model/utf8.h"
 
 namespace kinroll::model::vcard {
@@ -53,6 +54,14 @@ std::string to_ascii(std::u32string_view text) {
   return result;
 }
 
+// A text from the card as a change lists it: cut, and marked, where it would
+// make the line of the summary longer than a screen's width.
+std::string listed(std::u32string_view text) {
+  constexpr std::size_t kListedLimit = 80;
+  if (text.size() <= kListedLimit) return encode_utf8(text);
+  return encode_utf8(text.substr(0, kListedLimit)) + "...";
+}
+
 bool is_combining_mark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
 // The code of a character in the page, where a line of text may hold it.
@@ -80,12 +89,16 @@ class FieldMapping {
     if (c == U'\t') return replace(c, " ", "tab -> blank");
     if (c == kUnreadable) return replace(c, "?", notes_.empty() ? "\uFFFD -> ?" : "");
     if (is_control_character(c)) return replace(c, "", "a control character left out");
-    if (std::optional<unsigned char> code = text_code(code_page_, c)) {
-      bytes_ += static_cast<char>(*code);
-      return;
-    }
     std::string shown;
     append_utf8(shown, c);
+    if (std::optional<unsigned char> code = text_code(code_page_, c)) {
+      bytes_ += static_cast<char>(*code);
+      // A lookalike the page draws with a letter of its own (Greek β as the
+      // PC's ß) is a change of letter all the same.
+      char32_t drawn = code_page_.to_unicode(*code);
+      if (drawn != c) note(c, shown + " -> " + encode_utf8(std::u32string(1, drawn)));
+      return;
+    }
     if (is_combining_mark(c)) return replace(c, "", shown + " left out");
     std::string_view letters = nearest_letters(c);
     std::string written;
@@ -217,6 +230,18 @@ std::vector<const Property*> voice_numbers(std::vector<const Property*> numbers)
 
 std::u32string list_text(const std::vector<std::u32string>& list) { return joined(list, U" "); }
 
+// An address kept as free text (webmail and desktop address books write it
+// whole into the street, with the locality, region and code empty): its last
+// line is the city line.
+void split_off_city_line(std::u32string& street, std::u32string& city) {
+  std::vector<std::u32string> lines = lines_of(street);
+  std::erase_if(lines, [](const std::u32string& line) { return blank(line); });
+  if (lines.size() < 2) return;
+  city = lines.back();
+  lines.pop_back();
+  street = joined(lines, U"\n");
+}
+
 class CardBuilder {
  public:
   CardBuilder(const CardText& text, const CodePage& code_page, const CharsetDecoder& charsets)
@@ -227,6 +252,9 @@ class CardBuilder {
     address();
     birth_date(card);
     phone();
+    if (const Property* uid = text_.first("UID")) {
+      card.copy = stable_uid_occurrence("contact", trimmed(uid->value)).value_or(1);
+    }
     for (int field = 0; field < kFieldCount; ++field) {
       // The lines of a street address are joined as an address's lines are.
       std::u32string_view separator = field == field::street_address ? U", " : U" ";
@@ -277,6 +305,7 @@ class CardBuilder {
     std::u32string street = joined({street_part(2), street_part(1), street_part(0)}, U", ");
     std::u32string city =
         joined({list_text(parts[3]), list_text(parts[4]), list_text(parts[5])}, U" ");
+    if (blank(city)) split_off_city_line(street, city);
     std::vector<std::string> notes = decoder_.take_notes();
     fields_[field::street_address] = {street, notes};
     fields_[field::city_state_zip] = {city, notes};
@@ -329,8 +358,8 @@ class CardBuilder {
     } else if (!blank(bday_text)) {
       // "?" marks a birth date left open: the sorter puts it after the dates.
       fields_[field::birth_date] = {U"? " + bday_text, notes};
-      card.changes.push_back("birth date: " + encode_utf8(bday_text) + " is no date, kept as " +
-                             encode_utf8(fields_[field::birth_date].text));
+      card.changes.push_back("birth date: " + listed(bday_text) + " is no date, kept as " +
+                             listed(fields_[field::birth_date].text));
     }
   }
 

@@ -30,8 +30,15 @@ struct Property {
   const std::string* parameter(std::string_view wanted) const;
 };
 
+// The first character set a card names, and the property that names it.
+struct NamedCharset {
+  std::string charset;
+  std::string property;
+};
+
 struct CardText {
   std::string version;
+  NamedCharset named_charset;
   std::vector<Property> properties;
   // The file was UTF-16 or UTF-32, and is UTF-8 now, whatever CHARSET says.
   bool unicode_file = false;
@@ -70,6 +77,7 @@ class ValueDecoder {
  private:
   std::u32string characters(const Property& property);
   std::u32string in_charset(const std::string& bytes, const std::string* charset);
+  std::optional<std::u32string> in_named_charset(const std::string& bytes);
   std::u32string unescaped(std::u32string_view value) const;
   void note(std::string text);
 

@@ -145,8 +145,8 @@ std::vector<const Property*> CardText::all(std::string_view name) const {
 }
 
 bool kept_name(std::string_view name) {
-  static constexpr std::string_view kKept[] = {"FN",  "N",    "ORG",  "ADR",     "LABEL",
-                                               "TEL", "BDAY", "NOTE", "VERSION", "PRODID"};
+  static constexpr std::string_view kKept[] = {"FN",   "N",    "ORG",     "ADR",    "LABEL", "TEL",
+                                               "BDAY", "NOTE", "VERSION", "PRODID", "UID"};
   return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
 }
 
@@ -247,6 +247,9 @@ std::u32string ValueDecoder::characters(const Property& property) {
 }
 
 std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::string* charset) {
+  if (!charset && !all_ascii(bytes) && old_escapes_ && !text_.unicode_file) {
+    if (std::optional<std::u32string> text = in_named_charset(bytes)) return *text;
+  }
   if (!charset || is_utf8_name(*charset) || is_ascii_name(*charset)) {
     if (std::optional<std::u32string> text = decode_utf8(bytes)) return *text;
     // Programs that write no character set and no UTF-8 write Windows-1252.
@@ -254,6 +257,8 @@ std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::str
     if (!text) text = ascii_or_unreadable(bytes);
     if (text->find(kUnreadable) != std::u32string::npos) {
       note("bytes that are neither UTF-8 nor Windows-1252 -> ?");
+    } else {
+      note("read as windows-1252");
     }
     return *text;
   }
@@ -265,6 +270,23 @@ std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::str
   }
   if (text->find(kUnreadable) != std::u32string::npos) note("bytes not of " + *charset + " -> ?");
   return *text;
+}
+
+// A version 2.1 card names its set on some properties and leaves it out on
+// others (a Greek phone's LABEL says Windows-1253, its FN says nothing): the
+// bytes without a set are most likely in the one the card named first.
+std::optional<std::u32string> ValueDecoder::in_named_charset(const std::string& bytes) {
+  const NamedCharset& named = text_.named_charset;
+  if (named.charset.empty() || is_utf8_name(named.charset) || is_ascii_name(named.charset)) {
+    return std::nullopt;
+  }
+  std::optional<std::u32string> text = charsets_.decode(bytes, named.charset);
+  if (!text) return std::nullopt;
+  note("read as " + ascii_lowercase(named.charset) + ", named on " + named.property);
+  if (text->find(kUnreadable) != std::u32string::npos) {
+    note("bytes not of " + named.charset + " -> ?");
+  }
+  return text;
 }
 
 // Version 2.1 escapes only the separators; 3.0 and 4.0 also the backslash

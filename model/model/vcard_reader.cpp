@@ -50,9 +50,11 @@ struct Reader::State {
   long long line_number = 0;  // lines ended so far
   std::string physical;       // the line being read
   std::size_t nuls = 0;       // NUL bytes in it
-  bool after_cr = false;      // a CR ended the last line; an LF right after belongs to it
-  bool at_start = true;       // nothing read yet: a byte-order mark may come
-  std::string logical;        // the unfolded line, waiting for its continuation
+  // CRs met since the last byte of text: one or two of them and an LF end
+  // one line (some phones end every line with CR CR LF), a lone CR ends one.
+  int pending_crs = 0;
+  bool at_start = true;  // nothing read yet: a byte-order mark may come
+  std::string logical;   // the unfolded line, waiting for its continuation
   long long logical_line = 0;
   bool logical_open = false;
 
@@ -144,7 +146,12 @@ struct Reader::State {
       if (--depth == 0) finish_card();
       return true;
     }
-    if (depth > 1 || !kept_name(property.name)) return true;
+    if (depth > 1) return true;
+    if (const std::string* charset = property.parameter("CHARSET");
+        charset && card.named_charset.charset.empty()) {
+      card.named_charset = {*charset, property.name};
+    }
+    if (!kept_name(property.name)) return true;
     if (property.name == "VERSION") {
       card.version = std::string(trimmed(value));
       return true;
@@ -228,19 +235,31 @@ struct Reader::State {
 
   bool feed_bytes(std::string_view bytes) {
     for (char byte : bytes) {
-      if (byte == '\n' && after_cr) {
-        after_cr = false;
+      if (byte == '\r') {
+        if (pending_crs < 2) {
+          ++pending_crs;
+        } else if (!end_of_physical_line()) {
+          return false;
+        }
         continue;
       }
-      after_cr = false;
-      if (byte == '\r' || byte == '\n') {
-        after_cr = byte == '\r';
+      if (byte == '\n') {
+        pending_crs = 0;
         if (!end_of_physical_line()) return false;
         continue;
       }
+      if (pending_crs > 0 && !end_lone_crs()) return false;
       if (byte == '\0' && ++nuls >= kNulLimit) return fail(line_number + 1, kBinary);
       if (physical.size() >= kLineLimit) return too_long(line_number + 1);
       physical += byte;
+    }
+    return true;
+  }
+
+  // CRs that no LF followed: each ends a line.
+  bool end_lone_crs() {
+    for (; pending_crs > 0; --pending_crs) {
+      if (!end_of_physical_line()) return false;
     }
     return true;
   }
@@ -249,6 +268,7 @@ struct Reader::State {
     if (!error.empty()) return false;
     if (at_start && !start(true)) return false;
     if (wide_unit && !wide_pending.empty() && !feed_wide("", true)) return false;
+    if (!end_lone_crs()) return false;
     if (!physical.empty() && !end_of_physical_line()) return false;
     if (logical_open && !logical_done()) return false;
     if (depth > 0) return fail(card_line, "the card that begins here has no END:VCARD");
@@ -267,6 +287,7 @@ Reader::~Reader() = default;
 bool Reader::feed(std::string_view bytes) { return state_->feed(bytes); }
 bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
+std::vector<Card> Reader::take_cards() { return std::move(state_->cards); }
 const std::string& Reader::error() const { return state_->error; }
 
 }  // namespace kinroll::model::vcard

@@ -320,16 +320,21 @@ std::string ChildResult::ending() const {
   return input_taken ? "" : "left before it had read the whole job";
 }
 
-ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
-                      std::string_view input, std::chrono::milliseconds time_limit) {
+namespace {
+
+ChildResult not_started(int error) {
+  ChildResult result;
+  result.spawn_error = error;
+  return result;
+}
+
+// Runs the program with `stdin_end` as its stdin (closed here once it has
+// started), writing `input` to `input_end` (none for no input) as it reads.
+ChildResult run_with_input(const std::string& path, const std::vector<std::string>& arguments,
+                           posix::FileDescriptor stdin_end, posix::FileDescriptor input_end,
+                           std::string_view input, std::chrono::milliseconds time_limit) {
   ChildResult result;
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    result.spawn_error = errno;
-    return result;
-  }
-  posix::FileDescriptor reading(ends[0]);
-  posix::FileDescriptor writing(ends[1]);
   posix::FileDescriptor output(::memfd_create("child-output", MFD_CLOEXEC));
   if (output.get() < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
     result.spawn_error = errno;
@@ -340,20 +345,46 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
 
   std::vector<std::string> argv = arguments;
   std::vector<std::string> environment = child_environment();
-  SpawnSetup setup(reading.get(), output.get(), errors.get());
+  SpawnSetup setup(stdin_end.get(), output.get(), errors.get());
   EndingSignalsNoted signals;
   pid_t pid = 0;
   result.spawn_error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
                                    pointers_to(argv).data(), pointers_to(environment).data());
-  reading.reset();
+  stdin_end.reset();
   errors.reset();
   if (result.spawn_error != 0) return result;
 
   {
     SigpipeBlocked blocked;
-    supervise(pid, writing.release(), errors_reading.release(), input, time_limit, signals, result);
+    supervise(pid, input_end.release(), errors_reading.release(), input, time_limit, signals,
+              result);
   }
   result.output = read_all(output.get());
+  return result;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::string& path, const std::vector<std::string>& arguments,
+                      std::string_view input, std::chrono::milliseconds time_limit) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return not_started(errno);
+  return run_with_input(path, arguments, posix::FileDescriptor(ends[0]),
+                        posix::FileDescriptor(ends[1]), input, time_limit);
+}
+
+ChildResult run_child_on_file(const std::string& path, const std::vector<std::string>& arguments,
+                              int input_file, std::chrono::milliseconds time_limit) {
+  posix::FileDescriptor own(::fcntl(input_file, F_DUPFD_CLOEXEC, 0));
+  if (!own.valid() || ::lseek(input_file, 0, SEEK_SET) != 0) return not_started(errno);
+  ChildResult result = run_with_input(path, arguments, std::move(own), {}, {}, time_limit);
+  // The child read the file through the same open file, so where it stopped
+  // is where the offset stands now.
+  struct stat status;
+  if (result.spawn_error == 0 && ::fstat(input_file, &status) == 0 &&
+      ::lseek(input_file, 0, SEEK_CUR) < status.st_size) {
+    result.input_taken = false;
+  }
   return result;
 }
 

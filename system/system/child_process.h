@@ -42,6 +42,13 @@ ChildResult run_child(const std::string& path, const std::vector<std::string>& a
                       std::string_view input = {},
                       std::chrono::milliseconds time_limit = kChildTimeLimit);
 
+// The same with the input read from the file open at input_file, from its
+// start (a large input made beforehand need not be held in memory); the
+// file's offset after the end tells whether the program read all of it.
+ChildResult run_child_on_file(const std::string& path, const std::vector<std::string>& arguments,
+                              int input_file,
+                              std::chrono::milliseconds time_limit = kChildTimeLimit);
+
 // The first executable of that name in PATH's absolute directories: an entry
 // that is empty or relative (the current directory, where the data files
 // live) is never searched.

@@ -16,6 +16,16 @@
 #include "system/side_names.h"
 
 namespace kinroll::system::file_io {
+namespace {
+
+// An output to a device or a FIFO (/dev/null, a pipe to another program)
+// goes to it as it is.
+bool reaches_device_or_fifo(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
+}  // namespace
 
 FileReplacement::FileReplacement(const std::string& name, std::source_location location,
                                  Guard guard)
@@ -25,10 +35,14 @@ FileReplacement::FileReplacement(const std::string& name, std::source_location l
       guard_(guard) {
   if (guard == Guard::folder_lock) {
     folder_lock::require(name_, location);
+  } else if (reaches_device_or_fifo(name_)) {
+    // Nothing is made beside it; the kernel's own rules stand for the links
+    // followed to it (/dev/stdout's among them, which lead to no name).
+    direct_ = true;
+    return;
   }
   check_link_allowed(name_, target_, location);
   check_existing(location);
-  if (direct_) return;
   // Another name of a data file would keep the old content: rewrite it where
   // it is. An output's other name is another file's, which keeps its bytes.
   bool linked_data_file = guard_ == Guard::folder_lock && old_links_ > 1;
@@ -45,12 +59,6 @@ void FileReplacement::check_existing(std::source_location location) {
   struct stat status;
   if (stat(target_.c_str(), &status) != 0) {
     if (errno != ENOENT) fail_with(errno, Action::create, location);
-    return;
-  }
-  // An output to a device or a FIFO (/dev/null, a pipe to another program)
-  // goes to it as it is.
-  if (guard_ == Guard::none && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-    direct_ = true;
     return;
   }
   if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
@@ -75,7 +83,17 @@ bool FileReplacement::directory_lets_us_replace() const {
 }
 
 void FileReplacement::create_temporary(std::source_location location) {
-  temporary_.create(target_, location);
+  fixed_name_ = guard_ == Guard::folder_lock && folder_lock::holds(name_);
+  if (fixed_name_ && !temporary_.create_fixed(target_, location)) {
+    // Another user's leftover in a sticky folder takes the name: the file
+    // is rewritten where it is, or, a new one, made under a unique name.
+    fixed_name_ = false;
+    if (existed_) {
+      keep_in_place(location);
+      return;
+    }
+  }
+  if (!fixed_name_) temporary_.create_unique(target_, location);
   mode_t mode;
   if (existed_) {
     // A new file would be ours: where it cannot be given back to the file's
@@ -147,13 +165,14 @@ void FileReplacement::commit(const model::ByteSource& content, std::source_locat
   if (int error = temporary_.close()) abandon(error, Action::write, location);
   if (int error = temporary_.rename_over(target_)) abandon(error, Action::replace, location);
   sync_directory(location);
-  remove_orphans(target_);
+  // A data file's leftover went when its lock was taken; an output's are found by a scan.
+  if (!fixed_name_) remove_orphans(target_);
 }
 
 // A FIFO's open waits for its reader, as a shell's redirection does.
 void FileReplacement::write_directly(const model::ByteSource& content,
                                      std::source_location location) {
-  posix::FileDescriptor output(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  posix::FileDescriptor output(open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!output.valid()) fail_with(errno, Action::create, location);
   if (int error = write_window(output.get(), content, 0, SIZE_MAX)) {
     fail_with(error, Action::write, location);

@@ -13,6 +13,7 @@
 
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
+#include "system/file_attributes.h"
 #include "system/file_errors.h"
 #include "system/side_names.h"
 #include "system/signal_endings.h"
@@ -73,8 +74,13 @@ bool written_by_a_writer_of(const struct stat& journal, const std::string& file)
   if (journal.st_uid == 0 || journal.st_uid == geteuid() || journal.st_uid == status.st_uid) {
     return true;
   }
-  return (status.st_mode & S_IWOTH) != 0 ||
-         ((status.st_mode & S_IWGRP) != 0 && journal.st_gid == status.st_gid);
+  // Under an ACL the group bits are its mask: the owning group's own entry
+  // tells, and a user it names may write too.
+  std::optional<file_attributes::AclWriters> acl =
+      file_attributes::acl_writers(file, journal.st_uid);
+  bool group_writes = acl ? acl->owning_group : (status.st_mode & S_IWGRP) != 0;
+  return (status.st_mode & S_IWOTH) != 0 || (group_writes && journal.st_gid == status.st_gid) ||
+         (acl && acl->named_user);
 }
 
 // The whole of a journal of the file, or nothing when it cannot be read as one.
@@ -198,8 +204,10 @@ Journal::Journal(const std::string& file, const model::ByteSource& content, unsi
   if (result.complete && lseek(fd.get(), 0, SEEK_SET) < 0) result = {0, errno, false};
   if (result.complete) result = posix::write_all(fd.get(), header(content_size_, crc));
   int error = result.complete ? 0 : (result.error != 0 ? result.error : ENOSPC);
-  // Readable where the file is, so that another member of the folder can finish it.
+  // Readable where the file is, so that another member of the folder can
+  // finish it: by the file's ACL too, its owner among them, where it has one.
   if (error == 0 && fchmod(fd.get(), mode & 0666) != 0) error = errno;
+  if (error == 0) file_attributes::share_reading(file, fd.get());
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (error == 0) error = fd.close();
   if (error == 0) error = sync_folder(folder_);
@@ -214,15 +222,20 @@ Journal::~Journal() {
   if (state_ == State::being_written || state_ == State::complete) remove();
 }
 
-void Journal::begin_overwrite() {
+void Journal::begin_file_writes() {
   assert(state_ == State::complete);
-  state_ = State::overwriting;
-  // Complete now: a command killed from here on leaves it for the next start to finish.
+  state_ = State::file_changing;
+  // A command killed from here on leaves it for the next start to finish.
   signal_endings::forget(path_);
 }
 
+void Journal::file_restored() {
+  assert(state_ == State::file_changing);
+  remove();
+}
+
 void Journal::finish(std::source_location location) {
-  assert(state_ == State::overwriting);
+  assert(state_ == State::file_changing);
   if (unlink(path_.c_str()) != 0) fail_with(errno, location);
   state_ = State::gone;
   if (int error = sync_folder(folder_)) fail_with(error, location);

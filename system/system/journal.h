@@ -2,8 +2,8 @@
 
 // The roll-forward journal of a file rewritten in place: the whole new
 // content, its length and its checksum, written and synced beside the file
-// before the first old byte is overwritten, and removed once the rewrite is
-// synced. A journal found complete is finished (the file rewritten from it);
+// before the first byte of the file is written, and removed once the rewrite
+// is synced. A journal found complete is finished (the file rewritten from it);
 // one found incomplete is removed, and the file, never touched, stays old.
 //
 //   ".NAME.journal" in the folder of NAME:
@@ -42,9 +42,9 @@ std::string encode(std::string_view content);
 std::optional<std::string_view> decode(std::string_view journal);
 
 // The journal of one in-place rewrite, from its writing to its removal. A
-// journal given up before the overwrite began is removed; one given up after
-// it (the rewrite failed half-way) is left whole, for the next program that
-// locks the file to finish.
+// journal given up before the file was first written is removed; one given
+// up after (a signal, a write that failed half-way) is left whole, for the
+// next program that locks the file to finish.
 class Journal {
  public:
   // Writes and syncs the journal, and the folder's entry of it. A folder that
@@ -58,8 +58,12 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // The first old byte is about to change: from here the journal outlives a failure.
-  void begin_overwrite();
+  // The first byte of the file is about to be written: from here the
+  // journal outlives any failure and any ending signal.
+  void begin_file_writes();
+  // The file is as it was again (a growth that failed, cut back and synced):
+  // the journal is removed, as one never needed.
+  void file_restored();
   // The rewrite is synced: the journal is removed, and its removal synced.
   void finish(std::source_location location);
   // The length of the content the journal holds.
@@ -70,7 +74,7 @@ class Journal {
   enum class State {
     being_written,  // ours and incomplete: removed on a failure, and by a signal's ending
     complete,       // whole and synced, the file untouched: removed on a failure
-    overwriting,    // the file may hold a mix: kept through any ending, for the next start
+    file_changing,  // the file may hold a mix: kept through any ending, for the next start
     gone,           // removed: given up before the file changed, or finished and synced
   };
 

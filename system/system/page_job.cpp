@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,7 @@ std::optional<std::string> outside_file(const std::string& path, std::size_t lim
     refuse_file(path, larger_than(limit), location);
   }
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t got = posix::retry_interrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
@@ -170,15 +172,15 @@ int envelope_turn_setting(std::source_location location) {
       "KINROLL_ENVELOPE_ROTATE must be 0, 90, 180 or 270, not \"" + setting + "\""};
 }
 
-}  // namespace
+// The envelope's medium and turn from the settings, the medium by the queue's name for it.
+struct Setting {
+  std::string medium;
+  model::MediumSize size;
+  std::string queue_medium;
+  int turn = 0;
+};
 
-PageJob page_job(std::string_view printer_bytes, const model::CodePage& page,
-                 const PageQueue& queue, std::source_location location) {
-  return page_job(std::vector<std::string>{std::string(printer_bytes)}, page, queue, location);
-}
-
-PageJob page_job(const std::vector<std::string>& printer_documents, const model::CodePage& page,
-                 const PageQueue& queue, std::source_location location) {
+Setting envelope_setting(const PageQueue& queue, std::source_location location) {
   std::string medium = model::envelope_medium(paper_settings(location));
   std::optional<model::MediumSize> size = model::medium_size(medium);
   if (size && !model::envelope_or_custom(medium)) {
@@ -192,22 +194,57 @@ PageJob page_job(const std::vector<std::string>& printer_documents, const model:
                          "KINROLL_ENVELOPE names no envelope size known here: \"" + medium + "\""};
   }
   std::string queue_medium = medium_for(queue, medium, *size, location);
-  int turn = envelope_turn_setting(location);
-  std::vector<std::vector<std::u32string>> documents;
-  std::vector<std::u32string> every_line;
-  for (const std::string& bytes : printer_documents) {
-    documents.push_back(model::printed_lines(bytes, page));
-    every_line.insert(every_line.end(), documents.back().begin(), documents.back().end());
+  return {medium, *size, queue_medium, envelope_turn_setting(location)};
+}
+
+[[noreturn]] void too_narrow(const Setting& setting, std::source_location location) {
+  throw model::Failure{
+      "Device I/O error", location,
+      "The envelope " + setting.medium + " (" + model::millimetres(setting.size) +
+          ") is too narrow for the envelope's lines even at 17 characters per inch"};
+}
+
+}  // namespace
+
+PageJob page_job(std::string_view printer_bytes, const model::CodePage& page,
+                 const PageQueue& queue, std::source_location location) {
+  Setting setting = envelope_setting(queue, location);
+  std::vector<std::u32string> lines = model::printed_lines(printer_bytes, page);
+  model::TrueTypeFont font = page_font(lines, "the envelope", location);
+  std::optional<model::LinePrinterPage> set =
+      model::line_printer_pdf(lines, font, setting.size, setting.turn);
+  if (!set) too_narrow(setting, location);
+  return PageJob{setting.queue_medium, std::move(set->pdf)};
+}
+
+PageBatch::PageBatch(std::size_t count, Document document, const model::CodePage& page,
+                     std::source_location location)
+    : count_(count), document_(std::move(document)), page_(page), location_(location) {
+  Setting setting = envelope_setting({}, location);
+  size_ = setting.size;
+  turn_ = setting.turn;
+  medium_ = setting.medium;
+  // Every character printed, once: the font is the one that shows them all.
+  std::bitset<256> used;
+  for (std::size_t index = 0; index < count_; ++index) {
+    for (char code : document_(index)) used.set(static_cast<unsigned char>(code));
   }
-  model::TrueTypeFont font = page_font(every_line, "the envelope", location);
-  std::optional<std::string> pdf = model::line_printer_batch_pdf(documents, font, *size, turn);
-  if (!pdf) {
-    throw model::Failure{
-        "Device I/O error", location,
-        "The envelope " + medium + " (" + model::millimetres(*size) +
-            ") is too narrow for the envelope's lines even at 17 characters per inch"};
+  std::u32string characters;
+  used.reset('\r').reset('\n');  // the line ends
+  for (std::size_t code = 0; code < used.size(); ++code) {
+    if (used.test(code)) characters += page_.to_unicode(static_cast<unsigned char>(code));
   }
-  return PageJob{queue_medium, std::move(*pdf)};
+  font_.emplace(page_font({characters}, "the envelopes", location));
+}
+
+void PageBatch::feed(model::ByteSink& sink) const {
+  model::LinePrinterPdf pdf(*font_, size_, turn_, sink);
+  for (std::size_t index = 0; index < count_; ++index) {
+    if (!pdf.add_page(model::printed_lines(document_(index), page_))) {
+      too_narrow({medium_, size_, "", turn_}, location_);
+    }
+  }
+  pdf.finish();
 }
 
 bool letter_paper_here(std::source_location location) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/byte_stream.h"
 #include "model/code_page.h"
+#include "model/media_size.h"
 #include "model/true_type.h"
 
 namespace kinroll::system {
@@ -33,10 +38,28 @@ PageJob page_job(std::string_view printer_bytes, const model::CodePage& page,
                  const PageQueue& queue,
                  std::source_location location = std::source_location::current());
 
-// The same for several documents in one PDF, each on a page of its own.
-PageJob page_job(const std::vector<std::string>& printer_documents, const model::CodePage& page,
-                 const PageQueue& queue,
-                 std::source_location location = std::source_location::current());
+// Several documents as the pages of one PDF file, each on a page of its own,
+// made as the file is written: a document's printer bytes are asked for when
+// its page is set, and none is held beyond it. The settings and the font are
+// chosen when it is made, and fail there as page_job's do; a document too
+// wide for the envelope fails as the file is written.
+class PageBatch final : public model::ByteSource {
+ public:
+  using Document = std::function<std::string(std::size_t index)>;
+  PageBatch(std::size_t count, Document document, const model::CodePage& page,
+            std::source_location location = std::source_location::current());
+  void feed(model::ByteSink& sink) const override;
+
+ private:
+  std::size_t count_;
+  Document document_;
+  const model::CodePage& page_;
+  std::source_location location_;
+  std::string medium_;
+  model::MediumSize size_;
+  int turn_ = 0;
+  std::optional<model::TrueTypeFont> font_;
+};
 
 // Whether the paper of PAPERSIZE, PAPERCONF, the locale or /etc/papersize is letter.
 bool letter_paper_here(std::source_location location = std::source_location::current());

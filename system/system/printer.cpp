@@ -100,7 +100,7 @@ class SystemPort : public PrinterPort {
     if (route_) route_->end_document(location);
   }
 
-  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+  bool print_pages(const model::ByteSource& pdf, std::string_view medium, std::string_view title,
                    std::source_location location) override {
     if (!route_) route_ = open_route(location);
     return route_->print_pages(pdf, medium, title, location);

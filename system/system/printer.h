@@ -31,7 +31,7 @@ class Printer {
   void printer_line(std::string_view text,
                     std::source_location location = std::source_location::current());
   void end_document(std::source_location location = std::source_location::current());
-  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+  bool print_pages(const model::ByteSource& pdf, std::string_view medium, std::string_view title,
                    std::source_location location = std::source_location::current()) {
     return port_->print_pages(pdf, medium, title, location);
   }

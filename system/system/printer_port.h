@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/byte_stream.h"
+
 namespace kinroll::system {
 
 // Where printed bytes go. A port opens itself at the first byte it is sent.
@@ -15,10 +17,10 @@ class PrinterPort {
   virtual void send(std::string_view bytes, std::source_location location) = 0;
   // The document is complete (one envelope): a spooler gets it as one job now.
   virtual void end_document(std::source_location location) = 0;
-  // A document already laid out as PDF pages on a medium (a sheet of labels),
-  // as one job; false, with nothing sent, from a port that passes on only the
-  // printer's own bytes (a raw queue, a printer device).
-  virtual bool print_pages(std::string_view /*pdf*/, std::string_view /*medium*/,
+  // A document laid out as PDF pages on a medium (sheets of labels), made as
+  // it is sent, as one job; false, with nothing sent, from a port that passes
+  // on only the printer's own bytes (a raw queue, a printer device).
+  virtual bool print_pages(const model::ByteSource& /*pdf*/, std::string_view /*medium*/,
                            std::string_view /*title*/, std::source_location /*location*/) {
     return false;
   }

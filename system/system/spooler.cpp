@@ -1,13 +1,17 @@
 #include "system/spooler.h"
 
+#include <sys/mman.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "model/ascii.h"
 #include "model/failure.h"
 #include "model/media_size.h"
 #include "system/child_process.h"
+#include "system/descriptor_sink.h"
 #include "system/page_job.h"
 
 namespace kinroll::system {
@@ -43,6 +47,25 @@ std::string paper_of(const PrintQueue& queue, std::string_view medium,
                            model::millimetres(*size) + " (" + std::string(medium) + ")"};
 }
 
+// The pages written as they are made to an anonymous file, which lp then
+// reads: the whole document is never held in the program's memory.
+posix::FileDescriptor written_to_a_file(const model::ByteSource& pdf,
+                                        std::source_location location) {
+  posix::FileDescriptor file(::memfd_create("kinroll-job", MFD_CLOEXEC));
+  if (!file.valid()) {
+    throw model::Failure{"Device I/O error", location,
+                         std::string("the job's file: ") + std::strerror(errno)};
+  }
+  DescriptorSink sink(file.get());
+  pdf.feed(sink);
+  posix::WriteResult written = sink.finish();
+  if (!written.complete) {
+    throw model::Failure{"Device I/O error", location,
+                         std::string("the job's file: ") + std::strerror(written.error)};
+  }
+  return file;
+}
+
 // What a ready PDF is, for the messages: the one kind the programs print.
 constexpr std::string_view kPagesJob = "a sheet of labels";
 
@@ -60,17 +83,18 @@ class SpoolerPort : public PrinterPort {
     submit(job, location);
   }
 
-  bool print_pages(std::string_view pdf, std::string_view medium, std::string_view title,
+  bool print_pages(const model::ByteSource& pdf, std::string_view medium, std::string_view title,
                    std::source_location location) override {
     PrintQueue queue = ask_print_queue(beside_lp(""), limits_.question, kPagesJob, location);
     // Where no destination was told of, lp is asked all the same: its refusal
     // says what is missing, where a raw queue's message would mislead.
     if (queue.raw && !queue.none_told) return false;
-    check(run_child(lp_path_,
-                    {"lp", "-s", "-t", std::string(title), "-o",
-                     "media=" + paper_of(queue, medium, location), "-o",
-                     "document-format=application/pdf"},
-                    pdf, limits_.job),
+    std::string paper = paper_of(queue, medium, location);
+    posix::FileDescriptor job = written_to_a_file(pdf, location);
+    check(run_child_on_file(lp_path_,
+                            {"lp", "-s", "-t", std::string(title), "-o", "media=" + paper, "-o",
+                             "document-format=application/pdf"},
+                            job.get(), limits_.job),
           location);
     return true;
   }

@@ -56,6 +56,13 @@ TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   EXPECT_EQ(outcome.exit_status(), c.exit_status);
 }
 
+// Longer than the record's 255 characters, and than a line of the summary.
+const std::string kLongName = [] {
+  std::string name = "Éva ";
+  for (int pair = 0; pair < 125; ++pair) name += "Ab";
+  return name + "A";
+}();
+
 INSTANTIATE_TEST_SUITE_P(
     Cards, ImportFixtures,
     testing::Values(
@@ -133,6 +140,81 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Zoë Brontë", "Rue de l'Église 3", "Geneve 1204", "", "+41 22 555 01 00"}},
                     "  Zoë Brontë (line 1): street address: ’ -> '\n"
                     "  Zoë Brontë (line 1): city-state-zip: è -> e\n",
-                    3}));
+                    3},
+        FixtureCase{"iphone_cr_cr_lf.vcf",
+                    437,
+                    {{"Ann Ios", "", "", "", "555"}, {"Nora Quist", "", "", "", "555-0199"}},
+                    "",
+                    0},
+        FixtureCase{"lone_cr.vcf", 437, {{"Old Mac", "", "", "", "555-0100"}}, "", 0},
+        // The last line of a free-text street is the city line.
+        FixtureCase{"address_as_free_text.vcf",
+                    437,
+                    {{"Grace Hopper", "123 Home St", "Home City, HM 12345", "", "555-0123"},
+                     {"Alan Kay", "Flat 2, 10 High St", "Leeds LS1 1AA", "", ""}},
+                    "  Alan Kay (line 8): street address: line break -> ', '\n",
+                    3},
+        // The first set the card names, then UTF-8, then Windows-1252.
+        FixtureCase{"charset_not_named_2_1.vcf",
+                    437,
+                    {{"Στα??? ?απα?", "", "", "", "+30 210 555 0100"},
+                     {"Jürgen Müller", "", "", "", "555-0101"},
+                     {"Zoë Brontë", "", "", "", "555-0102"}},
+                    "  Σταθης Παπας (line 1): name: read as windows-1253, named on LABEL, θ -> ?, "
+                    "η -> ?, ς -> ?, Π -> ?\n"
+                    "  Jürgen Müller (line 8): name: read as windows-1252\n",
+                    3},
+        FixtureCase{"exported_copies.vcf",
+                    437,
+                    {{"ANN LEE", "1 ELM", "TOWN ST 12345", "5/7/1960", "555"},
+                     {"ANN LEE", "1 ELM", "TOWN ST 12345", "5/7/1960", "555"}},
+                    "",
+                    0},
+        FixtureCase{"plain_forms.vcf",
+                    866,
+                    {{"Олексiй Iваненко", "", "", "", "+380 44 555 0100"},
+                     {"Ada ?-Test", "", "", "", "555-0103"}},
+                    "  Олексій Іваненко (line 1): name: і -> i, І -> I\n"
+                    "  Ada β-Test (line 7): name: β -> ?\n",
+                    3},
+        FixtureCase{"plain_forms.vcf",
+                    437,
+                    {{"?????i? I???????", "", "", "", "+380 44 555 0100"},
+                     {"Ada ß-Test", "", "", "", "555-0103"}},
+                    "  Олексій Іваненко (line 1): name: О -> ?, л -> ?, е -> ?, к -> ?, с -> ?, "
+                    "і -> i, й -> ?, І -> I, в -> ?, а -> ?, н -> ?, о -> ?\n"
+                    "  Ada β-Test (line 7): name: β -> ß\n",
+                    3},
+        FixtureCase{"pilcrow_and_section.vcf",
+                    850,
+                    {{"Ann ¶ Lee", "§ 4 Elm St", "Salem OR 97301", "", "555-0104"}},
+                    "",
+                    0},
+        FixtureCase{
+            "long_name.vcf",
+            437,
+            {{kLongName.c_str(), "", "", "", "555-0105"}},
+            "  " + kLongName.substr(0, 81) + "... (line 1): name: cut to 255 characters from 404\n",
+            3}));
+
+// ¶ and § are the glyphs of codes 20 and 21 in every page, and letters of
+// their own in some: 850 and 858 have both (244, 245), 852 only § (245).
+// Those pages take the letters, so a record's 20 and 21 come back from an
+// export as 244 and 245 there.
+TEST(ImportFixtures, PilcrowAndSectionTakeTheLettersOfTheirPage) {
+  const kinroll::system::IconvDecoder charsets;
+  for (auto [page, pilcrow, section] : {std::tuple{437, "\x14", "\x15"},
+                                        {850, "\xF4", "\xF5"},
+                                        {852, "\x14", "\xF5"},
+                                        {858, "\xF4", "\xF5"},
+                                        {866, "\x14", "\x15"}}) {
+    testing_support::ReadResult read = testing_support::read_vcards(
+        fixture("pilcrow_and_section.vcf"), *kinroll::model::code_page_named(std::to_string(page)),
+        charsets);
+    ASSERT_EQ(read.cards.size(), 1u);
+    EXPECT_EQ(read.cards[0].fields[0], "Ann " + std::string(pilcrow) + " Lee") << page;
+    EXPECT_EQ(read.cards[0].fields[1], std::string(section) + " 4 Elm St") << page;
+  }
+}
 
 }  // namespace

@@ -94,6 +94,45 @@ TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
   EXPECT_EQ(again.count(), 3);
 }
 
+// An export numbers the exact copies of a record (X, X-2, X-3): each copy
+// is new to a file that holds fewer of them, and only there.
+TEST(VcardRoundTrip, ExactCopiesComeBackAsManyAsTheFileLacks) {
+  const kinroll::model::ContactRecord ann = {"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"};
+  const kinroll::model::ContactRecord bob = {"BOB", "", "", "", ""};
+  kinroll::common::RecordTable table;
+  for (const auto& record : {ann, ann, bob, ann}) table.append(record);
+  const kinroll::system::IconvDecoder charsets;
+  std::string exported =
+      kinroll::addressbook::vcards_of(table, kinroll::model::code_page_437(), kToday);
+  testing_support::ReadResult read =
+      testing_support::read_vcards(exported, kinroll::model::code_page_437(), charsets);
+  ASSERT_EQ(read.cards.size(), 4u);
+  struct Case {
+    std::vector<kinroll::model::ContactRecord> on_file;
+    std::size_t added;
+  };
+  // A folder gives the cards in name order, where X-2 comes before X.
+  std::vector<kinroll::model::vcard::Card> reversed(read.cards.rbegin(), read.cards.rend());
+  for (const Case& c : {Case{{}, 4}, Case{{ann}, 3}, Case{{ann, ann, bob}, 1},
+                        Case{{ann, bob, ann, ann}, 0}, Case{{ann, ann, ann, ann, bob}, 0}}) {
+    for (const auto& cards : {read.cards, reversed}) {
+      kinroll::common::RecordTable file;
+      for (const auto& record : c.on_file) file.append(record);
+      kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(file, cards);
+      EXPECT_EQ(outcome.added, c.added) << c.on_file.size() << " on file";
+      EXPECT_EQ(outcome.skipped, 4 - c.added) << c.on_file.size() << " on file";
+    }
+  }
+  // Another program's copy is the record it copies, whatever its UID says.
+  std::string copied = exported.substr(0, exported.find("END:VCARD\r\n") + 11);
+  std::size_t uid = copied.find("UID:");
+  std::string foreign = copied;
+  foreign.replace(uid, copied.find("\r\n", uid) - uid, "UID:f81d4fae-7dec-2");
+  read = testing_support::read_vcards(copied + foreign, kinroll::model::code_page_437(), charsets);
+  kinroll::common::RecordTable file;
+  EXPECT_EQ(kinroll::addressbook::add_cards(file, read.cards).added, 1u);
+}
+
 TEST(VcardRoundTrip, UidsAreStableAndOwnedByOneCard) {
   kinroll::common::RecordTable table;
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});

@@ -1,11 +1,12 @@
 // The data files under sudden death: each writer (the address book's new
-// record, the sorter, the return-address maker, the import) is killed with
-// SIGKILL at random moments around its save, in each kind of folder: one
-// where the file is replaced, one where it has another hard link, and the
-// family's folder where it is another member's (both rewritten in place,
-// under a journal). The next program to start must then load the old or the
-// new version, byte for byte, with no temporary file or journal left.
-// KINROLL_KILLS sets the kills per cell (scripts/kill-storm runs many).
+// record, the sorter, the return-address maker, the import) is ended by each
+// ending signal (KILL, TERM, HUP, INT, QUIT) at random moments around its
+// save, in each kind of folder: one where the file is replaced, one where it
+// has another hard link, and the family's folder where it is another
+// member's (both rewritten in place, under a journal). The next program to
+// start must then load the old or the new version, byte for byte, with no
+// temporary file or journal left. KINROLL_KILLS sets the kills per cell
+// (scripts/kill-storm runs many).
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT end a session cleanly: terminal
 // settings as before, files whole, nothing left, and the status 128 + the
 // signal.
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,9 @@ class PipedProgram {
     const std::vector<std::string> environment = launch_environment(launch);
     pid_ = fork();
     if (pid_ == 0) {
+      // SIGQUIT would leave a core file among the ones the test looks at.
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       dup2(keys_pipe[0], 0);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -162,28 +167,42 @@ const char* kind_name(FolderKind kind) {
   return "?";
 }
 
+struct EndingSignalName {
+  int number;
+  const char* name;
+};
+
+constexpr EndingSignalName kStormSignals[] = {
+    {SIGKILL, "Kill"}, {SIGTERM, "Term"}, {SIGHUP, "Hup"}, {SIGINT, "Int"}, {SIGQUIT, "Quit"}};
+
 struct StormCell {
   int writer;  // index into writers()
   FolderKind kind;
+  EndingSignalName signal;
 };
 
 void PrintTo(const StormCell& cell, std::ostream* os) {
-  *os << writers()[cell.writer].name << kind_name(cell.kind);
+  *os << writers()[cell.writer].name << kind_name(cell.kind) << cell.signal.name;
 }
 
 std::vector<StormCell> storm_cells() {
   std::vector<StormCell> cells;
-  for (int writer = 0; writer < static_cast<int>(writers().size()); ++writer) {
-    for (FolderKind kind : {FolderKind::replacement, FolderKind::hard_link, FolderKind::family}) {
-      cells.push_back({writer, kind});
+  for (EndingSignalName signal : kStormSignals) {
+    for (int writer = 0; writer < static_cast<int>(writers().size()); ++writer) {
+      for (FolderKind kind : {FolderKind::replacement, FolderKind::hard_link, FolderKind::family}) {
+        cells.push_back({writer, kind, signal});
+      }
     }
   }
   return cells;
 }
 
-int kills_per_cell() {
+// The short storm of `make test`: SIGKILL, which nothing can catch, a little
+// harder than the signals the programs meet with their own endings.
+int kills_per_cell(int signal_number) {
   const char* kills = std::getenv("KINROLL_KILLS");
-  return kills ? std::max(1, std::atoi(kills)) : 30;
+  if (kills) return std::max(1, std::atoi(kills));
+  return signal_number == SIGKILL ? 30 : 12;
 }
 
 class CrashSafety : public testing::TestWithParam<StormCell> {
@@ -278,14 +297,15 @@ TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
 
   std::mt19937 random(20260507);
   std::uniform_int_distribution<long> delay(0, whole.count() * 11 / 10);
-  int kills = kills_per_cell();
+  const int signal_number = GetParam().signal.number;
+  int kills = kills_per_cell(signal_number);
   int old_version = 0, new_version = 0, damaged = 0, unloadable = 0, left = 0, journals = 0;
   for (int kill = 0; kill < kills; ++kill) {
     put_old_files();
     {
       PipedProgram run(writer_launch(), writer_.keys);
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      run.kill(SIGKILL);
+      run.kill(signal_number);
     }
     // Struck within a rewrite in place: the next start has a journal to look after.
     if (fs::exists(folder_ / ("." + writer_.target + ".journal"))) ++journals;
@@ -307,10 +327,10 @@ TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
     }
   }
   std::printf(
-      "kill-storm %s %s: %d of %d damaged (%d old, %d new, %d with a journal to look after; %d not "
-      "loaded, %d left files)\n",
-      writer_.name.c_str(), kind_name(kind_), damaged, kills, old_version, new_version, journals,
-      unloadable, left);
+      "kill-storm %s %s %s: %d of %d damaged (%d old, %d new, %d with a journal to look after; %d "
+      "not loaded, %d left files)\n",
+      writer_.name.c_str(), kind_name(kind_), GetParam().signal.name, damaged, kills, old_version,
+      new_version, journals, unloadable, left);
   EXPECT_EQ(damaged, 0);
   EXPECT_EQ(unloadable, 0);
   EXPECT_EQ(left, 0);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "system/journal.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/write_paths.h"
@@ -177,6 +178,63 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(CommandCase{"Import", {"--import", "card.vcf"}, "kinroll.fls", " 2 \r\n"},
                         CommandCase{"Export", {"--export", "out.vcf"}, "out.vcf", "BEGIN:VCARD"}),
         testing::Values(Save::replaced, Save::in_place)));
+
+// A journal beside a file under an ACL, as a writer killed in its rewrite
+// leaves it, met by the file's owner at the next start: the file's owner is
+// kFileOwner, kNamed may write it by name, kMember of the owning group may
+// only read it (its entry r--, though the mask in the group bits is rw-).
+constexpr uid_t kFileOwner = 4332;
+constexpr uid_t kNamed = 4333;
+constexpr uid_t kMember = 4334;
+constexpr gid_t kFamily = 4330;
+
+struct JournalCase {
+  std::string name;
+  uid_t writer;
+  gid_t group;  // the writer's own, or the owning group of a member
+  bool applied;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
+
+class JournalUnderAnAcl : public testing::TestWithParam<JournalCase> {};
+
+// Durability rule 7 (system/README.md).
+TEST_P(JournalUnderAnAcl, IsAppliedWhenItsWriterMayWriteTheFile) {
+  KINROLL_SKIP_UNLESS_ROOT("gives the files to the family's members");
+  const JournalCase& c = GetParam();
+  TempDirectory folder;
+  if (std::string missing = attribute_support_missing(folder.path()); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  const std::string old_records = record_file({person("OLD ONE", "1/1/1950")});
+  const std::string new_records = record_file({person("NEW ONE", "2/2/1960")});
+  ASSERT_EQ(chown(folder.path().c_str(), kFileOwner, kFamily), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  fs::path file = folder / "kinroll.fls";
+  fs::path journal = folder / ".kinroll.fls.journal";
+  write_file(file, old_records);
+  ASSERT_EQ(chown(file.c_str(), kFileOwner, kFamily), 0);
+  ASSERT_EQ(set_acl(file, "u::rw-,g::r--,o::r--,u:" + std::to_string(kNamed) + ":rw-"), "");
+  write_file(journal, kinroll::system::journal::encode(new_records));
+  ASSERT_EQ(chown(journal.c_str(), c.writer, c.group), 0);
+  ASSERT_EQ(chmod(journal.c_str(), 0664), 0);  // a journal takes the file's mode
+
+  Launch launch;
+  launch.program = KINROLL_BINARY;
+  launch.arguments = {"--export"};
+  launch.directory = folder.path();
+  CommandResult exported = run_command(as_user({kFileOwner, {kFamily}}, launch));
+  EXPECT_EQ(exported.exit_status, 0) << exported.err;
+  EXPECT_EQ(exported.out.find("NEW ONE") != std::string::npos, c.applied);
+  EXPECT_TRUE(read_file(file) == (c.applied ? new_records : old_records));
+  EXPECT_FALSE(fs::exists(journal) && c.applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, JournalUnderAnAcl,
+                         testing::Values(JournalCase{"OfTheUserTheAclNames", kNamed, kNamed, true},
+                                         JournalCase{"OfAReaderInTheOwningGroup", kMember, kFamily,
+                                                     false}));
 
 }  // namespace
 }  // namespace e2e

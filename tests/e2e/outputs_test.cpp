@@ -97,6 +97,14 @@ TEST_P(Outputs, DevNullTakesItAndStaysWhatItIs) {
 }
 
 // Durability rule 2 (system/README.md).
+// Standard output, here a pipe, by the name that leads to it through /proc.
+TEST_P(Outputs, DevStdoutTakesItThroughItsPipe) {
+  CommandResult result = write_to("/dev/stdout");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_THAT(result.out, testing::StartsWith(GetParam().begins));
+}
+
+// Durability rule 2 (system/README.md).
 // A program reading the FIFO gets the whole output; the FIFO stays a FIFO.
 TEST_P(Outputs, AFifoIsWrittenAsItIsRead) {
   fs::path fifo = folder_ / "out.fifo";

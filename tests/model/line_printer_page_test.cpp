@@ -269,6 +269,33 @@ TEST(LinePrinterPdf, OnePortraitPageDrawnTurnedWithTheWholeFont) {
   EXPECT_NE(pdf.find(embedded), std::string::npos);
 }
 
+// A batch's pages go out as they are set, so that none is held after it:
+// each page reaches the sink before the next is added, and the file's shared
+// parts (the font, the page tree) come at its end.
+TEST(LinePrinterPdf, EachPageOfABatchReachesTheSinkAsItIsAdded) {
+  auto font = TrueTypeFont::read(font_file(mono_parts()));
+  ASSERT_TRUE(font);
+  kinroll::model::StringSink sink;
+  kinroll::model::LinePrinterPdf batch(*font, kDL, 0, sink);
+  std::vector<std::size_t> sizes = {sink.text().size()};
+  for (const char32_t* line : {U"AB", U"BA", U"ZZ"}) {
+    ASSERT_TRUE(batch.add_page({line}));
+    sizes.push_back(sink.text().size());
+    EXPECT_NE(sink.text().find(" Tj T*\nET\nQ"), std::string::npos);
+    EXPECT_GT(sizes.back(), sizes[sizes.size() - 2]);
+    EXPECT_LT(sizes.back() - sizes[sizes.size() - 2], 1000u) << "a page, without the font";
+  }
+  EXPECT_EQ(sink.text().find("/FontFile2"), std::string::npos);
+  std::size_t before = sink.text().size();
+  EXPECT_FALSE(batch.add_page({std::u32string(200, U'A')})) << "wider than 17 to the inch";
+  EXPECT_EQ(sink.text().size(), before) << "nothing of a page that fits on none";
+  batch.finish();
+  const std::string& pdf = sink.text();
+  expect_sound_cross_references(pdf);
+  EXPECT_NE(pdf.find("/Count 3 "), std::string::npos);
+  EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+}
+
 TEST(LinePrinterPdf, AnEmptyDocumentIsOneEmptyPage) {
   auto font = TrueTypeFont::read(font_file(mono_parts()));
   ASSERT_TRUE(font);
@@ -377,8 +404,8 @@ TEST_P(EnvelopeTurn, DrawsThePageAsItMustArrive) {
 INSTANTIATE_TEST_SUITE_P(
     Turns, EnvelopeTurn,
     ::testing::Values(TurnCase{0, "297.00 684.00", "0.00 1.00 -1.00 0.00 297.00 0.00"},
-                      TurnCase{90, "684.00 297.00", "1.00 0.00 0.00 1.00 0.00 0.00"},
+                      TurnCase{90, "297.00 684.00", "0.00 1.00 -1.00 0.00 297.00 0.00"},
                       TurnCase{180, "297.00 684.00", "0.00 -1.00 1.00 0.00 0.00 684.00"},
-                      TurnCase{270, "684.00 297.00", "-1.00 0.00 0.00 -1.00 684.00 297.00"}));
+                      TurnCase{270, "297.00 684.00", "0.00 -1.00 1.00 0.00 0.00 684.00"}));
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "model/charsets.h"
+#include "model/composition_table.h"
 #include "model/nearest_letter.h"
 #include "model/utf8.h"
 #include "tests/support/code_page_text.h"
@@ -418,6 +419,35 @@ TEST(VcardCodePage, NearestLettersOfTheTable) {
   EXPECT_EQ(nearest_letters(U'—'), "-");
   EXPECT_EQ(nearest_letters(U'Ж'), "");
   EXPECT_EQ(nearest_letters(U'a'), "");
+  EXPECT_EQ(nearest_letters(U'і'), "i");
+  EXPECT_EQ(nearest_letters(U'І'), "I");
+}
+
+// Every letter that Unicode makes of a plain Latin letter and marks (ḉ is c,
+// U+0327, U+0301) comes down to that letter.
+TEST(VcardCodePage, EveryLatinLetterWithMarksHasItsPlainLetter) {
+  auto base_of = [](char32_t letter) {
+    for (const kinroll::model::Composition& entry : kinroll::model::kCompositions) {
+      if (entry.composed == letter) return entry.base;
+    }
+    return letter;
+  };
+  for (const kinroll::model::Composition& entry : kinroll::model::kCompositions) {
+    char32_t root = entry.base;
+    for (char32_t next = base_of(root); next != root; next = base_of(root)) root = next;
+    bool latin = (root >= U'A' && root <= U'Z') || (root >= U'a' && root <= U'z');
+    if (!latin) continue;
+    EXPECT_EQ(nearest_letters(entry.composed), std::string(1, static_cast<char>(root)))
+        << "U+" << std::hex << static_cast<unsigned>(entry.composed);
+  }
+}
+
+TEST(VcardCodePage, ALookalikeOfTheLetterDrawnIsListed) {
+  ReadResult result = read(card("3.0", {"FN:Ada βαλ", "TEL:5 μF"}));
+  ASSERT_EQ(result.cards.size(), 1u);
+  // Code page 437 draws ß for β and has α; λ it lacks.
+  EXPECT_EQ(result.cards[0].fields, record("Ada ßα?", "", "", "", "5 µF"));
+  EXPECT_THAT(result.cards[0].changes, ElementsAre("name: β -> ß, λ -> ?", "phone number: μ -> µ"));
 }
 
 TEST(VcardCards, ACardWithoutAnyNameIsMarked) {
@@ -594,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"desktop_2_1.vcf",
                     {record("Jürgen Müller", "17 Oak Ave", "Troy, NY 12180-3590", "9/18/1945",
                             "(555) 010-3000")},
-                    {{}}},
+                    {{"name: read as windows-1252"}}},
         FixtureCase{"desktop_4_0.vcf",
                     {record("Dr. Ada Ngozi Eze", "221 Baker Street", "Portland, OR 97201",
                             "1/1/1978", "+1-555-010-5555"),

@@ -1,8 +1,11 @@
 // A program run under a time limit: what it writes to stderr is kept within
-// bounds however much it writes, and what little it writes is kept whole.
+// bounds however much it writes, and what little it writes is kept whole;
+// its input read from a file made beforehand.
 #include "system/child_process.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -64,6 +67,23 @@ TEST(ChildErrors, TheNumberCutCountsAllButTheHeadAndTheLastLine) {
                                  " /dev/zero | tr '\\0' a >&2; echo >&2; echo last >&2");
   EXPECT_EQ(result.errors,
             std::string(kErrorsKept, 'a') + "\n[1002 more bytes of messages cut]\nlast");
+}
+
+// A job made beforehand in a file is the program's stdin from the file's
+// start, and a program that leaves part of it unread has not taken it.
+TEST(ChildInputFile, IsReadFromItsStartAndAPartReadIsNoJobTaken) {
+  int file = ::memfd_create("job", MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  std::string job(100000, 'j');
+  ASSERT_EQ(::write(file, job.data(), job.size()), static_cast<ssize_t>(job.size()));
+  ChildResult whole = kinroll::system::run_child_on_file("/bin/sh", {"sh", "-c", "cat | wc -c"}, file);
+  EXPECT_TRUE(whole.succeeded());
+  EXPECT_EQ(whole.output, "100000\n");
+  ChildResult part =
+      kinroll::system::run_child_on_file("/bin/sh", {"sh", "-c", "head -c 10 > /dev/null"}, file);
+  EXPECT_FALSE(part.input_taken);
+  EXPECT_FALSE(part.succeeded());
+  ::close(file);
 }
 
 }  // namespace

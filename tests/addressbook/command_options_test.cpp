@@ -1,6 +1,7 @@
-// The options of the batch commands, word by word: values in both forms,
-// the choice of records in the code page's bytes, and every refusal.
-#include "addressbook/batch_options.h"
+// The options of the commands for the shell: the days of --upcoming, and the
+// batch commands' options word by word (values in both forms, the choice of
+// records in the code page's bytes, and every refusal).
+#include "addressbook/command_options.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,22 @@ const std::set<BatchOption> kEvery = {BatchOption::selection, BatchOption::sheet
 std::variant<BatchOptions, std::string> read(const std::vector<std::string>& words,
                                              const std::set<BatchOption>& taken = kEvery) {
   return kinroll::addressbook::read_batch_options(words, taken, kinroll::model::code_page_437());
+}
+
+TEST(UpcomingDays, AWholeNumberUpTo366OrFourteenWhenLeftOut) {
+  const std::string problem = "DAYS is a whole number from 0 to 366";
+  struct Case {
+    std::optional<std::string> text;
+    std::variant<int, std::string> days;
+  };
+  const Case cases[] = {
+      {std::nullopt, 14}, {"0", 0},          {"007", 7},         {"366", 366},
+      {"367", problem},   {"1000", problem}, {"99999", problem}, {"", problem},
+      {"-1", problem},    {"+3", problem},   {" 3", problem},    {"3d", problem},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kinroll::addressbook::read_upcoming_days(c.text), c.days) << c.text.value_or("none");
+  }
 }
 
 TEST(BatchOptions, ValuesComeAsTheNextWordOrAfterAnEqualsSign) {
