@@ -3,8 +3,10 @@
 // their lower bound, the echo of a key, the save of a large file and peak
 // memory on both record files, each with its target and ratio, then all of
 // them as one table.
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -613,6 +615,85 @@ void batch_memory() {
   }
 }
 
+// A command run to its end in the directory, stdin and stdout on /dev/null:
+// its wall time from the spawn to the reaping, in ms.
+double timed_run(const std::vector<std::string>& command, const std::string& directory) {
+  std::vector<char*> arguments;
+  for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(directory.c_str()) == 0) execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(command.front() + " " + command.at(1) + " did not end with status 0");
+  }
+  return milliseconds_between(start, Clock::now());
+}
+
+// kinroll's --export and --import of 1111 short cards against abook's
+// conversion of the same cards, the runs interleaved. Both write their
+// output on a file; the import saves the record file as every save does
+// (synced, renamed over the old one), the conversion only writes.
+void vcard_conversion() {
+  constexpr int kRuns = 50;
+  Workspace work;
+  std::vector<kinroll::model::ContactRecord> contacts;
+  for (int i = 1; i <= kContacts; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    contacts.push_back({std::string("PERSON NUMBER ") + number, std::to_string(i) + " ELM STREET",
+                        "SPRINGFIELD IL 62701",
+                        std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28) + "/19" +
+                            std::string(number + 2),
+                        std::string("555-") + number});
+  }
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  write_bytes(work.file("addressbook"), peer_file_bytes(contacts));
+  timed_run({KINROLL_BINARY, "--export", "cards.vcf"}, work.path());
+  fs::create_directory(work.file("to"));
+  std::vector<double> export_ours, export_theirs, import_ours, import_theirs;
+  for (int run = 0; run < kRuns; ++run) {
+    export_ours.push_back(timed_run({KINROLL_BINARY, "--export", "out.vcf"}, work.path()));
+    // abook writes no file over an old one.
+    fs::remove(work.file("abook.vcf"));
+    fs::remove(work.file("converted"));
+    export_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "abook", "--infile", "addressbook",
+                   "--outformat", "vcard", "--outfile", "abook.vcf"},
+                  work.path()));
+    write_bytes(work.file("to/kinroll.fls"), " 0 \r\n");
+    import_ours.push_back(timed_run({KINROLL_BINARY, "--import", "../cards.vcf"}, work.file("to")));
+    import_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "vcard", "--infile", "cards.vcf",
+                   "--outformat", "abook", "--outfile", "converted"},
+                  work.path()));
+  }
+  std::printf(
+      "vCard conversion of 1111 short cards, exec to exit (medians of %d interleaved runs)\n",
+      kRuns);
+  std::printf("  --export %.3f ms, abook --convert to vcard %.3f ms\n", median(export_ours),
+              median(export_theirs));
+  double export_ratio = median(export_ours) / median(export_theirs);
+  add_figure({"--export of 1111 cards",
+              format("kinroll %.2f ms, abook %.2f ms", median(export_ours), median(export_theirs)),
+              "at most 1.0x abook --convert", export_ratio, export_ratio <= 1.0});
+  std::printf("  --import %.3f ms (the save synced), abook --convert from vcard %.3f ms\n",
+              median(import_ours), median(import_theirs));
+  double import_ratio = median(import_ours) / median(import_theirs);
+  add_figure({"--import of 1111 cards",
+              format("kinroll %.2f ms, abook %.2f ms", median(import_ours), median(import_theirs)),
+              "at most 1.0x abook --convert", import_ratio, import_ratio <= 1.0});
+}
+
 void table() {
   std::printf("| figure | measured | target | ratio | |\n|---|---|---|---|---|\n");
   for (const Figure& figure : figures) {
@@ -631,6 +712,7 @@ int report() {
   save();
   peak_memory(contacts);
   batch_memory();
+  vcard_conversion();
   table();
   return 0;
 }

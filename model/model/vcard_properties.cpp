@@ -200,22 +200,25 @@ std::u32string ValueDecoder::plain(const std::string& bytes) {
 std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property& property,
                                                                   bool lists) {
   std::u32string value = characters(property);
-  std::vector<std::vector<std::u32string>> parts(1, std::vector<std::u32string>(1));
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == U'\\' && i + 1 < value.size()) {
-      parts.back().back() += value[i];
-      parts.back().back() += value[++i];
-    } else if (value[i] == U';') {
-      parts.emplace_back(1);
-    } else if (value[i] == U',' && lists && !old_escapes_) {
-      parts.back().emplace_back();
-    } else {
-      parts.back().back() += value[i];
+  std::u32string_view text = value;
+  std::vector<std::vector<std::u32string>> parts(1);
+  std::size_t start = 0;
+  auto end_part = [&](std::size_t end) {
+    parts.back().push_back(unescaped(text.substr(start, end - start)));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\\' && i + 1 < text.size()) {
+      ++i;
+    } else if (text[i] == U';') {
+      end_part(i);
+      parts.emplace_back();
+      start = i + 1;
+    } else if (text[i] == U',' && lists && !old_escapes_) {
+      end_part(i);
+      start = i + 1;
     }
   }
-  for (std::vector<std::u32string>& list : parts) {
-    for (std::u32string& part : list) part = unescaped(part);
-  }
+  end_part(text.size());
   return parts;
 }
 
@@ -299,6 +302,7 @@ std::optional<std::u32string> ValueDecoder::in_named_charset(const std::string& 
 // Version 2.1 escapes only the separators; 3.0 and 4.0 also the backslash
 // and the newline, which 2.1 writes in quoted-printable.
 std::u32string ValueDecoder::unescaped(std::u32string_view value) const {
+  if (value.find(U'\\') == std::u32string_view::npos) return std::u32string(value);
   std::u32string result;
   result.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
