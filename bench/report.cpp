@@ -4,6 +4,7 @@
 // memory on both record files, each with its target and ratio, then all of
 // them as one table.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -123,9 +124,9 @@ void add_figure(Figure figure) {
 
 class Workspace {
  public:
-  Workspace() {
-    char pattern[] = "/tmp/kinroll-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  explicit Workspace(const std::string& base = "/tmp") {
+    std::string pattern = base + "/kinroll-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base);
     path_ = pattern;
   }
   ~Workspace() { fs::remove_all(path_); }
@@ -615,9 +616,15 @@ void batch_memory() {
   }
 }
 
-// A command run to its end in the directory, stdin and stdout on /dev/null:
-// its wall time from the spawn to the reaping, in ms.
-double timed_run(const std::vector<std::string>& command, const std::string& directory) {
+// A command's run to its end: wall time from the spawn to the reaping, and
+// the processor time it used (user and system), in ms.
+struct Run {
+  double wall_ms;
+  double cpu_ms;
+};
+
+// The command run in the directory, its standard streams on /dev/null.
+Run timed_run(const std::vector<std::string>& command, const std::string& directory) {
   std::vector<char*> arguments;
   for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
@@ -632,20 +639,48 @@ double timed_run(const std::vector<std::string>& command, const std::string& dir
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
     throw std::runtime_error(command.front() + " " + command.at(1) + " did not end with status 0");
   }
-  return milliseconds_between(start, Clock::now());
+  double wall = milliseconds_between(start, Clock::now());
+  auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+std::vector<double> walls(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.wall_ms);
+  return times;
+}
+
+std::vector<double> cpus(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.cpu_ms);
+  return times;
+}
+
+// The figure of one conversion: wall times, and the processor times beside.
+void conversion_figure(const char* name, const std::vector<Run>& ours,
+                       const std::vector<Run>& theirs) {
+  std::printf("  %s: kinroll %.3f ms (cpu %.3f), abook --convert %.3f ms (cpu %.3f)\n", name,
+              median(walls(ours)), median(cpus(ours)), median(walls(theirs)), median(cpus(theirs)));
+  double ratio = median(walls(ours)) / median(walls(theirs));
+  add_figure({format("%s of 1111 cards", name),
+              format("kinroll %.2f ms, abook %.2f ms", median(walls(ours)), median(walls(theirs))),
+              "at most 1.0x abook --convert", ratio, ratio <= 1.0});
 }
 
 // kinroll's --export and --import of 1111 short cards against abook's
-// conversion of the same cards, the runs interleaved. Both write their
-// output on a file; the import saves the record file as every save does
-// (synced, renamed over the old one), the conversion only writes.
+// conversion of the same cards, the runs interleaved. Both write a file;
+// kinroll syncs what it writes (the export's file, the import's save of the
+// record file) and abook does not, so the runs are made on a memory file
+// system (/dev/shm) where there is one: the figures then compare the work,
+// not the disk's sync.
 void vcard_conversion() {
   constexpr int kRuns = 50;
-  Workspace work;
+  Workspace work(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
   std::vector<kinroll::model::ContactRecord> contacts;
   for (int i = 1; i <= kContacts; ++i) {
     char number[8];
@@ -660,7 +695,7 @@ void vcard_conversion() {
   write_bytes(work.file("addressbook"), peer_file_bytes(contacts));
   timed_run({KINROLL_BINARY, "--export", "cards.vcf"}, work.path());
   fs::create_directory(work.file("to"));
-  std::vector<double> export_ours, export_theirs, import_ours, import_theirs;
+  std::vector<Run> export_ours, export_theirs, import_ours, import_theirs;
   for (int run = 0; run < kRuns; ++run) {
     export_ours.push_back(timed_run({KINROLL_BINARY, "--export", "out.vcf"}, work.path()));
     // abook writes no file over an old one.
@@ -678,20 +713,11 @@ void vcard_conversion() {
                   work.path()));
   }
   std::printf(
-      "vCard conversion of 1111 short cards, exec to exit (medians of %d interleaved runs)\n",
-      kRuns);
-  std::printf("  --export %.3f ms, abook --convert to vcard %.3f ms\n", median(export_ours),
-              median(export_theirs));
-  double export_ratio = median(export_ours) / median(export_theirs);
-  add_figure({"--export of 1111 cards",
-              format("kinroll %.2f ms, abook %.2f ms", median(export_ours), median(export_theirs)),
-              "at most 1.0x abook --convert", export_ratio, export_ratio <= 1.0});
-  std::printf("  --import %.3f ms (the save synced), abook --convert from vcard %.3f ms\n",
-              median(import_ours), median(import_theirs));
-  double import_ratio = median(import_ours) / median(import_theirs);
-  add_figure({"--import of 1111 cards",
-              format("kinroll %.2f ms, abook %.2f ms", median(import_ours), median(import_theirs)),
-              "at most 1.0x abook --convert", import_ratio, import_ratio <= 1.0});
+      "vCard conversion of 1111 short cards in %s, exec to exit (medians of %d "
+      "interleaved runs)\n",
+      work.path().c_str(), kRuns);
+  conversion_figure("--export", export_ours, export_theirs);
+  conversion_figure("--import", import_ours, import_theirs);
 }
 
 void table() {
