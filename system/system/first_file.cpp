@@ -51,8 +51,9 @@ int make_empty(std::string_view program, std::string_view module_name, const std
     file.close_file();
   } catch (...) {
     model::Failure failure = failure_of_current_exception();
-    posix::write_all(STDERR_FILENO,
-                     model::failure_report(failure.message, module_name, failure.location) + "\n");
+    std::string report = model::failure_report(failure.message, module_name, failure.location);
+    if (!failure.detail.empty()) report += "\n" + failure.detail;
+    posix::write_all(STDERR_FILENO, report + "\n");
     return exit_status::failure;
   }
   say(STDOUT_FILENO, program, "made " + name + ", an empty record file, in " + current_folder());

@@ -11,6 +11,7 @@
 #include "model/failure.h"
 #include "system/journal.h"
 #include "system/link_rules.h"
+#include "system/lock_holder.h"
 #include "system/posix.h"
 #include "system/side_names.h"
 #include "system/temporary_file.h"
@@ -50,12 +51,29 @@ Holdings& holdings() {
   return the_holdings;
 }
 
-enum class Outcome { held, taken, busy, unlockable };
+// Busy: another program holds the lock; guarded: the lock's name is taken by
+// something this user may not open as a lock file (one planted to stop the
+// saves, or another user's lock file closed to them).
+enum class Outcome { held, taken, busy, guarded, unlockable };
 
 struct Taken {
   Outcome outcome;
   LockId id{};
 };
+
+// The line that follows a refusal's report on the user's shell, named as the
+// missing-file line is: "kinroll: kinroll.fls ...".
+std::string said(const std::string& text) {
+  return std::string(program_invocation_short_name) + ": " + text;
+}
+
+std::string in_use_line(const std::string& file, LockId id) {
+  std::optional<lock_holder::Holder> holder = lock_holder::holder_of(id.first, id.second);
+  if (!holder) return said(file + " is in use by another program");
+  std::string pid = "(pid " + std::to_string(holder->pid) + ")";
+  if (holder->program.empty()) return said(file + " is in use " + pid);
+  return said(file + " is in use by " + holder->program + " " + pid);
+}
 
 // The lock file, opened for reading: that is all a lock needs, so every
 // member of a shared folder opens the one that another created. Created
@@ -88,15 +106,15 @@ Taken take(const std::string& file, std::source_location location) {
     // is there but may not be opened (or is no file) is another's to guard.
     struct stat planted;
     return {lstat(side_names::lock_for(target).c_str(), &planted) != 0 ? Outcome::unlockable
-                                                                       : Outcome::busy};
+                                                                       : Outcome::guarded};
   }
   struct stat status;
-  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {Outcome::busy};
+  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {Outcome::guarded};
   LockId id{status.st_dev, status.st_ino};
   if (holdings().locks.contains(id)) return {Outcome::held, id};
   if (posix::retry_interrupted([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
     // Some network file systems take no locks at all: nothing to guard with there.
-    return {errno == EWOULDBLOCK ? Outcome::busy : Outcome::unlockable};
+    return {errno == EWOULDBLOCK ? Outcome::busy : Outcome::unlockable, id};
   }
   holdings().locks.emplace(id, std::move(fd));
   journal::recover(target, location);
@@ -110,7 +128,10 @@ void require_unchanged(const std::string& name, std::source_location location) {
   struct stat status;
   // Gone, or no longer a file: the write's own checks say what is wrong.
   if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if (!(seen_from(status) == seen->second)) model::fail("Permission denied", location);
+  if (!(seen_from(status) == seen->second)) {
+    model::fail("Permission denied", location,
+                said(name + " changed since it was read; start again"));
+  }
 }
 
 bool has_lock_or_journal(const std::string& file) {
@@ -139,11 +160,21 @@ void claim_at_start(const FileUse& files, std::source_location location) {
 }
 
 bool try_lock(const std::string& file, std::source_location location) {
-  return take(file, location).outcome != Outcome::busy;
+  Outcome outcome = take(file, location).outcome;
+  return outcome != Outcome::busy && outcome != Outcome::guarded;
 }
 
 void require(const std::string& file, std::source_location location) {
-  if (!try_lock(file, location)) model::fail("Permission denied", location);
+  Taken taken = take(file, location);
+  if (taken.outcome == Outcome::busy) {
+    model::fail("Permission denied", location, in_use_line(file, taken.id));
+  }
+  if (taken.outcome == Outcome::guarded) {
+    model::fail(
+        "Permission denied", location,
+        said(file + " cannot be locked: its lock " +
+             side_names::base_of(side_names::lock_for(file)) + " is no file this user may open"));
+  }
   require_unchanged(file, location);
 }
 

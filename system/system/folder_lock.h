@@ -36,7 +36,10 @@ bool try_lock(const std::string& file,
 // Before a change to a data file: its lock, taken now if this program does
 // not hold it yet, and the file as this program last saw it; fails with
 // "Permission denied" when another program holds the lock or saved the file
-// since.
+// since, with the line for the user's shell that says which: "kinroll:
+// kinroll.fls is in use by kinrank (pid 4711)" (the program left out where it
+// cannot be read, "by another program" where not even the process can), or
+// "kinroll: kinroll.fls changed since it was read; start again".
 void require(const std::string& file,
              std::source_location location = std::source_location::current());
 

@@ -130,7 +130,10 @@ TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
   };
   CommandResult refused = import_as_second();
   EXPECT_EQ(refused.exit_status, 1);
-  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  // Named for the other member too: /proc/locks and the holder's name are open to all.
+  EXPECT_THAT(refused.err, ReportThenLine("Permission denied",
+                                          "kinroll: kinroll.fls is in use by kinroll (pid " +
+                                              std::to_string(first->pid()) + ")"));
   EXPECT_EQ(read_file(family / "kinroll.fls"), record_file({kAnn}));
 
   first->send("9\r");

@@ -161,13 +161,6 @@ TEST_F(StartupTest, MissingRecordFileIsReportedBelowTheTitleAndEndsAfterAKey) {
   EXPECT_EQ(exit_copy(), "<missing>");
 }
 
-// What the shell shows once the program has given the terminal back.
-std::string after_the_alternate_screen(const PtySession& session) {
-  const std::string& output = session.raw_output();
-  std::size_t left = output.rfind("\x1b[?1049l");
-  return left == std::string::npos ? "" : output.substr(left);
-}
-
 TEST_F(StartupTest, MissingRecordFileIsNamedWithItsFolderAndTheWayOutOnceTheTerminalIsBack) {
   PtySession& session = start();
   ASSERT_TRUE(shows_failure("File not found"));
@@ -317,7 +310,9 @@ TEST_F(InitTest, WhileAnotherProgramHoldsTheFolderNothingIsMade) {
   ASSERT_TRUE(sorting.wait_for_text(7, 4, "Press Any Key to Start the Sorting"));
   CommandResult refused = run(KINROLL_BINARY, {"--init"});
   EXPECT_EQ(refused.exit_status, 1);
-  EXPECT_THAT(refused.err, OneReport("Permission denied"));
+  EXPECT_THAT(refused.err, ReportThenLine("Permission denied",
+                                          "kinroll: kinroll.fls is in use by kinrank (pid " +
+                                              std::to_string(sorting.pid()) + ")"));
   EXPECT_EQ(records_file(), "<missing>");
 }
 

@@ -4,6 +4,7 @@
 // for it, and nothing is ever lost. The return address is locked apart from
 // the records: the address book only reads it.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,6 +25,8 @@ void type_line(PtySession& session, std::string_view text) {
   session.send(std::string(text) + "\r");
 }
 const Record kBob = person("BOB", "2/2/1960");
+// The line after a refusal when another program saved the file since this one read it.
+const std::string kChanged = "kinroll: kinroll.fls changed since it was read; start again";
 
 class TwoPrograms : public testing::Test {
  protected:
@@ -46,14 +49,24 @@ class TwoPrograms : public testing::Test {
   static testing::AssertionResult back_at_menu(PtySession& session) {
     return session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED");
   }
-  // The failure report, a key, and the end with status 1.
-  static void refused(PtySession& session, std::string_view module_name) {
+  // The failure report, a key, and the end with status 1; the shell then
+  // shows the report and the line that says why (durability rule 8,
+  // system/README.md).
+  static void refused(PtySession& session, std::string_view module_name, const std::string& why) {
     EXPECT_TRUE(wait_for_anywhere(session, report_start("Permission denied", module_name)));
     EXPECT_TRUE(wait_for_anywhere(session, "Hit any key to return to system"));
     session.send(" ");
     ASSERT_TRUE(session.wait_for_exit());
     EXPECT_EQ(session.exit_status(), 1);
     EXPECT_EQ(describe(session.current_termios()), describe(session.initial_termios()));
+    EXPECT_THAT(after_the_alternate_screen(session),
+                testing::MatchesRegex(".*Permission denied in module [^\r]*\r\n" + why + "\r\n"));
+  }
+  // The line of a refusal while the other program runs.
+  static std::string in_use(const std::string& program, const std::string& file,
+                            const PtySession& holder, const std::string& holder_name) {
+    return program + ": " + file + " is in use by " + holder_name + " \\(pid " +
+           std::to_string(holder.pid()) + "\\)";
   }
   static void leave(PtySession& session) {
     session.send("9\r");
@@ -62,9 +75,10 @@ class TwoPrograms : public testing::Test {
   }
   std::string records() const { return read_file(directory_ / "kinroll.fls"); }
   // A mode that changes the records, refused at once: no question of it is asked.
-  static void refused_at_mode(PtySession& session, const std::string& mode) {
+  static void refused_at_mode(PtySession& session, const std::string& mode,
+                              const std::string& why) {
     type_line(session, mode);
-    refused(session, "KINROLL ");
+    refused(session, "KINROLL ", why);
     for (const char* question : {"ENTER NAME? ", "INPUT THE FILE TO BE"}) {
       EXPECT_FALSE(wait_for_anywhere(session, question, milliseconds(0))) << "mode " << mode;
     }
@@ -86,7 +100,7 @@ TEST_F(TwoPrograms, SecondKinrollMayRecallButNotSave) {
   EXPECT_TRUE(wait_for_anywhere(*second, "PRESS ANY KEY"));
   second->send(" ");
   EXPECT_TRUE(back_at_menu(*second));
-  refused_at_mode(*second, "3");
+  refused_at_mode(*second, "3", in_use("kinroll", "kinroll.fls", *first, "kinroll"));
   EXPECT_EQ(records(), record_file({kBob, kAnn}));
 
   add(*first, kNew);
@@ -102,7 +116,7 @@ TEST_F(TwoPrograms, SecondKinrollMayNotSaveOverWhatTheFirstSavedAfterItEnded) {
   EXPECT_TRUE(back_at_menu(*first));
   leave(*first);
   // The lock is free now, but the second one's table misses the new record.
-  refused_at_mode(*second, "3");
+  refused_at_mode(*second, "3", kChanged);
   EXPECT_EQ(records(), record_file({kBob, kAnn, kNew}));
 }
 
@@ -133,7 +147,7 @@ TEST_F(TwoPrograms, KinrankWhileKinrollIsOpenIsRefused) {
   std::unique_ptr<PtySession> kinrank = start(KINRANK_BINARY);
   EXPECT_TRUE(kinrank->wait_for_text(7, 4, "Press Any Key to Start the Sorting"));
   kinrank->send(" ");
-  refused(*kinrank, "KINRANK ");
+  refused(*kinrank, "KINRANK ", in_use("kinrank", "kinroll.fls", *kinroll, "kinroll"));
   EXPECT_EQ(records(), record_file({kBob, kAnn}));
 
   add(*kinroll, kNew);
@@ -152,7 +166,7 @@ TEST_F(TwoPrograms, KinrollStartedWhileKinrankWaitsCannotUndoTheSort) {
   ASSERT_TRUE(kinrank->wait_for_exit());
   EXPECT_EQ(kinrank->exit_status(), 0);
   EXPECT_EQ(records(), record_file({kAnn, kBob}));
-  refused_at_mode(*kinroll, "3");
+  refused_at_mode(*kinroll, "3", kChanged);
   EXPECT_EQ(records(), record_file({kAnn, kBob}));
 }
 
@@ -161,7 +175,7 @@ TEST_F(TwoPrograms, SecondKinrollIsRefusedAtEachChangingModeBeforeItsFirstQuesti
   std::unique_ptr<PtySession> first = kinroll_at_menu();
   for (const char* mode : {"3", "4", "5"}) {
     std::unique_ptr<PtySession> second = kinroll_at_menu();
-    refused_at_mode(*second, mode);
+    refused_at_mode(*second, mode, in_use("kinroll", "kinroll.fls", *first, "kinroll"));
   }
   EXPECT_EQ(records(), record_file({kBob, kAnn}));
   leave(*first);
@@ -221,7 +235,7 @@ TEST_F(TwoPrograms, ASecondOwnlabelIsRefusedBeforeItsFirstQuestion) {
   EXPECT_TRUE(first->wait_for_quiet());
   std::unique_ptr<PtySession> second = start(OWNLABEL_BINARY);
   // Before its first question: nothing is typed for nothing.
-  refused(*second, "OWNLABEL");
+  refused(*second, "OWNLABEL", in_use("ownlabel", "kinroll.fl2", *first, "ownlabel"));
   EXPECT_FALSE(wait_for_anywhere(*second, "Enter Your Name", milliseconds(0)));
   EXPECT_EQ(read_file(directory_ / "kinroll.fl2"), "OLD\r\nOLD\r\nOLD\r\n");
   first->signal(SIGTERM);

@@ -402,7 +402,7 @@ TEST_F(VcardTransfer, ANamedPipeIsReadOnceItsWriterComes) {
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), stored({{"Ann Lee", "", "", "", "555"}}));
 }
 
-TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {
+TEST_F(VcardTransfer, ALockedFolderIsRefusedNamingItsHolderAndTheFileStays) {
   const std::string records = stored({person("ANN", "5/7/1960")});
   write_file(to_ / "kinroll.fls", records);
   write_file(to_ / "a.vcf", fixture("phone_3_0.vcf"));
@@ -412,7 +412,11 @@ TEST_F(VcardTransfer, ALockedFolderIsOneLineAndTheFileStays) {
   ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
   CommandResult run = kinroll(to_.path(), {"--import", "a.vcf"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(run.err, OneReport("Permission denied"));
+  // The holder is this test, by the name the kernel keeps for it (at most 15 letters).
+  std::string holder = std::string(program_invocation_short_name).substr(0, 15);
+  EXPECT_THAT(run.err,
+              ReportThenLine("Permission denied", "kinroll: kinroll.fls is in use by " + holder +
+                                                      " (pid " + std::to_string(getpid()) + ")"));
   EXPECT_EQ(read_file(to_ / "kinroll.fls"), records);
   // An export changes nothing, so it goes ahead.
   CommandResult exported = kinroll(to_.path(), {"--export", "out.vcf"});

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ class FolderLock : public testing::Test {
     ASSERT_EQ(pipe(ready), 0);
     other_ = fork();
     if (other_ == 0) {
+      // Named as the sorter, for the refusal's line that names the holder.
+      prctl(PR_SET_NAME, "kinrank");
       // Not through folder_lock: this process's own holdings came along with the fork.
       int fd = open(side_names::lock_for(file).c_str(), O_RDONLY | O_CREAT, 0644);
       char taken = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
@@ -63,6 +66,14 @@ class FolderLock : public testing::Test {
     std::optional<model::Failure> failure = testing_support::failure_of(action);
     return failure ? failure->message : "";
   }
+  // The line for the user's shell that follows the refusal's report.
+  static std::string refusal_line(const std::function<void()>& action) {
+    std::optional<model::Failure> failure = testing_support::failure_of(action);
+    return failure ? failure->detail : "";
+  }
+  static std::string said(const std::string& text) {
+    return std::string(program_invocation_short_name) + ": " + text;
+  }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
   }
@@ -80,6 +91,30 @@ TEST_F(FolderLock, IsRefusedWhileAnotherProgramHoldsItAndFreeOnceItEnds) {
   other_program_ends();
   EXPECT_TRUE(folder_lock::try_lock(file));
   EXPECT_EQ(refusal([&] { folder_lock::require(file); }), "");
+}
+
+// The refused program's user learns whom to wait for, or that the file moved on.
+// Durability rule 8 (system/README.md).
+TEST_F(FolderLock, ARefusalSaysWhyOnALineOfItsOwn) {
+  std::string file = folder_ + "/kinroll.fls";
+  other_program_locks(file);
+  EXPECT_EQ(refusal_line([&] { folder_lock::require(file); }),
+            said(file + " is in use by kinrank (pid " + std::to_string(other_) + ")"));
+  other_program_ends();
+
+  put("kinroll.fls", " 0 \r\n");
+  int fd = open(file.c_str(), O_RDONLY);
+  folder_lock::note_seen(file, fd);
+  close(fd);
+  put("kinroll.fls.new", " 1 \r\nA\r\n\r\n\r\n\r\n\r\n");
+  fs::rename(file + ".new", file);
+  EXPECT_EQ(refusal_line([&] { folder_lock::require(file); }),
+            said(file + " changed since it was read; start again"));
+
+  fs::create_directory(folder_ + "/.kinroll.buf.lock");
+  EXPECT_EQ(refusal_line([&] { folder_lock::require(folder_ + "/kinroll.buf"); }),
+            said(folder_ + "/kinroll.buf cannot be locked: its lock .kinroll.buf.lock is no file "
+                           "this user may open"));
 }
 
 // The return address is written while the address book holds the records.

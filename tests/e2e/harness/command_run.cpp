@@ -150,4 +150,11 @@ testing::Matcher<const std::string&> OneReport(std::string_view message,
                                " at address [0-9A-F]{4}:[0-9A-F]{4}\n");
 }
 
+testing::Matcher<const std::string&> ReportThenLine(std::string_view message, std::string_view line,
+                                                    std::string_view module_name) {
+  return testing::MatchesRegex(regex_escaped(message) + " in module " + regex_escaped(module_name) +
+                               " at address [0-9A-F]{4}:[0-9A-F]{4}\n" + regex_escaped(line) +
+                               "\n");
+}
+
 }  // namespace e2e

@@ -32,5 +32,8 @@ CommandResult run_command(const Launch& launch, std::string_view input,
 // as report_start takes it, padded to eight letters.
 testing::Matcher<const std::string&> OneReport(std::string_view message,
                                                std::string_view module_name = "KINROLL ");
+// The same report, then the one line that says why on the next.
+testing::Matcher<const std::string&> ReportThenLine(std::string_view message, std::string_view line,
+                                                    std::string_view module_name = "KINROLL ");
 
 }  // namespace e2e

@@ -410,6 +410,12 @@ std::string PtySession::failure_text(std::string_view what) {
   return out.str();
 }
 
+std::string after_the_alternate_screen(const PtySession& session) {
+  const std::string& output = session.raw_output();
+  std::size_t left = output.rfind("\x1b[?1049l");
+  return left == std::string::npos ? "" : output.substr(left);
+}
+
 std::string describe(const termios& settings) {
   std::ostringstream out;
   out << std::hex << "iflag " << settings.c_iflag << "\noflag " << settings.c_oflag << "\ncflag "

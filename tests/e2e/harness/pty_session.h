@@ -134,4 +134,8 @@ class PtySession {
 // The settings that stty shows, one flag word or control character per line.
 std::string describe(const termios& settings);
 
+// What the shell shows once the program has given the terminal back: its
+// output from leaving the alternate screen on; empty if it never left it.
+std::string after_the_alternate_screen(const PtySession& session);
+
 }  // namespace e2e
