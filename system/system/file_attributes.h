@@ -29,4 +29,11 @@ struct AclWriters {
 };
 std::optional<AclWriters> acl_writers(const std::string& path, uid_t user);
 
+// Lets everyone read the file open as `to` (this user's, a journal) who may
+// read the file at `path` by its access ACL: its owner, the users and groups
+// it names, its group and others as their entries and the mask leave them.
+// Read alone, whatever they may do to the file. Where the file has no ACL,
+// or `to` takes none, its mode (the file's, given to it) says it all.
+void share_reading(const std::string& path, int to);
+
 }  // namespace kinroll::system::file_attributes

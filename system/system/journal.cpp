@@ -204,8 +204,10 @@ Journal::Journal(const std::string& file, const model::ByteSource& content, unsi
   if (result.complete && lseek(fd.get(), 0, SEEK_SET) < 0) result = {0, errno, false};
   if (result.complete) result = posix::write_all(fd.get(), header(content_size_, crc));
   int error = result.complete ? 0 : (result.error != 0 ? result.error : ENOSPC);
-  // Readable where the file is, so that another member of the folder can finish it.
+  // Readable where the file is, so that another member of the folder can
+  // finish it: by the file's ACL too, its owner among them, where it has one.
   if (error == 0 && fchmod(fd.get(), mode & 0666) != 0) error = errno;
+  if (error == 0) file_attributes::share_reading(file, fd.get());
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (error == 0) error = fd.close();
   if (error == 0) error = sync_folder(folder_);

@@ -200,5 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
                     AclCase{"the owning group's write masked", "g::rw-,m::r--", {{false, false}}},
                     AclCase{"a named group of the user's id", "g:65534:rw-", {{false, false}}}));
 
+// Who may read a journal of a file another user owns (4335, its group
+// 4335), written by root: the file's readers, as the file's ACL names them.
+struct SharedCase {
+  std::string name;
+  fs::perms mode;
+  std::string entries;  // of the file; empty: none
+  std::string journal_acl;
+};
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedReading : public FileAttributes, public testing::WithParamInterface<SharedCase> {};
+
+// Durability rule 6 (system/README.md).
+TEST_P(SharedReading, GoesToWhoeverMayReadTheFile) {
+  KINROLL_SKIP_UNLESS_ROOT("gives the file to another owner");
+  const SharedCase& c = GetParam();
+  fs::permissions(old_file_, c.mode);
+  ASSERT_EQ(chown(old_file_.c_str(), 4335, 4335), 0);
+  if (!c.entries.empty()) {
+    ASSERT_EQ(set_acl(old_file_, c.entries), "");
+  }
+  FileDescriptor journal = open_file(new_file_, O_RDWR | O_CREAT | O_EXCL);
+  ASSERT_EQ(fchmod(journal.get(), static_cast<mode_t>(fs::status(old_file_).permissions())), 0);
+  file_attributes::share_reading(old_file_.string(), journal.get());
+  EXPECT_EQ(acl_of(new_file_), c.journal_acl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SharedReading,
+    testing::Values(
+        SharedCase{"no ACL: the mode alone", fs::perms(0640), "",
+                   "user::rw-\ngroup::r--\nother::---\n\n"},
+        SharedCase{"the owner and a named writer", fs::perms(0600), "u:65534:rw-",
+                   "user::rw-\nuser:4335:r--\nuser:65534:r--\ngroup::---\ngroup:4335:---\n"
+                   "mask::r--\nother::---\n\n"},
+        SharedCase{"a named user denied what others may", fs::perms(0644), "u:65534:---",
+                   "user::rw-\nuser:4335:r--\nuser:65534:---\ngroup::---\ngroup:4335:r--\n"
+                   "mask::r--\nother::r--\n\n"},
+        SharedCase{"a named group's read masked", fs::perms(0600), "g:65534:r--,m::---",
+                   "user::rw-\nuser:4335:r--\ngroup::---\ngroup:4335:---\ngroup:65534:---\n"
+                   "mask::r--\nother::---\n\n"}));
+
 }  // namespace
 }  // namespace kinroll::system

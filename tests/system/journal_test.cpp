@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "system/data_file.h"
 #include "system/folder_lock.h"
 #include "system/side_names.h"
+#include "tests/support/acl_tools.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/privileges.h"
 #include "tests/support/scratch_files.h"
 
 namespace kinroll::system {
@@ -208,6 +212,62 @@ TEST_F(JournalRecovery, AnInPlaceSaveLeavesNoJournalAndMeetsTheSizeLimitFirst) {
   EXPECT_EQ(failure->message, "Disk full");
   EXPECT_TRUE(contents(file()) == big) << "the file changed";
   EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+// A family that shares a file by its ACL (0600, and its owner's reader
+// named with rw-): the journal of the named member, killed in the rewrite,
+// is read and finished by the file's owner, whom its mode alone would shut
+// out of it.
+// Durability rules 6 and 7 (system/README.md).
+TEST(JournalUnderAnAcl, OneOfAMemberTheAclNamesIsFinishedByTheFilesOwner) {
+  KINROLL_SKIP_UNLESS_ROOT("writes the journal as one member and finishes it as another");
+  constexpr uid_t kFileOwner = 4335;
+  constexpr uid_t kNamed = 4336;
+  ScratchDirectory directory;  // in the folder for temporary files, which both may reach
+  if (std::string missing = testing_support::attribute_support_missing(directory.path());
+      !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  std::string file = (directory / "kinroll.fls").string();
+  write_file(file, kOld, fs::perms(0600));
+  ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+  ASSERT_EQ(chown(directory.path().c_str(), kFileOwner, kFileOwner), 0);
+  ASSERT_EQ(chmod(directory.path().c_str(), 0755), 0);
+  std::string named = "u:" + std::to_string(kNamed) + ":rw-";
+  ASSERT_EQ(testing_support::set_acl(file, named), "");
+  ASSERT_EQ(testing_support::set_acl(directory.path(), "u:" + std::to_string(kNamed) + ":rwx"), "");
+
+  // Each as the member would run it: the first ended as a kill ends it, its journal left whole.
+  auto as = [](uid_t user, const std::function<int()>& work) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0) _exit(100);
+      _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct stat file_status {};
+  stat(file.c_str(), &file_status);
+  EXPECT_EQ(as(kNamed,
+               [&]() -> int {
+                 journal::Journal left(file, model::TextSource(kNew), file_status.st_mode,
+                                       std::source_location::current());
+                 _exit(0);
+               }),
+            0);
+  ASSERT_TRUE(fs::exists(side_names::journal_for(file)));
+  EXPECT_EQ(as(kFileOwner,
+               [&] {
+                 journal::Recovery recovery =
+                     journal::recover(file, std::source_location::current());
+                 return recovery == journal::Recovery::finished ? 0 : 1;
+               }),
+            0)
+      << "the owner could not read the journal";
+  EXPECT_TRUE(contents(file) == kNew);
+  EXPECT_FALSE(fs::exists(side_names::journal_for(file)));
 }
 
 }  // namespace
