@@ -16,13 +16,10 @@ PagePlacement envelope_placement(MediumSize medium, int turn) {
   double across = medium.height;  // the envelope's long edge, as one reads it
   double down = medium.width;
   switch (turn) {
-    case 90:  // upright
-      return {across, down, 1, 0, 0, 1, 0, 0};
-    case 180:  // a quarter clockwise: the text runs down the page
+    case 180:
+    case 270:  // a quarter clockwise: the text runs down the page
       return {down, across, 0, -1, 1, 0, 0, across};
-    case 270:  // upside down
-      return {across, down, -1, 0, 0, -1, across, down};
-    default:  // a quarter counter-clockwise: the text runs up the page
+    default:  // 0 and 90, a quarter counter-clockwise: the text runs up the page
       return {down, across, 0, 1, -1, 0, down, 0};
   }
 }

@@ -24,8 +24,13 @@ inline constexpr int kDefaultEnvelopeTurn = 0;
 // 270), from its setting; empty names the default. None for anything else.
 std::optional<int> envelope_turn(std::string_view setting);
 
-// The page of an envelope of this medium turned so: portrait at 0 and 180
-// (the flap left, then right), landscape at 90 (upright) and 270 (upside down).
+// The page of an envelope of this medium turned so, always portrait, the
+// medium as it is fed: at 0 the text runs up the page (the flap left), at 180
+// down it (the flap right). The quarter turns are drawn as the PDF and
+// PostScript drivers turned a landscape page onto the portrait medium, 90 as
+// 0 and 270 as 180: a landscape page left for the queue to turn came out as
+// one or the other by the queue's filter (a driverless queue turns it the
+// other way), and now every queue gets the page already turned.
 PagePlacement envelope_placement(MediumSize medium, int turn);
 
 }  // namespace kinroll::model

@@ -404,8 +404,8 @@ TEST_P(EnvelopeTurn, DrawsThePageAsItMustArrive) {
 INSTANTIATE_TEST_SUITE_P(
     Turns, EnvelopeTurn,
     ::testing::Values(TurnCase{0, "297.00 684.00", "0.00 1.00 -1.00 0.00 297.00 0.00"},
-                      TurnCase{90, "684.00 297.00", "1.00 0.00 0.00 1.00 0.00 0.00"},
+                      TurnCase{90, "297.00 684.00", "0.00 1.00 -1.00 0.00 297.00 0.00"},
                       TurnCase{180, "297.00 684.00", "0.00 -1.00 1.00 0.00 0.00 684.00"},
-                      TurnCase{270, "684.00 297.00", "-1.00 0.00 0.00 -1.00 684.00 297.00"}));
+                      TurnCase{270, "297.00 684.00", "0.00 -1.00 1.00 0.00 0.00 684.00"}));
 
 }  // namespace

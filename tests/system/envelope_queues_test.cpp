@@ -221,6 +221,63 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"driverless", "Monarch", 0, 0, kDriverlessEnvelopes}));
 
 // ---------------------------------------------------------------------------
+// Every queue, every turn
+
+struct TurnCase {
+  const char* queue;
+  const char* turn;  // as KINROLL_ENVELOPE_ROTATE names it
+  const char* like;  // the turn whose page it arrives as
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+  *os << "turned " << c.turn << " on " << c.queue;
+}
+
+class EveryTurn : public EnvelopeQueues, public ::testing::WithParamInterface<TurnCase> {};
+
+// A quarter turn is drawn on the portrait page already turned, as 0 and 180
+// are, so no queue's filter turns it its own way: 90 arrives as 0 does and
+// 270 as 180 does, on every kind of queue.
+TEST_P(EveryTurn, ArrivesOnThePortraitPageAsTheProgramDrewIt) {
+  const TurnCase& c = GetParam();
+  ScopedVariable destination("LPDEST", c.queue);
+  ScopedVariable size("KINROLL_ENVELOPE", "DL");
+  std::size_t before = arrived(c.queue);
+  {
+    ScopedVariable turn("KINROLL_ENVELOPE_ROTATE", c.turn);
+    Printer printer(kinroll::system::open_system_printer());
+    auto failure = failure_of([&] { print_envelope(printer); });
+    ASSERT_FALSE(failure) << failure->message << ": " << failure->detail;
+  }
+  std::string pdf = arriving_pdf(c.queue, before);
+  ASSERT_FALSE(pdf.empty()) << scheduler_->logs();
+  PrintedPage page = testing_support::read_printed_page(pdf);
+  ASSERT_TRUE(page.why_not.empty()) << page.why_not;
+  EXPECT_NEAR(page.width, 110 * 72 / 25.4, kSlack);
+  EXPECT_NEAR(page.height, 220 * 72 / 25.4, kSlack);
+  EXPECT_EQ(page.rotation, 0);
+  auto arrived_page = testing_support::grey_page(pdf, kDotsPerInch);
+  std::optional<testing_support::GreyPage> drawn;
+  {
+    ScopedVariable turn("KINROLL_ENVELOPE_ROTATE", c.like);
+    drawn = drawn_page("DL");
+  }
+  ASSERT_TRUE(arrived_page && drawn) << "pdftoppm cannot draw the page";
+  EXPECT_GT(testing_support::ink_shared(*arrived_page, *drawn), 0.9);
+  EXPECT_GT(testing_support::ink_shared(*drawn, *arrived_page), 0.9);
+  if (const char* folder = std::getenv("KINROLL_WRITE_PAGES")) {
+    fs::path name = fs::path(folder) / (std::string(c.queue) + "-turned-" + c.turn);
+    testing_support::write_file(name.string() + ".png", testing_support::png_of(pdf, 72));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, EveryTurn,
+    ::testing::Values(TurnCase{"office", "90", "0"}, TurnCase{"office", "270", "180"},
+                      TurnCase{"postscript", "90", "0"}, TurnCase{"postscript", "270", "180"},
+                      TurnCase{"driverless", "90", "0"}, TurnCase{"driverless", "270", "180"}));
+
+// ---------------------------------------------------------------------------
 // Queue states and classes
 
 TEST_F(EnvelopeQueues, AStoppedQueueIsADeviceTimeoutAndNothingPrints) {
