@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "addressbook/command_options.h"
 #include "addressbook/shell_commands.h"
+#include "addressbook/vcard_folder.h"
 #include "model/utf8.h"
 #include "system/charset_decoder.h"
 #include "system/file_errors.h"
@@ -55,7 +58,9 @@ std::string cut_name(const std::string& name) {
 
 std::string card_line(const model::vcard::Card& card, std::string_view what) {
   std::string name = card.name.empty() ? "(no name)" : cut_name(card.name);
-  return shown(name + " (line " + std::to_string(card.line) + "): " + std::string(what));
+  std::string file = card.file.empty() ? "" : card.file + ", ";
+  return shown(name + " (" + file + "line " + std::to_string(card.line) +
+               "): " + std::string(what));
 }
 
 void say(const std::string& line) {
@@ -102,6 +107,36 @@ std::string read_source(const std::string& source, model::vcard::Reader& reader)
   return {};
 }
 
+// The cards of the source: a file, standard input, or every vCard file of a
+// folder in name order; the problem that refuses them all, named after its
+// file, or empty.
+std::string read_cards(const std::string& source, const std::string& source_name,
+                       const model::CodePage& code_page, std::vector<model::vcard::Card>& cards) {
+  system::IconvDecoder charsets;
+  if (source == "-" || !names_folder(source)) {
+    model::vcard::Reader reader(code_page, charsets);
+    if (std::string problem = read_source(source, reader); !problem.empty()) {
+      return source_name + ": " + problem;
+    }
+    cards = reader.take_cards();
+    return {};
+  }
+  std::vector<std::string> files = card_files(source);
+  if (files.empty()) return source_name + ": no vCard file (.vcf) in the folder";
+  for (const std::string& file : files) {
+    model::vcard::Reader reader(code_page, charsets);
+    if (std::string problem = read_source(file, reader); !problem.empty()) {
+      return file + ": " + problem;
+    }
+    std::string name = std::filesystem::path(file).filename().string();
+    for (model::vcard::Card& card : reader.take_cards()) {
+      card.file = name;
+      cards.push_back(std::move(card));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int ImportOutcome::exit_status() const {
@@ -111,17 +146,19 @@ int ImportOutcome::exit_status() const {
 }
 
 ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards) {
-  // How many records of each five fields are on file: the second copy of an
-  // export is new to a file that holds only the first.
+  // How many records of each five fields were on file before: the second
+  // copy of an export is new to a file that held only the first, whichever
+  // of the two comes first in the import.
   std::map<model::ContactRecord, int> on_file;
   for (int row = 1; row <= table.count(); ++row) ++on_file[table.row(row)];
+  std::set<std::pair<model::ContactRecord, int>> added;
   ImportOutcome outcome;
   outcome.read = cards.size();
   for (const model::vcard::Card& card : cards) {
     const char* skipped = nullptr;
     if (!card.named) {
       skipped = "skipped, the card has no name";
-    } else if (on_file[card.fields] >= card.copy) {
+    } else if (on_file[card.fields] >= card.copy || added.contains({card.fields, card.copy})) {
       skipped = "skipped, a record with the same five fields is on file";
     } else if (table.full()) {
       skipped = "not added, the record file holds 1111 records, as many as it can";
@@ -132,7 +169,7 @@ ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vca
       continue;
     }
     table.append(card.fields);
-    ++on_file[card.fields];
+    added.insert({card.fields, card.copy});
     ++outcome.added;
     if (!card.changes.empty()) ++outcome.changed;
     for (const std::string& change : card.changes) outcome.lines.push_back(card_line(card, change));
@@ -163,10 +200,17 @@ std::string vcards_of(const common::RecordTable& table, const model::CodePage& c
 
 int run_export(const system::Invocation& invocation) {
   const std::optional<std::string>& file = invocation.argument;
-  if (auto problem = output_file_problem(file, "the export")) return usage_error(*problem);
+  bool folder = file && *file != "-" && names_folder(*file);
+  if (!folder) {
+    if (auto problem = output_file_problem(file, "the export")) return usage_error(*problem);
+  }
   return reporting_failures([&] {
     common::RecordTable table = common::read_record_file(common::kRecordFile);
-    write_out(file, vcards_of(table, invocation.code_page, now().today));
+    if (folder) {
+      export_to_folder(table, *file, invocation.code_page, now().today);
+    } else {
+      write_out(file, vcards_of(table, invocation.code_page, now().today));
+    }
     return system::exit_status::normal;
   });
 }
@@ -178,13 +222,13 @@ int run_import(const system::Invocation& invocation) {
     // Taken before the records are read, so no other program saves in between.
     system::folder_lock::require(common::kRecordFile);
     common::RecordTable table = common::read_record_file(common::kRecordFile);
-    system::IconvDecoder charsets;
-    model::vcard::Reader reader(invocation.code_page, charsets);
-    if (std::string problem = read_source(source, reader); !problem.empty()) {
-      say(source_name + ": " + problem + "; nothing was added");
+    std::vector<model::vcard::Card> cards;
+    std::string problem = read_cards(source, source_name, invocation.code_page, cards);
+    if (!problem.empty()) {
+      say(problem + "; nothing was added");
       return system::exit_status::failure;
     }
-    ImportOutcome outcome = add_cards(table, reader.cards());
+    ImportOutcome outcome = add_cards(table, cards);
     if (outcome.added > 0) common::write_records(table, common::kRecordFile);
     system::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
     return outcome.exit_status();

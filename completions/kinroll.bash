@@ -57,6 +57,7 @@ _kinroll() {
     _kinroll_batch "${COMP_WORDS[1]}" "${option:-${COMP_WORDS[COMP_CWORD - 1]}}" "$current"
     return
   fi
+  # A folder is offered with its "/": --export DIR/ and --import DIR/ take one.
   case $program:$option in
     kinroll:--calendar | kinroll:--export | kinroll:--import)
       compopt -o filenames 2>/dev/null

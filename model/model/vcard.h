@@ -27,6 +27,7 @@ struct Card {
   // The copy of one record that this program's export numbered in its UID
   // (kinroll-contact-HEX-2 is the second): 1 for every other card.
   int copy = 1;
+  std::string file;                  // of a folder's cards, the file it came from, for the summary
   std::vector<std::string> changes;  // UTF-8, one line each: "name: ø -> o"
 };
 
@@ -49,6 +50,8 @@ class Reader {
   bool finish();
 
   const std::vector<Card>& cards() const;
+  // The cards read, moved out of the reader.
+  std::vector<Card> take_cards();
   // "line 12: ...", empty while nothing is wrong.
   const std::string& error() const;
 

@@ -287,6 +287,7 @@ Reader::~Reader() = default;
 bool Reader::feed(std::string_view bytes) { return state_->feed(bytes); }
 bool Reader::finish() { return state_->finish(); }
 const std::vector<Card>& Reader::cards() const { return state_->cards; }
+std::vector<Card> Reader::take_cards() { return std::move(state_->cards); }
 const std::string& Reader::error() const { return state_->error; }
 
 }  // namespace kinroll::model::vcard

@@ -83,7 +83,17 @@ bool FileReplacement::directory_lets_us_replace() const {
 }
 
 void FileReplacement::create_temporary(std::source_location location) {
-  temporary_.create(target_, location);
+  fixed_name_ = guard_ == Guard::folder_lock && folder_lock::holds(name_);
+  if (fixed_name_ && !temporary_.create_fixed(target_, location)) {
+    // Another user's leftover in a sticky folder takes the name: the file
+    // is rewritten where it is, or, a new one, made under a unique name.
+    fixed_name_ = false;
+    if (existed_) {
+      keep_in_place(location);
+      return;
+    }
+  }
+  if (!fixed_name_) temporary_.create_unique(target_, location);
   mode_t mode;
   if (existed_) {
     // A new file would be ours: where it cannot be given back to the file's
@@ -155,7 +165,8 @@ void FileReplacement::commit(const model::ByteSource& content, std::source_locat
   if (int error = temporary_.close()) abandon(error, Action::write, location);
   if (int error = temporary_.rename_over(target_)) abandon(error, Action::replace, location);
   sync_directory(location);
-  remove_orphans(target_);
+  // A data file's leftover went when its lock was taken; an output's are found by a scan.
+  if (!fixed_name_) remove_orphans(target_);
 }
 
 // A FIFO's open waits for its reader, as a shell's redirection does.

@@ -69,6 +69,7 @@ class FileReplacement {
   Guard guard_;
   bool direct_ = false;  // an output to a device or FIFO, opened and written as it is
   bool in_place_ = false;
+  bool fixed_name_ = false;  // the temporary file is the data file's one, under its lock
   bool existed_ = false;
   unsigned old_mode_ = 0;
   unsigned old_owner_ = 0;

@@ -63,15 +63,18 @@ InputFile open_input(const std::string& name, std::source_location location) {
   if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     fail_with(EISDIR, Action::open_input, location);
   }
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // A regular file's reads never wait; a FIFO's or a device's may again.
+  if (!S_ISREG(status.st_mode)) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return {std::move(fd), status};
 }
 
 FileInput::FileInput(const std::string& name, std::source_location location) {
   // Not a structured binding: clang before 16 cannot capture one in the read's lambda.
   InputFile input = open_input(name, location);
-  folder_lock::note_seen(name, input.fd.get());
-  if (!S_ISREG(input.status.st_mode)) {
+  folder_lock::note_seen(name, input.status);
+  // Under its lock the file's journal was settled as the lock was taken, and
+  // only the holder writes the file or a new journal: one read is the file.
+  if (!S_ISREG(input.status.st_mode) || folder_lock::holds(name)) {
     read_all(input, location);
     return;
   }

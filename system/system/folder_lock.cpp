@@ -43,6 +43,7 @@ Seen seen_from(const struct stat& status) {
 // each data file.
 struct Holdings {
   std::map<LockId, posix::FileDescriptor> locks;
+  std::map<std::string, LockId> names;  // the names of the data files the locks were taken by
   std::map<std::string, Seen> files;
 };
 
@@ -111,14 +112,18 @@ Taken take(const std::string& file, std::source_location location) {
   struct stat status;
   if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {Outcome::guarded};
   LockId id{status.st_dev, status.st_ino};
-  if (holdings().locks.contains(id)) return {Outcome::held, id};
+  if (holdings().locks.contains(id)) {
+    holdings().names.insert_or_assign(file, id);
+    return {Outcome::held, id};
+  }
   if (posix::retry_interrupted([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
     // Some network file systems take no locks at all: nothing to guard with there.
     return {errno == EWOULDBLOCK ? Outcome::busy : Outcome::unlockable, id};
   }
   holdings().locks.emplace(id, std::move(fd));
+  holdings().names.insert_or_assign(file, id);
   journal::recover(target, location);
-  file_io::remove_orphans(target);
+  file_io::remove_leftover(target);
   return {Outcome::taken, id};
 }
 
@@ -151,11 +156,15 @@ bool has_lock_or_journal(const std::string& file) {
 void claim_at_start(const FileUse& files, std::source_location location) {
   for (std::string_view file : files.written) try_lock(std::string(file), location);
   for (std::string_view file : files.read) {
-    // A reader leaves no lock file where no writer has been.
-    if (!has_lock_or_journal(std::string(file))) continue;
+    // Locked already, its journal looked after; a reader leaves no lock file
+    // where no writer has been.
+    if (holds(std::string(file)) || !has_lock_or_journal(std::string(file))) continue;
     Taken taken = take(std::string(file), location);
     // Only looked at: another program may lock it to write it.
-    if (taken.outcome == Outcome::taken) holdings().locks.erase(taken.id);
+    if (taken.outcome == Outcome::taken) {
+      holdings().locks.erase(taken.id);
+      std::erase_if(holdings().names, [&](const auto& held) { return held.second == taken.id; });
+    }
   }
 }
 
@@ -180,11 +189,18 @@ void require(const std::string& file, std::source_location location) {
 
 void note_seen(const std::string& name, int fd) {
   struct stat status;
-  if (fstat(fd, &status) == 0) holdings().files.insert_or_assign(name, seen_from(status));
+  if (fstat(fd, &status) == 0) note_seen(name, status);
 }
+
+void note_seen(const std::string& name, const struct stat& status) {
+  holdings().files.insert_or_assign(name, seen_from(status));
+}
+
+bool holds(const std::string& file) { return holdings().names.contains(file); }
 
 void release_all() {
   holdings().locks.clear();
+  holdings().names.clear();
   holdings().files.clear();
 }
 

@@ -11,6 +11,8 @@
 // takes a lock first finishes or removes the journal a killed writer left
 // beside the file (journal.h).
 
+#include <sys/stat.h>
+
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -43,9 +45,14 @@ bool try_lock(const std::string& file,
 void require(const std::string& file,
              std::source_location location = std::source_location::current());
 
+// Whether this program holds the lock of the data file it names so.
+bool holds(const std::string& file);
+
 // What this program last saw of a data file, through a descriptor open on
 // it: noted when it reads or writes the file, compared before it replaces it.
 void note_seen(const std::string& name, int fd);
+// The same from the status of a descriptor just taken.
+void note_seen(const std::string& name, const struct stat& status);
 
 // Gives up every lock this program holds and forgets what it saw: the end of
 // a program run within a process that goes on (tests).

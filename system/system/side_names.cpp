@@ -29,4 +29,6 @@ std::string lock_for(const std::string& target) { return beside(target, ".lock")
 
 std::string temporary_prefix(const std::string& target) { return beside(target, "."); }
 
+std::string fixed_temporary_for(const std::string& target) { return beside(target, ".tmp"); }
+
 }  // namespace kinroll::system::side_names

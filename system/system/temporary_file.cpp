@@ -39,20 +39,37 @@ std::string unique_ending() {
 
 }  // namespace
 
-void TemporaryFile::create(const std::string& target, std::source_location location) {
-  // Named, and known to a signal's ending, before it exists: a signal
-  // between its creation and its naming would leave it behind.
+// Named, and known to a signal's ending, before it exists: a signal
+// between its creation and its naming would leave it behind.
+int TemporaryFile::open_new(const std::string& name) {
+  signal_endings::remove_on_signal(name);
+  fd_.reset(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd_.valid()) {
+    path_ = name;
+    return 0;
+  }
+  int error = errno;
+  signal_endings::forget(name);
+  return error;
+}
+
+bool TemporaryFile::create_fixed(const std::string& target, std::source_location location) {
+  std::string name = side_names::fixed_temporary_for(target);
+  int error = open_new(name);
+  // Left by a writer killed since the lock was taken and the leftover removed.
+  if (error == EEXIST) {
+    if (unlink(name.c_str()) != 0) return false;
+    error = open_new(name);
+  }
+  if (error != 0) fail_with(error, Action::create, location);
+  return true;
+}
+
+void TemporaryFile::create_unique(const std::string& target, std::source_location location) {
   std::string prefix = side_names::temporary_prefix(target) + std::to_string(getpid()) + ".";
-  for (int attempt = 0; !fd_.valid(); ++attempt) {
-    std::string name = prefix + unique_ending();
-    signal_endings::remove_on_signal(name);
-    fd_.reset(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd_.valid()) {
-      path_ = name;
-      break;
-    }
-    int error = errno;
-    signal_endings::forget(name);
+  for (int attempt = 0;; ++attempt) {
+    int error = open_new(prefix + unique_ending());
+    if (error == 0) return;
     if (error != EEXIST || attempt == kNameAttempts) fail_with(error, Action::create, location);
   }
 }
@@ -71,6 +88,10 @@ void TemporaryFile::discard() noexcept {
     signal_endings::forget(path_);
   }
   path_.clear();
+}
+
+void remove_leftover(const std::string& target) {
+  unlink(side_names::fixed_temporary_for(target).c_str());
 }
 
 void remove_orphans(const std::string& target) {

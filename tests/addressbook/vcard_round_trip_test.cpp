@@ -111,13 +111,17 @@ TEST(VcardRoundTrip, ExactCopiesComeBackAsManyAsTheFileLacks) {
     std::vector<kinroll::model::ContactRecord> on_file;
     std::size_t added;
   };
+  // A folder gives the cards in name order, where X-2 comes before X.
+  std::vector<kinroll::model::vcard::Card> reversed(read.cards.rbegin(), read.cards.rend());
   for (const Case& c : {Case{{}, 4}, Case{{ann}, 3}, Case{{ann, ann, bob}, 1},
                         Case{{ann, bob, ann, ann}, 0}, Case{{ann, ann, ann, ann, bob}, 0}}) {
-    kinroll::common::RecordTable file;
-    for (const auto& record : c.on_file) file.append(record);
-    kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(file, read.cards);
-    EXPECT_EQ(outcome.added, c.added) << c.on_file.size() << " on file";
-    EXPECT_EQ(outcome.skipped, 4 - c.added) << c.on_file.size() << " on file";
+    for (const auto& cards : {read.cards, reversed}) {
+      kinroll::common::RecordTable file;
+      for (const auto& record : c.on_file) file.append(record);
+      kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(file, cards);
+      EXPECT_EQ(outcome.added, c.added) << c.on_file.size() << " on file";
+      EXPECT_EQ(outcome.skipped, 4 - c.added) << c.on_file.size() << " on file";
+    }
   }
   // Another program's copy is the record it copies, whatever its UID says.
   std::string copied = exported.substr(0, exported.find("END:VCARD\r\n") + 11);

@@ -308,19 +308,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"KINROLL_CODEPAGE=1252"},
                     "kinroll: KINROLL_CODEPAGE=1252 names no code page; use 437, 850, 852, 858, "
                     "865 or 866"},
-        RefusalCase{"UnknownArgument",
-                    {"--bogus"},
-                    {},
-                    "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
-                    "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] | --import "
-                    "FILE | --labels [OPTION]... | --return-labels [OPTION]... | --envelopes "
-                    "[OPTION]...]"},
+        RefusalCase{
+            "UnknownArgument",
+            {"--bogus"},
+            {},
+            "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
+            "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE|DIR/] | "
+            "--import FILE|DIR/ | --labels [OPTION]... | --return-labels [OPTION]... | --envelopes "
+            "[OPTION]...]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
                     "kinroll: unknown argument 'kinroll.fls'; usage: kinroll [--help | "
-                    "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE] "
-                    "| --import FILE | --labels [OPTION]... | --return-labels [OPTION]... | "
+                    "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export "
+                    "[FILE|DIR/] | --import FILE|DIR/ | --labels [OPTION]... | --return-labels "
+                    "[OPTION]... | "
                     "--envelopes [OPTION]...]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
@@ -426,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramCase{KINROLL_BINARY, "kinroll", "kinroll.fl2",
                     "[--help | --version | --init | --upcoming [DAYS] | "
-                    "--calendar [FILE] | --export [FILE] | --import FILE | "
+                    "--calendar [FILE] | --export [FILE|DIR/] | --import FILE|DIR/ | "
                     "--labels [OPTION]... | --return-labels [OPTION]... | "
                     "--envelopes [OPTION]...]"},
         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version | --init]"},

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -157,6 +158,109 @@ TEST_F(VcardTransfer, KhardListsEveryExportedCard) {
     wanted.insert(kinroll::model::bytes_to_utf8(kinroll::model::code_page_437(), record[0]));
   }
   EXPECT_EQ(names, wanted);
+}
+
+// The names of a folder's files and their contents.
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename()] = read_file(entry.path());
+  }
+  return files;
+}
+
+// A folder as khard and vdirsyncer keep an address book: one card a record,
+// named after its UID; the export mirrors the records there, and leaves
+// every file it did not write as it is.
+TEST_F(VcardTransfer, ExportToAFolderWritesACardARecordAndMirrorsOnlyItsOwn) {
+  std::vector<Record> records = shapes();
+  records.push_back(records.front());
+  write_file(from_ / "kinroll.fls", stored(records));
+  CommandResult exported = kinroll(from_.path(), {"--export", "book/"});
+  ASSERT_EQ(exported.exit_status, 0) << exported.err;
+  EXPECT_EQ(exported.out + exported.err, "");
+  std::map<std::string, std::string> cards = files_in(from_ / "book");
+  std::string together;
+  for (const auto& [name, card] : cards) {
+    std::size_t uid = card.find("UID:") + 4;
+    EXPECT_EQ(name, card.substr(uid, card.find("\r\n", uid) - uid) + ".vcf");
+    EXPECT_EQ(card.rfind("BEGIN:VCARD"), 0u) << name;
+    together += card;
+  }
+  ASSERT_EQ(cards.size(), records.size());
+  CommandResult whole = kinroll(from_.path(), {"--export"});
+  EXPECT_EQ(together.size(), whole.out.size());
+
+  const std::string ours_gone = cards.begin()->second;
+  const std::map<std::string, std::string> others = {
+      {"notes.txt", "not a card"},
+      {"phone-7f3a.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Phone Only\r\nEND:VCARD\r\n"},
+      // Named as this program names its cards, but another program's.
+      {"kinroll-contact-0123456789abcdef.vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Other//EN\r\nFN:Kept\r\nEND:VCARD\r\n"},
+      // This program's card, under a name it would not give it.
+      {"copy of ann.vcf", ours_gone},
+  };
+  for (const auto& [name, content] : others) write_file(from_ / "book" / name, content);
+  // A card this program wrote of a record that is gone since.
+  write_file(from_ / "book" / "kinroll-contact-00000000000000aa-3.vcf", ours_gone);
+  fs::path unchanged = from_ / "book" / std::prev(cards.end())->first;
+  struct stat before {};
+  ASSERT_EQ(stat(unchanged.c_str(), &before), 0);
+
+  records.erase(records.begin() + 1);
+  write_file(from_ / "kinroll.fls", stored(records));
+  CommandResult again = kinroll(from_.path(), {"--export", "book"});
+  ASSERT_EQ(again.exit_status, 0) << again.err;
+  std::map<std::string, std::string> after = files_in(from_ / "book");
+  for (const auto& [name, content] : others) EXPECT_EQ(after[name], content) << name;
+  for (const auto& [name, content] : others) after.erase(name);
+  EXPECT_EQ(after.size(), records.size());
+  for (const auto& [name, card] : after) EXPECT_EQ(cards.at(name), card) << name;
+  struct stat now {};
+  ASSERT_EQ(stat(unchanged.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, before.st_ino) << "an unchanged card was written again";
+}
+
+// An import of a folder reads its vCard files in name order as one import.
+TEST_F(VcardTransfer, ImportOfAFolderReadsEveryCardFileAsOneImport) {
+  std::vector<Record> records = shapes();
+  records.push_back(records.front());
+  write_file(from_ / "kinroll.fls", stored(records));
+  ASSERT_EQ(kinroll(from_.path(), {"--export", "book/"}).exit_status, 0);
+  write_file(from_ / "book" / "notes.txt", "not a card");
+  write_file(from_ / "book" / ".hidden.vcf", "half a card");
+  fs::create_directory(from_ / "book" / "inner.vcf");
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult imported = kinroll(to_.path(), {"--import", (from_ / "book").string()});
+  EXPECT_EQ(imported.exit_status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "kinroll: " + std::to_string(records.size()) + " cards read from " +
+                              (from_ / "book").string() + ", " + std::to_string(records.size()) +
+                              " added, 0 skipped\n");
+  // In the order of the UIDs, which follow no order of the records: the
+  // records as a set, each as the file stores it (no field here holds a line end).
+  auto lines_of = [](const std::string& bytes) {
+    std::multiset<std::string> lines;
+    for (std::size_t at = bytes.find("\r\n") + 2; at < bytes.size();) {
+      std::size_t end = at;
+      for (int field = 0; field < 5; ++field) end = bytes.find("\r\n", end) + 2;
+      lines.insert(bytes.substr(at, end - at));
+      at = end;
+    }
+    return lines;
+  };
+  EXPECT_EQ(lines_of(read_file(to_ / "kinroll.fls")), lines_of(stored(records)));
+
+  // One file that is no card refuses the whole folder, naming the file.
+  write_file(from_ / "book" / "broken.vcf", "BEGIN:VCARD\r\nFN:Half\r\n");
+  write_file(to_ / "kinroll.fls", kEmpty);
+  CommandResult refused =
+      kinroll(to_.path(), {"--import", "../" + from_.path().filename().string() + "/book/"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err,
+              testing::EndsWith("book/broken.vcf: line 1: the card that begins here has no "
+                                "END:VCARD; nothing was added\n"));
+  EXPECT_EQ(read_file(to_ / "kinroll.fls"), kEmpty);
 }
 
 TEST_F(VcardTransfer, ExportToAFileIsVersion3WithCrLfAndFoldedLines) {

@@ -203,23 +203,6 @@ TEST_F(Replace, ReadOnlyFileIsAnAccessErrorEvenForRoot) {
   expect_untouched(directory_.path());
 }
 
-// A writer killed mid-save leaves its temporary file; the next save removes it,
-// but never one of a writer still running, nor a file it does not know.
-// Durability rule 9 (system/README.md).
-TEST_F(Replace, TemporaryFilesOfKilledWritersAreRemovedByTheNextSave) {
-  pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  put(file("kinroll.fls"), kOldFile);
-  put(file(".kinroll.fls." + std::to_string(gone) + ".abc123"), "half a file");
-  put(file(".kinroll.fls.1.def456"), "being written");
-  put(file(".kinroll.fls.notes"), "something else");
-  EXPECT_EQ(save(file("kinroll.fls"), {"Bob"}), "");
-  EXPECT_EQ(
-      entries(directory_.path()),
-      (std::vector<std::string>{".kinroll.fls.1.def456", ".kinroll.fls.notes", "kinroll.fls"}));
-}
-
 // Saves as another user (a child process that gives up root), "" on success.
 std::string save_as_nobody(const std::string& path, const std::vector<std::string>& lines) {
   int pipe_ends[2];
@@ -240,6 +223,46 @@ std::string save_as_nobody(const std::string& path, const std::vector<std::strin
   close(pipe_ends[0]);
   waitpid(child, nullptr, 0);
   return message;
+}
+
+// A data file has one temporary name under its lock: what a killed writer
+// left there is removed as the lock is taken, and nothing else beside the
+// file is looked at (the folder is never scanned).
+// Durability rule 9 (system/README.md).
+TEST_F(Replace, TheTemporaryFileOfAKilledWriterIsRemovedByTheNextSave) {
+  put(file("kinroll.fls"), kOldFile);
+  put(file(".kinroll.fls.tmp"), "half a file");
+  put(file(".kinroll.fls.1.def456"), "an output being written");
+  put(file(".kinroll.fls.notes"), "something else");
+  ASSERT_TRUE(folder_lock::try_lock(file("kinroll.fls")));
+  EXPECT_FALSE(fs::exists(file(".kinroll.fls.tmp")));
+  EXPECT_EQ(save(file("kinroll.fls"), {"Bob"}), "");
+  EXPECT_EQ(
+      entries(directory_.path()),
+      (std::vector<std::string>{".kinroll.fls.1.def456", ".kinroll.fls.notes", "kinroll.fls"}));
+}
+
+// A leftover of the fixed name that this user may not remove (another
+// user's, in a sticky folder) cannot make way for the new file: the save
+// goes in place, through the journal, and the leftover stays its owner's.
+// Durability rules 3 and 9 (system/README.md).
+TEST_F(Replace, ALeftoverOfAnotherUserSendsTheSaveInPlace) {
+  KINROLL_SKIP_UNLESS_ROOT("saves as another user beside a leftover of root's");
+  put(file("kinroll.fls"), kOldFile);
+  ASSERT_EQ(chown(file("kinroll.fls").c_str(), 65534, 65534), 0);
+  put(file(".kinroll.fls.tmp"), "root's half a file");
+  chmod(directory_.path().c_str(), 01777);
+  struct stat before {};
+  stat(file("kinroll.fls").c_str(), &before);
+  EXPECT_EQ(save_as_nobody(file("kinroll.fls"), {"Bob"}), "");
+  chmod(directory_.path().c_str(), 0700);
+  struct stat after {};
+  stat(file("kinroll.fls").c_str(), &after);
+  EXPECT_EQ(contents(file("kinroll.fls")), " 1 \r\nBob\r\n");
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not rewritten";
+  EXPECT_EQ(contents(file(".kinroll.fls.tmp")), "root's half a file");
+  EXPECT_EQ(entries(directory_.path()),
+            (std::vector<std::string>{".kinroll.fls.tmp", "kinroll.fls"}));
 }
 
 // A file the user may write in a sticky folder of someone else's cannot be
