@@ -82,8 +82,9 @@ std::string rewrite(
 
 // What the journal beside a file would bring, or "" for none whole.
 std::string journalled(const std::string& file) {
-  std::optional<std::string_view> content =
-      journal::decode(contents(side_names::journal_for(file)));
+  // decode gives a view into the bytes read, so they must outlive it.
+  const std::string bytes = contents(side_names::journal_for(file));
+  std::optional<std::string_view> content = journal::decode(bytes);
   return content ? std::string(*content) : "";
 }
 
