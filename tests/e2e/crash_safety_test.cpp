@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -32,7 +33,7 @@
 
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
-#include "tests/e2e/harness/other_users.h"
+#include "tests/e2e/harness/save_folders.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/privileges.h"
 
@@ -41,10 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr uid_t kMember = 4501;
-constexpr uid_t kOtherMember = 4502;
-constexpr gid_t kFamily = 4500;
 
 // A program with its keys from a pipe (no terminal: nothing is drawn), so a
 // run costs little more than its own work.
@@ -94,19 +91,6 @@ class PipedProgram {
   int keys_ = -1;
 };
 
-// Long fields make every save about a megabyte of writing.
-std::vector<Record> big_records(int count, bool sortable) {
-  std::vector<Record> records = many_records(count);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    Record& record = records[i];
-    if (!sortable) record[3] = "?";  // no birthday on any day: no reminder to step through
-    record[1] += std::string(300, 'S');
-    record[2] += std::string(300, 'C');
-    record[4] += std::string(300, 'P');
-  }
-  return records;
-}
-
 struct Writer {
   std::string name;
   std::string program;
@@ -122,7 +106,7 @@ std::vector<Writer> writers() {
   std::string keys = " 3\r";
   for (const std::string& field : added) keys += field + "\r";
   keys += "\r";
-  std::vector<Record> reversed = big_records(1111, true);
+  std::vector<Record> reversed = long_records(1111, true);
   std::reverse(reversed.begin(), reversed.end());
   std::string address = "OLD NAME\r\nOLD STREET\r\nOLD TOWN\r\n";
   std::string card =
@@ -132,7 +116,7 @@ std::vector<Writer> writers() {
        KINROLL_BINARY,
        {},
        "kinroll.fls",
-       record_file(big_records(1110, false)),
+       record_file(long_records(1110, false)),
        keys,
        {}},
       {"Kinrank", KINRANK_BINARY, {}, "kinroll.fls", record_file(reversed), " ", {}},
@@ -147,24 +131,10 @@ std::vector<Writer> writers() {
        KINROLL_BINARY,
        {"--import", "card.vcf"},
        "kinroll.fls",
-       record_file(big_records(1110, false)),
+       record_file(long_records(1110, false)),
        "",
        {{"card.vcf", card}}},
   };
-}
-
-enum class FolderKind { replacement, hard_link, family };
-
-const char* kind_name(FolderKind kind) {
-  switch (kind) {
-    case FolderKind::replacement:
-      return "Replacement";
-    case FolderKind::hard_link:
-      return "HardLink";
-    case FolderKind::family:
-      return "FamilyFolder";
-  }
-  return "?";
 }
 
 struct EndingSignalName {
@@ -189,7 +159,7 @@ std::vector<StormCell> storm_cells() {
   std::vector<StormCell> cells;
   for (EndingSignalName signal : kStormSignals) {
     for (int writer = 0; writer < static_cast<int>(writers().size()); ++writer) {
-      for (FolderKind kind : {FolderKind::replacement, FolderKind::hard_link, FolderKind::family}) {
+      for (FolderKind kind : kFolderKinds) {
         cells.push_back({writer, kind, signal});
       }
     }
@@ -210,43 +180,26 @@ class CrashSafety : public testing::TestWithParam<StormCell> {
   void SetUp() override {
     writer_ = writers()[GetParam().writer];
     kind_ = GetParam().kind;
-    fs::permissions(top_.path(), fs::perms(0755));
-    folder_ = top_ / "data";
-    fs::create_directory(folder_);
-    fs::create_directory(top_ / "links");
     if (kind_ == FolderKind::family) {
       KINROLL_SKIP_UNLESS_ROOT("runs the writer as a family member");
-      ASSERT_EQ(chown(folder_.c_str(), 0, kFamily), 0);
-      ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
     }
+    save_.emplace(kind_);
+    folder_ = save_->folder();
   }
 
   // The files as they were before the save; the target's other link kept.
   void put_old_files() {
-    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
-    fs::remove(top_ / "links" / "other");
-    fs::path target = folder_ / writer_.target;
-    write_file(target, writer_.old_file);
-    write_file(folder_ / "kinroll.fls", writer_.target == "kinroll.fls"
-                                            ? writer_.old_file
-                                            : record_file({person("ANN", "1/1/1950")}));
-    for (const auto& [name, bytes] : writer_.inputs) write_file(folder_ / name, bytes);
-    if (kind_ == FolderKind::hard_link) fs::create_hard_link(target, top_ / "links" / "other");
-    if (kind_ == FolderKind::family) {
-      for (const auto& entry : fs::directory_iterator(folder_)) {
-        ASSERT_EQ(chown(entry.path().c_str(), kOtherMember, kFamily), 0);
-        ASSERT_EQ(chmod(entry.path().c_str(), 0660), 0);
-      }
+    std::vector<std::pair<std::string, std::string>> files = writer_.inputs;
+    files.emplace_back(writer_.target, writer_.old_file);
+    if (writer_.target != "kinroll.fls") {
+      files.emplace_back("kinroll.fls", record_file({person("ANN", "1/1/1950")}));
     }
+    save_->put(files, writer_.target);
   }
 
-  // A program in the folder, as the writer's user: root, or a member of the family.
+  // A program in the folder, as the writer's user: this one, or a member of the family.
   Launch as_user(const std::string& program, const std::vector<std::string>& arguments) const {
-    Launch launch;
-    launch.directory = folder_;
-    launch.program = program;
-    launch.arguments = arguments;
-    return kind_ == FolderKind::family ? e2e::as_user({kMember, {kFamily}}, launch) : launch;
+    return save_->launch(program, arguments);
   }
   Launch writer_launch() const { return as_user(writer_.program, writer_.arguments); }
 
@@ -272,7 +225,7 @@ class CrashSafety : public testing::TestWithParam<StormCell> {
 
   Writer writer_;
   FolderKind kind_ = FolderKind::replacement;
-  TempDirectory top_;
+  std::optional<SaveFolder> save_;
   fs::path folder_;
 };
 
@@ -320,7 +273,7 @@ TEST_P(CrashSafety, KilledAnywhereTheNextStartFindsTheOldOrTheNewFile) {
       ADD_FAILURE() << "kill " << kill << " left " << writer_.target << " of " << now.size()
                     << " bytes";
     }
-    if (kind_ == FolderKind::hard_link && read_file(top_ / "links" / "other") != now) ++damaged;
+    if (kind_ == FolderKind::hard_link && read_file(save_->other_link()) != now) ++damaged;
     if (std::set<std::string> names = left_behind(); !names.empty()) {
       ++left;
       ADD_FAILURE() << "kill " << kill << " left " << testing::PrintToString(names);
@@ -366,7 +319,7 @@ class CommandEndedBySignal : public testing::TestWithParam<CommandSignal> {};
 TEST_P(CommandEndedBySignal, LeavesNoTemporaryFileAndTheOldOrNewFile) {
   const CommandSignal& c = GetParam();
   TempDirectory directory;
-  const std::string records = record_file(big_records(1110, false));
+  const std::string records = record_file(long_records(1110, false));
   const std::string old_target = c.target == "kinroll.fls" ? records : "OLD EXPORT\r\n";
   Launch launch;
   launch.program = KINROLL_BINARY;

@@ -31,8 +31,8 @@
 #include <sstream>
 
 #include "tests/e2e/harness/command_run.h"
-#include "tests/e2e/harness/other_users.h"
 #include "tests/e2e/harness/programs.h"
+#include "tests/e2e/harness/save_folders.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/power_cut/crash_states.h"
 #include "tests/support/privileges.h"
@@ -43,25 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 using power_cut::Folder;
 
-constexpr uid_t kMember = 4501;
-constexpr uid_t kOtherMember = 4502;
-constexpr gid_t kFamily = 4500;
-
 int setting(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value ? std::max(1, std::atoi(value)) : fallback;
-}
-
-// Long fields: a file of a few 4 KiB blocks from a few records.
-std::vector<Record> long_records(int count, bool sortable) {
-  std::vector<Record> records = many_records(count);
-  for (Record& record : records) {
-    if (!sortable) record[3] = "?";  // no birthday on any day: no reminder to step through
-    record[1] += std::string(300, 'S');
-    record[2] += std::string(300, 'C');
-    record[4] += std::string(300, 'P');
-  }
-  return records;
 }
 
 struct Writer {
@@ -118,20 +102,6 @@ std::vector<Writer> writers() {
   };
 }
 
-enum class FolderKind { replacement, hard_link, family };
-
-const char* kind_name(FolderKind kind) {
-  switch (kind) {
-    case FolderKind::replacement:
-      return "Replacement";
-    case FolderKind::hard_link:
-      return "HardLink";
-    case FolderKind::family:
-      return "FamilyFolder";
-  }
-  return "?";
-}
-
 struct Cell {
   int writer;  // index into writers()
   FolderKind kind;
@@ -144,7 +114,7 @@ void PrintTo(const Cell& cell, std::ostream* os) {
 std::vector<Cell> cells() {
   std::vector<Cell> cells;
   for (int writer = 0; writer < static_cast<int>(writers().size()); ++writer) {
-    for (FolderKind kind : {FolderKind::replacement, FolderKind::hard_link, FolderKind::family}) {
+    for (FolderKind kind : kFolderKinds) {
       // A file that is not there yet has no other link.
       if (writers()[writer].files.empty() && kind == FolderKind::hard_link) continue;
       cells.push_back({writer, kind});
@@ -164,33 +134,13 @@ class PowerCut : public testing::TestWithParam<Cell> {
   void SetUp() override {
     writer_ = writers()[GetParam().writer];
     kind_ = GetParam().kind;
-    fs::permissions(top_.path(), fs::perms(0755));
-    folder_ = top_ / "data";
-    other_ = top_ / "links" / "other";
-    fs::create_directory(folder_);
-    fs::create_directory(top_ / "links");
     if (kind_ == FolderKind::family) {
       KINROLL_SKIP_UNLESS_ROOT("runs the writer as a family member");
-      ASSERT_EQ(chown(folder_.c_str(), 0, kFamily), 0);
-      ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
     }
-    for (const auto& [name, bytes] : writer_.files) write_file(folder_ / name, bytes);
-    if (kind_ == FolderKind::hard_link) fs::create_hard_link(folder_ / writer_.target, other_);
-    if (kind_ == FolderKind::family) {
-      for (const auto& entry : fs::directory_iterator(folder_)) {
-        ASSERT_EQ(chown(entry.path().c_str(), kOtherMember, kFamily), 0);
-        ASSERT_EQ(chmod(entry.path().c_str(), 0660), 0);
-      }
-    }
-  }
-
-  // A program in the folder, as the writer's user: this one, or a member of the family.
-  Launch in_folder(const std::string& program, const std::vector<std::string>& arguments) const {
-    Launch launch;
-    launch.directory = folder_;
-    launch.program = program;
-    launch.arguments = arguments;
-    return kind_ == FolderKind::family ? as_user({kMember, {kFamily}}, launch) : launch;
+    save_.emplace(kind_);
+    folder_ = save_->folder();
+    other_ = save_->other_link();
+    save_->put(writer_.files, writer_.target);
   }
 
   // The folder as it is on the disk now.
@@ -208,10 +158,10 @@ class PowerCut : public testing::TestWithParam<Cell> {
 
   // The writer's run, its calls logged: false when it did not end well.
   std::vector<power_cut::Call> logged_run() {
-    fs::path log = top_ / "calls";
+    fs::path log = folder_.parent_path() / "calls";
     write_file(log, "");
     fs::permissions(log, fs::perms(0666));
-    Launch launch = in_folder(writer_.program, writer_.arguments);
+    Launch launch = save_->launch(writer_.program, writer_.arguments);
     launch.environment = {"LD_PRELOAD=" + reachable_by_all(CALL_LOG_LIBRARY),
                           "KINROLL_CALL_LOG=" + log.string(),
                           // A sanitized program wants its runtime first; the logger minds no order.
@@ -254,7 +204,7 @@ class PowerCut : public testing::TestWithParam<Cell> {
 
   // What is wrong after the next start on a state, or nothing.
   std::string next_start(const power_cut::CrashState& state) const {
-    CommandResult started = run_command(in_folder(KINROLL_BINARY, {"--export", "-"}));
+    CommandResult started = run_command(save_->launch(KINROLL_BINARY, {"--export", "-"}));
     Folder after = on_disk();
     std::string wrong;
     // Rules 1, 3, 4 and 6: the old file or the new one, whatever the state.
@@ -283,7 +233,7 @@ class PowerCut : public testing::TestWithParam<Cell> {
 
   Writer writer_;
   FolderKind kind_ = FolderKind::replacement;
-  TempDirectory top_;
+  std::optional<SaveFolder> save_;
   fs::path folder_;
   fs::path other_;
   Folder old_;

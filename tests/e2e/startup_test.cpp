@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
+#include <string>
 
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
@@ -14,6 +16,15 @@
 
 namespace e2e::kinroll {
 namespace {
+
+bool holds_open(pid_t pid, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == file) return true;
+  }
+  return false;
+}
 
 const std::regex kReportLine("(.+) in module KINROLL  at address [0-9A-F]{4}:[0-9A-F]{4}");
 
@@ -210,6 +221,10 @@ TEST_F(StartupTest, TheTitleScreenShowsBeforeTheRecordFileHasArrived) {
   ASSERT_GE(writer, 0);
   PtySession& session = start();
   EXPECT_TRUE(at_screen(title_screen()));
+  // The title may be drawn before the program opens the file; a FIFO whose
+  // last writer closed before then would have dropped the bytes.
+  ASSERT_TRUE(session.wait_until([&] { return holds_open(session.pid(), fifo); },
+                                 "the program opening kinroll.fls"));
   std::string_view records = " 0 \r\n";
   EXPECT_EQ(write(writer, records.data(), records.size()), 5);
   close(writer);
