@@ -67,10 +67,17 @@ int sync_folder(const std::string& folder) {
 
 // Whether the journal's writer could have written the file itself: else
 // anyone who may add a file to a shared folder could change, through a
-// journal, a file they may not write.
+// journal, a file they may not write. In a folder that anyone may add a file
+// to, a journal's group tells nothing of its writer: a setgid folder gives
+// its own group to everyone's new files, and whether another uid is in a
+// group is the user database's to say, which a program here cannot ask.
 bool written_by_a_writer_of(const struct stat& journal, const std::string& file) {
   struct stat status;
-  if (stat(file.c_str(), &status) != 0) return false;
+  struct stat folder;
+  if (stat(file.c_str(), &status) != 0 ||
+      stat(side_names::directory_of(file).c_str(), &folder) != 0) {
+    return false;
+  }
   if (journal.st_uid == 0 || journal.st_uid == geteuid() || journal.st_uid == status.st_uid) {
     return true;
   }
@@ -79,6 +86,7 @@ bool written_by_a_writer_of(const struct stat& journal, const std::string& file)
   std::optional<file_attributes::AclWriters> acl =
       file_attributes::acl_writers(file, journal.st_uid);
   bool group_writes = acl ? acl->owning_group : (status.st_mode & S_IWGRP) != 0;
+  if ((folder.st_mode & S_IWOTH) != 0) group_writes = false;
   return (status.st_mode & S_IWOTH) != 0 || (group_writes && journal.st_gid == status.st_gid) ||
          (acl && acl->named_user);
 }
@@ -87,8 +95,10 @@ bool written_by_a_writer_of(const struct stat& journal, const std::string& file)
 std::optional<std::string> read_journal(const std::string& path, const std::string& file) {
   posix::FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status;
+  // A second name of the journal is another file of its owner's, put there
+  // by someone who may write that one: whose content it holds says nothing.
   if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kContentLimit + 64 ||
+      status.st_nlink != 1 || static_cast<std::size_t>(status.st_size) > kContentLimit + 64 ||
       !written_by_a_writer_of(status, file)) {
     return std::nullopt;
   }

@@ -93,8 +93,9 @@ enum class Recovery { none, finished, removed, left };
 // holder of the file's lock may call it. A complete journal this user may
 // not apply (the file is not writable to it) is left for one who may; one
 // whose owner could not have written the file (neither root, this user, the
-// file's owner, nor of a group or the world the file is writable to) is
-// never applied, nor read.
+// file's owner, nor of a group or the world the file is writable to; the
+// group counts only in a folder that not everyone may write), or one with
+// more than one link, is never applied, nor read.
 Recovery recover(const std::string& file, std::source_location location);
 
 // The new content of a complete journal beside the file, if there is one: a

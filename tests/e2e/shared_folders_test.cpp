@@ -9,10 +9,10 @@
 
 #include <fstream>
 
-#include "system/journal.h"
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
 #include "tests/e2e/harness/other_users.h"
+#include "tests/e2e/harness/shared_folder.h"
 #include "tests/e2e/harness/write_paths.h"
 #include "tests/support/privileges.h"
 
@@ -21,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kFirstMember = 4401;
-constexpr uid_t kSecondMember = 4402;
-constexpr gid_t kFamily = 4400;
-
 const Record kAnn = person("ANN", "1/1/1950");
 const Record kNew = {"NEW ONE", "9 NEW ST", "NEWTOWN", "3/3/1970", "555-0303"};
-
-struct stat status_of(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-  return status;
-}
 
 // The address book as the given user, in the folder.
 std::unique_ptr<PtySession> kinroll_as(uid_t user, const fs::path& folder,
@@ -49,30 +39,6 @@ void add(PtySession& session, const Record& record) {
   kinroll_add(session, record);
   EXPECT_TRUE(session.wait_for_text(8, 20, "ENTER THE MODE NUMBER NEEDED"));
 }
-
-class SharedFolder : public testing::Test {
- protected:
-  void SetUp() override {
-    KINROLL_SKIP_UNLESS_ROOT("runs the programs as the family's members");
-    fs::permissions(top_.path(), fs::perms(0755));
-  }
-  // A folder of the given owner, group and mode under the test's own.
-  fs::path folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
-    fs::path path = top_ / name;
-    fs::create_directory(path);
-    EXPECT_EQ(chown(path.c_str(), owner, group), 0);
-    EXPECT_EQ(chmod(path.c_str(), mode), 0);
-    return path;
-  }
-  static void put(const fs::path& path, std::string_view bytes, uid_t owner, gid_t group,
-                  mode_t mode) {
-    write_file(path, bytes);
-    EXPECT_EQ(chown(path.c_str(), owner, group), 0);
-    EXPECT_EQ(chmod(path.c_str(), mode), 0);
-  }
-
-  TempDirectory top_;
-};
 
 // The family's folder is the group's (2775); the record file is the first
 // member's, 0660. The second member's save leaves it the first member's.
@@ -141,25 +107,6 @@ TEST_F(SharedFolder, TheLockHoldsInAFolderTheMembersMayWriteButNotRead) {
   CommandResult added = import_as_second();
   EXPECT_EQ(added.exit_status, 0) << added.err;
   EXPECT_NE(read_file(family / "kinroll.fls").find("NEW ONE"), std::string::npos);
-}
-
-// A member who may add files to the folder but not write the record file
-// (0640) cannot change it through a journal of their own making.
-TEST_F(SharedFolder, AJournalOfOneWhoCouldNotWriteTheFileIsNeverApplied) {
-  fs::path family = folder("family", 0, kFamily, 02775);
-  const std::string records = record_file({kAnn});
-  put(family / "kinroll.fls", records, kFirstMember, kFamily, 0640);
-  put(family / ".kinroll.fls.journal", kinroll::system::journal::encode(record_file({kAnn, kNew})),
-      kSecondMember, kFamily, 0660);
-  Launch launch;
-  launch.program = KINROLL_BINARY;
-  launch.arguments = {"--export"};
-  launch.directory = family;
-  CommandResult exported = run_command(as_user({kFirstMember, {kFamily}}, launch));
-  EXPECT_EQ(exported.exit_status, 0) << exported.err;
-  EXPECT_EQ(exported.out.find("NEW ONE"), std::string::npos) << "the planted content was read";
-  EXPECT_EQ(read_file(family / "kinroll.fls"), records);
-  EXPECT_FALSE(fs::exists(family / ".kinroll.fls.journal"));
 }
 
 TEST(SharedFile, ASaveKeepsTheFilesOtherHardLinks) {

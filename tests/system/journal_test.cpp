@@ -130,6 +130,22 @@ TEST_F(JournalRecovery, SomethingElseOfTheJournalsNameIsLeftAlone) {
   EXPECT_EQ(contents(file()), kOld);
 }
 
+// A complete journal that is also another file (a hard link made of one the
+// planter may write) is removed, its other name left whole; a reader ignores
+// it too. For anyone, as the journal is this user's own.
+// Durability rule 7 (system/README.md).
+TEST_F(JournalRecovery, AJournalWithASecondLinkIsRemovedUnread) {
+  write_file(file(), kOld);
+  fs::path other = directory_ / "kinroll.fl2";
+  write_file(other, journal::encode(kNew));
+  fs::create_hard_link(other, journal_path());
+  EXPECT_EQ(journal::complete_content(file()), std::nullopt);
+  EXPECT_EQ(journal::recover(file(), {}), journal::Recovery::removed);
+  EXPECT_EQ(contents(file()), kOld);
+  EXPECT_FALSE(fs::exists(journal_path()));
+  EXPECT_EQ(contents(other), journal::encode(kNew));
+}
+
 // Given up before the overwrite (a full disk while the file grew), the
 // journal goes; given up in it (a disk that failed a write), it stays whole
 // for the next start to finish.
