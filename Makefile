@@ -9,7 +9,6 @@ JOBS ?= $(shell nproc)
 # folder once that is on PATH.
 run:
 	@scripts/install-deps run
-	@echo "== building the programs (log: $(BUILD)/build.log)"
 	@cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF -DKINROLL_STATIC_RUNTIME=ON >/dev/null
 	@JOBS=$(JOBS) scripts/build $(BUILD) kinroll kinrank ownlabel
 	@mkdir -p $(BUILD)/bin

@@ -13,7 +13,9 @@
 // synced before it is named, its folder after), rules 3 and 4 (the journal
 // whole and its entry synced before the file's first byte changes, kept
 // until the file is synced), rule 6 (the next start settles the journal) and
-// rule 9 (the leftover removed by its name). Rule 5's fsync before the old
+// rule 9 (the leftover removed by its name). A power cut during the next
+// start's recovery of a journal is tried too, once for a journal it applies
+// and once for one it removes (rule 6). Rule 5's fsync before the old
 // bytes change only surfaces a write error, which no power cut shows: the
 // fault tests prove it.
 // KINROLL_CRASH_RECORDS sets the records of the files (their blocks), and
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/harness/command_run.h"
@@ -156,19 +159,19 @@ class PowerCut : public testing::TestWithParam<Cell> {
     return folder;
   }
 
-  // The writer's run, its calls logged: false when it did not end well.
-  std::vector<power_cut::Call> logged_run() {
+  // A run with its calls logged, into `calls`.
+  CommandResult logged(Launch launch, std::string_view keys,
+                       std::vector<power_cut::Call>& calls) const {
     fs::path log = folder_.parent_path() / "calls";
     write_file(log, "");
     fs::permissions(log, fs::perms(0666));
-    Launch launch = save_->launch(writer_.program, writer_.arguments);
     launch.environment = {"LD_PRELOAD=" + reachable_by_all(CALL_LOG_LIBRARY),
                           "KINROLL_CALL_LOG=" + log.string(),
                           // A sanitized program wants its runtime first; the logger minds no order.
                           "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
-    CommandResult result = run_command(launch, writer_.keys);
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    return power_cut::read_call_log(read_file(log));
+    CommandResult result = run_command(launch, keys);
+    calls = power_cut::read_call_log(read_file(log));
+    return result;
   }
 
   // The state on the disk, in place of what the folder held; owners and
@@ -202,16 +205,20 @@ class PowerCut : public testing::TestWithParam<Cell> {
     EXPECT_EQ(chmod(path.c_str(), file.mode), 0);
   }
 
-  // What is wrong after the next start on a state, or nothing.
-  std::string next_start(const power_cut::CrashState& state) const {
-    CommandResult started = run_command(save_->launch(KINROLL_BINARY, {"--export", "-"}));
+  // What is wrong after the next start on a state, or nothing: `ended` is
+  // what the files must be once the run that made the state ended well. The
+  // start's calls go to `calls` where it is given.
+  std::string next_start(const power_cut::CrashState& state, const Folder& ended,
+                         std::vector<power_cut::Call>* calls = nullptr) const {
+    Launch start = save_->launch(KINROLL_BINARY, {"--export", "-"});
+    CommandResult started = calls ? logged(start, "", *calls) : run_command(start);
     Folder after = on_disk();
     std::string wrong;
     // Rules 1, 3, 4 and 6: the old file or the new one, whatever the state.
     for (const char* name : {"kinroll.fls", "kinroll.buf", "kinroll.fl2"}) {
       std::optional<std::string> now = content(after, name);
-      bool is_new = now == content(new_, name);
-      if (is_new || (!state.after_exit && now == content(old_, name))) continue;
+      if (now == content(ended, name)) continue;
+      if (!state.after_exit && (now == content(old_, name) || now == content(new_, name))) continue;
       wrong += std::string(" ") + name +
                (now ? " of " + std::to_string(now->size()) + " bytes" : " missing") +
                (state.after_exit ? " after the writer's end" : "");
@@ -231,6 +238,41 @@ class PowerCut : public testing::TestWithParam<Cell> {
     return wrong;
   }
 
+  // A state with a journal: its next start runs with its calls logged, and
+  // for the first state whose journal it applies, and the first whose
+  // journal it removes, a power cut during that start is tried too (rule
+  // 6): every state it could leave must start again with the old or the new
+  // files, the recovered ones once it ended well.
+  std::string start_with_journal(const power_cut::CrashState& state, power_cut::Inode folder) {
+    Folder before = on_disk();
+    std::vector<power_cut::Call> calls;
+    std::string wrong = next_start(state, new_, &calls);
+    if (!wrong.empty()) return wrong;
+    Folder recovered = on_disk();
+    bool applied = content(recovered, writer_.target) != content(before, writer_.target);
+    if (!recoveries_tried_.insert(applied).second) return "";
+    power_cut::Inode linked =
+        before.names.contains(writer_.target) ? before.names.at(writer_.target) : 0;
+    power_cut::Replay replay =
+        power_cut::visit_states(folder, before, calls, true, [&](const power_cut::CrashState& cut) {
+          put(cut.folder, linked);
+          std::string cut_wrong = next_start(cut, recovered);
+          if (cut_wrong.empty()) return;
+          ++recovery_failed_;
+          if (wrong.empty()) {
+            wrong = " a cut in its recovery, " + cut.moment + " (" +
+                    power_cut::describe(cut.folder) + "):" + cut_wrong;
+          }
+        });
+    recovery_states_ += replay.states;
+    return wrong;
+  }
+
+  static bool has_journal(const Folder& folder) {
+    return std::any_of(folder.names.begin(), folder.names.end(),
+                       [](const auto& entry) { return entry.first.ends_with(".journal"); });
+  }
+
   Writer writer_;
   FolderKind kind_ = FolderKind::replacement;
   std::optional<SaveFolder> save_;
@@ -238,11 +280,17 @@ class PowerCut : public testing::TestWithParam<Cell> {
   fs::path other_;
   Folder old_;
   Folder new_;
+  std::set<bool> recoveries_tried_;  // a journal applied, a journal removed
+  std::size_t recovery_states_ = 0;
+  int recovery_failed_ = 0;
 };
 
 TEST_P(PowerCut, EveryStateStartsWithTheOldOrTheNewFiles) {
   old_ = on_disk();
-  std::vector<power_cut::Call> calls = logged_run();
+  std::vector<power_cut::Call> calls;
+  CommandResult run =
+      logged(save_->launch(writer_.program, writer_.arguments), writer_.keys, calls);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
   new_ = on_disk();
   struct stat folder;
   ASSERT_EQ(stat(folder_.c_str(), &folder), 0);
@@ -257,7 +305,8 @@ TEST_P(PowerCut, EveryStateStartsWithTheOldOrTheNewFiles) {
       folder.st_ino, old_, calls, true,
       [&](const power_cut::CrashState& state) {
         put(state.folder, linked);
-        std::string wrong = next_start(state);
+        std::string wrong = has_journal(state.folder) ? start_with_journal(state, folder.st_ino)
+                                                      : next_start(state, new_);
         if (wrong.empty()) return;
         ++failed;
         if (examples.size() < 5) {
@@ -273,8 +322,10 @@ TEST_P(PowerCut, EveryStateStartsWithTheOldOrTheNewFiles) {
         << "the call log does not bring " << name << " to what the writer left";
   }
   EXPECT_EQ(replay.seen.names.size(), new_.names.size()) << power_cut::describe(replay.seen);
-  std::printf("crash-states %s %s: %d of %zu states\n", writer_.name.c_str(), kind_name(kind_),
-              failed, replay.states);
+  std::printf(
+      "crash-states %s %s: %d of %zu states; a cut in the next start's recovery: %d of %zu\n",
+      writer_.name.c_str(), kind_name(kind_), failed, replay.states, recovery_failed_,
+      recovery_states_);
   EXPECT_EQ(failed, 0) << testing::PrintToString(examples);
 }
 
