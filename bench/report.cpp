@@ -23,6 +23,7 @@
 #include "bench/recording_terminal.h"
 #include "common/records.h"
 #include "sorter/birthday.h"
+#include "system/folder_lock.h"
 #include "system/printer.h"
 #include "system/program.h"
 
@@ -226,6 +227,76 @@ void start_up(const std::vector<kinroll::model::ContactRecord>& contacts) {
       "  the other programs to their first screen: kinrank net %.3f ms, ownlabel net %.3f "
       "ms\n\n",
       net(kinrank), net(ownlabel));
+}
+
+// kinroll's start against its floor: a bare C program that puts the
+// terminal in raw mode, reads the record file and draws the title frame in
+// the same pty (bare_frame.c); the gross times, interleaved.
+void start_up_floor(const std::vector<kinroll::model::ContactRecord>& contacts) {
+  Workspace work;
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  std::vector<double> bare, ours;
+  for (int run = 0; run < kStartRuns; ++run) {
+    bare.push_back(time_to_text({BARE_FRAME}, work.path(), "Press Any Key"));
+    ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), "Press Any Key"));
+  }
+  std::printf(
+      "start-up against a bare C program that reads kinroll.fls and draws the frame, 1111 "
+      "contacts (medians of %d interleaved runs)\n  bare %.3f ms, kinroll %.3f ms\n",
+      kStartRuns, median(bare), median(ours));
+  double ratio = median(ours) / median(bare);
+  add_figure({"start-up against the bare frame program",
+              format("kinroll %.2f ms, bare %.2f ms", median(ours), median(bare)),
+              "at most 1.25x the bare program", ratio, ratio <= 1.25});
+}
+
+// A folder of `entries` names: the record file, and empty files besides.
+void fill_folder(const Workspace& work, const std::string& records, int entries) {
+  write_bytes(work.file("kinroll.fls"), records);
+  for (int entry = 1; entry < entries; ++entry) {
+    write_bytes(work.file("note-" + std::to_string(entry) + ".txt"), "");
+  }
+}
+
+// Start-up and a save of the record file in a folder of 5 entries and in
+// one of 20,000: neither reads the folder, so both are flat in its size.
+void folder_size(const std::vector<kinroll::model::ContactRecord>& contacts) {
+  constexpr int kFew = 5;
+  constexpr int kMany = 20'000;
+  std::string records = record_file_bytes(contacts);
+  Workspace few;
+  Workspace many;
+  fill_folder(few, records, kFew);
+  fill_folder(many, records, kMany);
+  std::vector<double> start_few, start_many;
+  for (int run = 0; run < kStartRuns; ++run) {
+    start_few.push_back(time_to_text({KINROLL_BINARY}, few.path(), "Press Any Key"));
+    start_many.push_back(time_to_text({KINROLL_BINARY}, many.path(), "Press Any Key"));
+  }
+  kinroll::common::RecordTable table = kinroll::common::read_record_file(few.file("kinroll.fls"));
+  std::vector<double> save_few, save_many;
+  for (int run = 0; run < kSaves; ++run) {
+    for (auto [work, runs] : {std::pair{&few, &save_few}, {&many, &save_many}}) {
+      Clock::time_point start = Clock::now();
+      kinroll::common::write_records(table, work->file("kinroll.fls"));
+      runs->push_back(milliseconds_between(start, Clock::now()));
+    }
+  }
+  kinroll::system::folder_lock::release_all();
+  std::printf(
+      "the folder's size, 1111 contacts: %d entries against %d (medians of %d interleaved "
+      "starts, %d saves with fsync and rename)\n",
+      kFew, kMany, kStartRuns, kSaves);
+  std::printf("  start-up %.3f ms against %.3f ms; save %.3f ms against %.3f ms\n",
+              median(start_few), median(start_many), median(save_few), median(save_many));
+  double start_ratio = median(start_many) / median(start_few);
+  add_figure({"start-up in a folder of 20,000 entries against 5",
+              format("%.2f ms against %.2f ms", median(start_many), median(start_few)),
+              "at most 1.1x", start_ratio, start_ratio <= 1.1});
+  double save_ratio = median(save_many) / median(save_few);
+  add_figure({"save in a folder of 20,000 entries against 5",
+              format("%.2f ms against %.2f ms", median(save_many), median(save_few)),
+              "at most 1.1x", save_ratio, save_ratio <= 1.1});
 }
 
 // The sorter from its first screen through the sort to its last key; when the
@@ -621,10 +692,26 @@ void table() {
   }
 }
 
-int report() {
+// The whole report, or the sections named on the command line ("start-up",
+// "floor", "folders", ...): a figure being worked on is measured alone.
+int report(const std::vector<std::string>& sections) {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<kinroll::model::ContactRecord> contacts = reverse_birthday_contacts();
+  auto wanted = [&](const char* section) {
+    return sections.empty() ||
+           std::find(sections.begin(), sections.end(), section) != sections.end();
+  };
+  if (!sections.empty()) {
+    if (wanted("start-up")) start_up(contacts);
+    if (wanted("floor")) start_up_floor(contacts);
+    if (wanted("folders")) folder_size(contacts);
+    if (wanted("save")) save();
+    table();
+    return 0;
+  }
   start_up(contacts);
+  start_up_floor(contacts);
+  folder_size(contacts);
   sorter(contacts);
   echo_latency(contacts);
   terminal_bytes(contacts);
@@ -638,9 +725,9 @@ int report() {
 }  // namespace
 }  // namespace bench
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return bench::report();
+    return bench::report(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());
     return 1;
