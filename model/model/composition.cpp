@@ -5,7 +5,6 @@
 #include "model/composition_table.h"
 
 namespace kinroll::model {
-namespace {
 
 char32_t composition_of(char32_t base, char32_t mark) {
   auto less = [](const Composition& entry, std::pair<char32_t, char32_t> wanted) {
@@ -16,8 +15,6 @@ char32_t composition_of(char32_t base, char32_t mark) {
   if (found == kCompositions.end() || found->base != base || found->mark != mark) return 0;
   return found->composed;
 }
-
-}  // namespace
 
 std::u32string composed(std::u32string_view text) {
   std::u32string result;
