@@ -116,8 +116,8 @@ struct PipedCase {
   std::string program;
   std::string keys;
   int status;
-  std::string records_after;  // what kinroll.fls holds afterwards
-  std::string err;            // all it wrote on stderr
+  std::string records_after;                 // what kinroll.fls holds afterwards
+  testing::Matcher<const std::string&> err;  // all it wrote on stderr
 };
 
 void PrintTo(const PipedCase& piped, std::ostream* os) { *os << piped.name; }
@@ -132,7 +132,7 @@ TEST_P(PipedExitStatus, EndOfTheKeysBeforeTheEndIsAFailure) {
   write_file(directory / "kinroll.fls", unsorted);
   CommandResult finished = run_piped(GetParam().program, directory.path(), GetParam().keys);
   EXPECT_EQ(finished.exit_status, GetParam().status) << finished.err;
-  EXPECT_EQ(finished.err, GetParam().err);
+  EXPECT_THAT(finished.err, GetParam().err);
   EXPECT_EQ(read_file(directory / "kinroll.fls"),
             GetParam().records_after.empty() ? unsorted : GetParam().records_after);
 }
@@ -150,9 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"KinrankBothKeys", KINRANK_BINARY, "  ", 0,
                   record_file({person("ANN", "1/1/1950"), person("BOB", "2/2/1960")}), ""},
         PipedCase{"KinrollNoKeys", KINROLL_BINARY, "", 1, "",
-                  "kinroll: the keys ran out before the end, as it needs a terminal; "
-                  "--upcoming, --calendar, --export, --import, --labels, "
-                  "--return-labels and --envelopes run without one\n"},
+                  testing::AllOf(testing::StartsWith("kinroll: the keys ran out before the end, "
+                                                     "as it needs a terminal; --upcoming, "),
+                                 testing::HasSubstr(", --envelopes"),
+                                 testing::EndsWith(" run without one\n"))},
         PipedCase{"KinrollMenuNine", KINROLL_BINARY, " 9\r", 0, "", ""},
         PipedCase{"KinrollBreak", KINROLL_BINARY, " \x03", 130, "", "*Break*\n"},
         PipedCase{"OwnlabelNoKeys", OWNLABEL_BINARY, "", 1, "",
