@@ -3,8 +3,11 @@
 // their lower bound, the echo of a key, the save of a large file and peak
 // memory on both record files, each with its target and ratio, then all of
 // them as one table.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,9 +125,9 @@ void add_figure(Figure figure) {
 
 class Workspace {
  public:
-  Workspace() {
-    char pattern[] = "/tmp/kinroll-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  explicit Workspace(const std::string& base = "/tmp") {
+    std::string pattern = base + "/kinroll-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base);
     path_ = pattern;
   }
   ~Workspace() { fs::remove_all(path_); }
@@ -684,6 +687,110 @@ void batch_memory() {
   }
 }
 
+// A command's run to its end: wall time from the spawn to the reaping, and
+// the processor time it used (user and system), in ms.
+struct Run {
+  double wall_ms;
+  double cpu_ms;
+};
+
+// The command run in the directory, its standard streams on /dev/null.
+Run timed_run(const std::vector<std::string>& command, const std::string& directory) {
+  std::vector<char*> arguments;
+  for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(directory.c_str()) == 0) execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(command.front() + " " + command.at(1) + " did not end with status 0");
+  }
+  double wall = milliseconds_between(start, Clock::now());
+  auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+std::vector<double> walls(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.wall_ms);
+  return times;
+}
+
+std::vector<double> cpus(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.cpu_ms);
+  return times;
+}
+
+// The figure of one conversion: wall times, and the processor times beside.
+void conversion_figure(const char* name, const std::vector<Run>& ours,
+                       const std::vector<Run>& theirs) {
+  std::printf("  %s: kinroll %.3f ms (cpu %.3f), abook --convert %.3f ms (cpu %.3f)\n", name,
+              median(walls(ours)), median(cpus(ours)), median(walls(theirs)), median(cpus(theirs)));
+  double ratio = median(walls(ours)) / median(walls(theirs));
+  add_figure({format("%s of 1111 cards", name),
+              format("kinroll %.2f ms, abook %.2f ms", median(walls(ours)), median(walls(theirs))),
+              "at most 1.0x abook --convert", ratio, ratio <= 1.0});
+}
+
+// kinroll's --export and --import of 1111 short cards against abook's
+// conversion of the same cards, the runs interleaved. Both write a file;
+// kinroll syncs what it writes (the export's file, the import's save of the
+// record file) and abook does not, so the runs are made on a memory file
+// system (/dev/shm) where there is one: the figures then compare the work,
+// not the disk's sync.
+void vcard_conversion() {
+  constexpr int kRuns = 50;
+  Workspace work(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  std::vector<kinroll::model::ContactRecord> contacts;
+  for (int i = 1; i <= kContacts; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    contacts.push_back({std::string("PERSON NUMBER ") + number, std::to_string(i) + " ELM STREET",
+                        "SPRINGFIELD IL 62701",
+                        std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28) + "/19" +
+                            std::string(number + 2),
+                        std::string("555-") + number});
+  }
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  write_bytes(work.file("addressbook"), peer_file_bytes(contacts));
+  timed_run({KINROLL_BINARY, "--export", "cards.vcf"}, work.path());
+  fs::create_directory(work.file("to"));
+  std::vector<Run> export_ours, export_theirs, import_ours, import_theirs;
+  for (int run = 0; run < kRuns; ++run) {
+    export_ours.push_back(timed_run({KINROLL_BINARY, "--export", "out.vcf"}, work.path()));
+    // abook writes no file over an old one.
+    fs::remove(work.file("abook.vcf"));
+    fs::remove(work.file("converted"));
+    export_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "abook", "--infile", "addressbook",
+                   "--outformat", "vcard", "--outfile", "abook.vcf"},
+                  work.path()));
+    write_bytes(work.file("to/kinroll.fls"), " 0 \r\n");
+    import_ours.push_back(timed_run({KINROLL_BINARY, "--import", "../cards.vcf"}, work.file("to")));
+    import_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "vcard", "--infile", "cards.vcf",
+                   "--outformat", "abook", "--outfile", "converted"},
+                  work.path()));
+  }
+  std::printf(
+      "vCard conversion of 1111 short cards in %s, exec to exit (medians of %d "
+      "interleaved runs)\n",
+      work.path().c_str(), kRuns);
+  conversion_figure("--export", export_ours, export_theirs);
+  conversion_figure("--import", import_ours, import_theirs);
+}
+
 void table() {
   std::printf("| figure | measured | target | ratio | |\n|---|---|---|---|---|\n");
   for (const Figure& figure : figures) {
@@ -718,6 +825,7 @@ int report(const std::vector<std::string>& sections) {
   save();
   peak_memory(contacts);
   batch_memory();
+  vcard_conversion();
   table();
   return 0;
 }
