@@ -9,7 +9,6 @@ JOBS ?= $(shell nproc)
 # folder once that is on PATH.
 run:
 	@scripts/install-deps run
-	@echo "== building the programs (log: $(BUILD)/build.log)"
 	@cmake -S . -B $(BUILD) -DKINROLL_TESTS=OFF -DKINROLL_STATIC_RUNTIME=ON >/dev/null
 	@JOBS=$(JOBS) scripts/build $(BUILD) kinroll kinrank ownlabel
 	@mkdir -p $(BUILD)/bin
@@ -28,6 +27,9 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target kinroll_report kinroll_micro
 	build-bench/bench/kinroll_report
 	build-bench/bench/kinroll_micro
+	d=$$(mktemp -d) && printf ' 1 \r\nNAME\r\nSTREET\r\nTOWN\r\n1/1/1950\r\n555\r\n' >$$d/kinroll.fls && \
+	  scripts/startup-calls $$d build-bench/addressbook/kinroll build-bench/bench/bare_frame; \
+	  status=$$?; rm -rf $$d; exit $$status
 
 # The Debian package, built from a copy of the tree: $(BUILD)-deb/kinroll_*.deb
 package:

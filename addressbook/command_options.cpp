@@ -5,6 +5,8 @@
 #include "addressbook/options.h"
 #include "addressbook/reminders.h"
 #include "model/failure.h"
+#include "model/record.h"
+#include "model/utf8.h"
 #include "system/link_rules.h"
 
 namespace kinroll::addressbook {
@@ -42,6 +44,17 @@ std::optional<std::string_view> data_file_at(const std::string& name) {
   return {};
 }
 
+// Whether the bytes are UTF-8 throughout, as the locale the programs need
+// gives them; a byte that is not is no character of any code page.
+bool utf8_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    model::Utf8Step step = model::read_utf8(text, at);
+    if (step.status != model::Utf8Step::Status::character) return false;
+    at += step.length;
+  }
+  return true;
+}
+
 struct Known {
   std::string_view name;
   BatchOption option;
@@ -52,6 +65,7 @@ constexpr Known kKnown[] = {
     {"--name", BatchOption::selection, true},
     {"--date", BatchOption::selection, true},
     {"--upcoming", BatchOption::selection, true},
+    {"--from", BatchOption::from, true},
     {"--sheet", BatchOption::sheet, true},
     {"--skip", BatchOption::skip, true},
     {"--output", BatchOption::output, true},
@@ -64,6 +78,7 @@ std::string store(BatchOptions& options, std::string_view name,
                   const std::optional<std::string>& value, const model::CodePage& page) {
   using Kind = RecordSelection::Kind;
   if (name == "--name" || name == "--date") {
+    if (!utf8_text(*value)) return std::string(name) + " is not UTF-8 text";
     std::optional<std::string> bytes = model::utf8_to_bytes(page, *value);
     if (!bytes) {
       return std::string(name) + " holds a character that code page " +
@@ -74,6 +89,12 @@ std::string store(BatchOptions& options, std::string_view name,
     std::variant<int, std::string> days = read_upcoming_days(value);
     if (auto* problem = std::get_if<std::string>(&days)) return *problem;
     options.selection = {Kind::upcoming, "", std::get<int>(days)};
+  } else if (name == "--from") {
+    std::optional<int> from = whole_number(*value, model::kCapacity);
+    if (!from || *from == 0) {
+      return "--from takes the number of the first record to print, among those chosen, from 1";
+    }
+    options.from = *from;
   } else if (name == "--sheet") {
     options.sheet = *value;
   } else if (name == "--skip") {

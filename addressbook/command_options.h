@@ -37,10 +37,11 @@ std::optional<std::string> output_file_problem(const std::optional<std::string>&
 // The options of the commands that print many at once, each as
 // `--option VALUE` or `--option=VALUE` (a value that begins with "--" only
 // in the second form), each at most once.
-enum class BatchOption { selection, sheet, skip, output, free_matter };
+enum class BatchOption { selection, from, sheet, skip, output, free_matter };
 
 struct BatchOptions {
   RecordSelection selection;          // --name TEXT, --date TEXT or --upcoming DAYS
+  int from = 1;                       // --from N: the first of the chosen records printed
   std::optional<std::string> sheet;   // --sheet NAME
   int skip = 0;                       // --skip N: not yet checked against the sheet
   std::optional<std::string> output;  // --output FILE

@@ -34,9 +34,6 @@ struct LabelLines {
 // The label numbered `index` of those printed.
 using LabelAt = std::function<LabelLines(std::size_t index)>;
 
-// Enough of a name to tell whose label a line of the list is about.
-constexpr std::size_t kNameShown = 32;
-
 LabelLines label_lines(const std::array<std::string_view, 3>& lines,
                        const std::array<const char*, 3>& names) {
   LabelLines label;
@@ -180,6 +177,13 @@ int put_on_sheets(const LabelSheet& sheet, std::size_t count, const LabelAt& lab
   return list_cuts(sheets.cuts(), label_at, owner) ? kLineCut : system::exit_status::normal;
 }
 
+int list_sheets() {
+  return reporting_failures([] {
+    write_to_stdout(sheet_list());
+    return system::exit_status::normal;
+  });
+}
+
 // The options of a labels command; the exit status where they end it.
 std::optional<int> read_label_options(const system::Invocation& invocation,
                                       std::set<BatchOption> taken, BatchOptions& options) {
@@ -187,12 +191,7 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
   auto read = read_batch_options(invocation.options, taken, invocation.code_page);
   if (auto* problem = std::get_if<std::string>(&read)) return usage_error(*problem);
   options = std::get<BatchOptions>(read);
-  if (options.sheet == "list") {
-    return reporting_failures([] {
-      write_to_stdout(sheet_list());
-      return system::exit_status::normal;
-    });
-  }
+  if (options.sheet == "list") return list_sheets();
   if (auto problem = output_file_problem(options.output, "the labels")) {
     return usage_error(*problem);
   }
@@ -203,7 +202,8 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
 
 int run_labels(const system::Invocation& invocation) {
   BatchOptions options;
-  if (auto ended = read_label_options(invocation, {BatchOption::selection}, options)) {
+  if (auto ended =
+          read_label_options(invocation, {BatchOption::selection, BatchOption::from}, options)) {
     return *ended;
   }
   return reporting_failures([&] {
@@ -215,11 +215,12 @@ int run_labels(const system::Invocation& invocation) {
     common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
+    // The first record printed takes the first free label, behind the skipped ones.
+    rows = rows_from(std::move(rows), options.from);
+    if (rows.empty()) return system::exit_status::failure;
     auto label_at = [&](std::size_t index) { return record_label(table.row(rows[index])); };
     auto owner = [&](std::size_t index) {
-      std::string_view name = model::without_blanks(table.row(rows[index])[model::field::name]);
-      return "record " + std::to_string(rows[index]) + " (" +
-             model::bytes_to_utf8(invocation.code_page, name.substr(0, kNameShown)) + ")";
+      return record_named(table, rows[index], invocation.code_page);
     };
     return put_on_sheets(*sheet, rows.size(), label_at, owner, options, invocation.code_page);
   });
@@ -241,6 +242,13 @@ int run_return_labels(const system::Invocation& invocation) {
     return put_on_sheets(*sheet, static_cast<std::size_t>(sheet->labels() - options.skip), label_at,
                          owner, options, invocation.code_page);
   });
+}
+
+int run_sheet_list(const system::Invocation& invocation) {
+  if (invocation.argument != "list") {
+    return usage_error("--sheet alone takes only 'list'; --labels --sheet NAME chooses a sheet");
+  }
+  return list_sheets();
 }
 
 }  // namespace kinroll::addressbook

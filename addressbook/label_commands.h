@@ -16,4 +16,7 @@ int run_labels(const system::Invocation& invocation);
 // --return-labels [--sheet NAME] [--skip N] [--output FILE]: a sheet of the return address.
 int run_return_labels(const system::Invocation& invocation);
 
+// --sheet list, alone: the sheets known, as --labels --sheet list lists them.
+int run_sheet_list(const system::Invocation& invocation);
+
 }  // namespace kinroll::addressbook

@@ -33,6 +33,7 @@ const system::ProgramInfo& program_info() {
             {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},
             {"--date TEXT", "the records whose birth date begins with TEXT"},
             {"--upcoming [DAYS]", "the birthdays of the next DAYS days, nearest first"},
+            {"--from N", "begin at the Nth record chosen (after a batch that failed)"},
             {"--sheet NAME", "the sheet of labels: 5160, L7160, ... (list: all of them)"},
             {"--skip N", "leave the first N labels of the first sheet empty"},
             {"--free-matter", "mark the envelopes FREE MATTER / FOR THE BLIND"},
@@ -58,6 +59,8 @@ std::vector<system::Command> commands() {
        "a sheet of labels of your return address (kinroll.fl2)", run_return_labels},
       {"--envelopes", system::Command::Argument::options, "[OPTION]...",
        "mode 6's envelope for each record chosen, a print job each", run_envelopes},
+      {"--sheet", system::Command::Argument::required, "list",
+       "the sheets of labels the commands know, with their sizes", run_sheet_list},
   };
 }
 

@@ -52,4 +52,22 @@ std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelec
   return rows;
 }
 
+std::vector<int> rows_from(std::vector<int> rows, int from) {
+  if (static_cast<std::size_t>(from) > rows.size()) {
+    say("--from " + std::to_string(from) + ": only " + std::to_string(rows.size()) +
+        (rows.size() == 1 ? " record is" : " records are") + " chosen");
+    return {};
+  }
+  rows.erase(rows.begin(), rows.begin() + (from - 1));
+  return rows;
+}
+
+std::string record_named(const common::RecordTable& table, int row, const model::CodePage& page) {
+  // Enough of a name to tell whose record a line is about.
+  constexpr std::size_t kNameShown = 32;
+  std::string_view name = model::without_blanks(table.row(row)[model::field::name]);
+  return "record " + std::to_string(row) + " (" +
+         model::bytes_to_utf8(page, name.substr(0, kNameShown)) + ")";
+}
+
 }  // namespace kinroll::addressbook

@@ -21,4 +21,12 @@ std::vector<int> selected_rows(const common::RecordTable& table, const RecordSel
 std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelection& selection,
                              const model::CodePage& page);
 
+// The chosen rows from the `from`th on (--from, counted from 1); where fewer
+// are chosen, a line on stderr says so and none is left.
+std::vector<int> rows_from(std::vector<int> rows, int from);
+
+// A record as the lines for the shell name it: "record 12 (SMITH JOHN)",
+// enough of the name to tell whose it is, in UTF-8.
+std::string record_named(const common::RecordTable& table, int row, const model::CodePage& page);
+
 }  // namespace kinroll::addressbook

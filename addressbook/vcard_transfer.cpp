@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "addressbook/command_options.h"
@@ -74,6 +76,18 @@ void wait_for_writer(int fd) {
   pollfd wanted{fd, POLLIN, 0};
   system::posix::retry_interrupted([&] { return poll(&wanted, 1, -1); });
 }
+
+// FNV-1a over the five fields, each ended by a NUL.
+struct RecordHash {
+  std::size_t operator()(const model::ContactRecord& record) const {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const std::string& field : record) {
+      for (char byte : field) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+      hash *= 1099511628211u;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
 
 // Feeds the whole source to the reader, a block at a time; the message of a
 // source that cannot be read, or empty.
@@ -146,19 +160,25 @@ int ImportOutcome::exit_status() const {
 }
 
 ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards) {
-  // How many records of each five fields were on file before: the second
-  // copy of an export is new to a file that held only the first, whichever
-  // of the two comes first in the import.
-  std::map<model::ContactRecord, int> on_file;
-  for (int row = 1; row <= table.count(); ++row) ++on_file[table.row(row)];
-  std::set<std::pair<model::ContactRecord, int>> added;
+  // Of each five fields: how many records held them before (the second copy
+  // of an export is new to a file that held only the first, whichever of the
+  // two comes first in the import), and the copies the import added.
+  struct Seen {
+    int on_file = 0;
+    std::vector<int> added;
+  };
+  std::unordered_map<model::ContactRecord, Seen, RecordHash> seen;
+  seen.reserve(static_cast<std::size_t>(table.count()) + cards.size());
+  for (int row = 1; row <= table.count(); ++row) ++seen[table.row(row)].on_file;
   ImportOutcome outcome;
   outcome.read = cards.size();
   for (const model::vcard::Card& card : cards) {
     const char* skipped = nullptr;
-    if (!card.named) {
+    Seen* same = card.named ? &seen[card.fields] : nullptr;
+    if (!same) {
       skipped = "skipped, the card has no name";
-    } else if (on_file[card.fields] >= card.copy || added.contains({card.fields, card.copy})) {
+    } else if (same->on_file >= card.copy ||
+               std::find(same->added.begin(), same->added.end(), card.copy) != same->added.end()) {
       skipped = "skipped, a record with the same five fields is on file";
     } else if (table.full()) {
       skipped = "not added, the record file holds 1111 records, as many as it can";
@@ -169,7 +189,7 @@ ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vca
       continue;
     }
     table.append(card.fields);
-    added.insert({card.fields, card.copy});
+    same->added.push_back(card.copy);
     ++outcome.added;
     if (!card.changes.empty()) ++outcome.changed;
     for (const std::string& change : card.changes) outcome.lines.push_back(card_line(card, change));

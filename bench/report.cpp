@@ -3,8 +3,11 @@
 // their lower bound, the echo of a key, the save of a large file and peak
 // memory on both record files, each with its target and ratio, then all of
 // them as one table.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "bench/recording_terminal.h"
 #include "common/records.h"
 #include "sorter/birthday.h"
+#include "system/folder_lock.h"
 #include "system/printer.h"
 #include "system/program.h"
 
@@ -121,9 +125,9 @@ void add_figure(Figure figure) {
 
 class Workspace {
  public:
-  Workspace() {
-    char pattern[] = "/tmp/kinroll-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  explicit Workspace(const std::string& base = "/tmp") {
+    std::string pattern = base + "/kinroll-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base);
     path_ = pattern;
   }
   ~Workspace() { fs::remove_all(path_); }
@@ -226,6 +230,76 @@ void start_up(const std::vector<kinroll::model::ContactRecord>& contacts) {
       "  the other programs to their first screen: kinrank net %.3f ms, ownlabel net %.3f "
       "ms\n\n",
       net(kinrank), net(ownlabel));
+}
+
+// kinroll's start against its floor: a bare C program that puts the
+// terminal in raw mode, reads the record file and draws the title frame in
+// the same pty (bare_frame.c); the gross times, interleaved.
+void start_up_floor(const std::vector<kinroll::model::ContactRecord>& contacts) {
+  Workspace work;
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  std::vector<double> bare, ours;
+  for (int run = 0; run < kStartRuns; ++run) {
+    bare.push_back(time_to_text({BARE_FRAME}, work.path(), "Press Any Key"));
+    ours.push_back(time_to_text({KINROLL_BINARY}, work.path(), "Press Any Key"));
+  }
+  std::printf(
+      "start-up against a bare C program that reads kinroll.fls and draws the frame, 1111 "
+      "contacts (medians of %d interleaved runs)\n  bare %.3f ms, kinroll %.3f ms\n",
+      kStartRuns, median(bare), median(ours));
+  double ratio = median(ours) / median(bare);
+  add_figure({"start-up against the bare frame program",
+              format("kinroll %.2f ms, bare %.2f ms", median(ours), median(bare)),
+              "at most 1.25x the bare program", ratio, ratio <= 1.25});
+}
+
+// A folder of `entries` names: the record file, and empty files besides.
+void fill_folder(const Workspace& work, const std::string& records, int entries) {
+  write_bytes(work.file("kinroll.fls"), records);
+  for (int entry = 1; entry < entries; ++entry) {
+    write_bytes(work.file("note-" + std::to_string(entry) + ".txt"), "");
+  }
+}
+
+// Start-up and a save of the record file in a folder of 5 entries and in
+// one of 20,000: neither reads the folder, so both are flat in its size.
+void folder_size(const std::vector<kinroll::model::ContactRecord>& contacts) {
+  constexpr int kFew = 5;
+  constexpr int kMany = 20'000;
+  std::string records = record_file_bytes(contacts);
+  Workspace few;
+  Workspace many;
+  fill_folder(few, records, kFew);
+  fill_folder(many, records, kMany);
+  std::vector<double> start_few, start_many;
+  for (int run = 0; run < kStartRuns; ++run) {
+    start_few.push_back(time_to_text({KINROLL_BINARY}, few.path(), "Press Any Key"));
+    start_many.push_back(time_to_text({KINROLL_BINARY}, many.path(), "Press Any Key"));
+  }
+  kinroll::common::RecordTable table = kinroll::common::read_record_file(few.file("kinroll.fls"));
+  std::vector<double> save_few, save_many;
+  for (int run = 0; run < kSaves; ++run) {
+    for (auto [work, runs] : {std::pair{&few, &save_few}, {&many, &save_many}}) {
+      Clock::time_point start = Clock::now();
+      kinroll::common::write_records(table, work->file("kinroll.fls"));
+      runs->push_back(milliseconds_between(start, Clock::now()));
+    }
+  }
+  kinroll::system::folder_lock::release_all();
+  std::printf(
+      "the folder's size, 1111 contacts: %d entries against %d (medians of %d interleaved "
+      "starts, %d saves with fsync and rename)\n",
+      kFew, kMany, kStartRuns, kSaves);
+  std::printf("  start-up %.3f ms against %.3f ms; save %.3f ms against %.3f ms\n",
+              median(start_few), median(start_many), median(save_few), median(save_many));
+  double start_ratio = median(start_many) / median(start_few);
+  add_figure({"start-up in a folder of 20,000 entries against 5",
+              format("%.2f ms against %.2f ms", median(start_many), median(start_few)),
+              "at most 1.1x", start_ratio, start_ratio <= 1.1});
+  double save_ratio = median(save_many) / median(save_few);
+  add_figure({"save in a folder of 20,000 entries against 5",
+              format("%.2f ms against %.2f ms", median(save_many), median(save_few)),
+              "at most 1.1x", save_ratio, save_ratio <= 1.1});
 }
 
 // The sorter from its first screen through the sort to its last key; when the
@@ -613,6 +687,110 @@ void batch_memory() {
   }
 }
 
+// A command's run to its end: wall time from the spawn to the reaping, and
+// the processor time it used (user and system), in ms.
+struct Run {
+  double wall_ms;
+  double cpu_ms;
+};
+
+// The command run in the directory, its standard streams on /dev/null.
+Run timed_run(const std::vector<std::string>& command, const std::string& directory) {
+  std::vector<char*> arguments;
+  for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(directory.c_str()) == 0) execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(command.front() + " " + command.at(1) + " did not end with status 0");
+  }
+  double wall = milliseconds_between(start, Clock::now());
+  auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+std::vector<double> walls(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.wall_ms);
+  return times;
+}
+
+std::vector<double> cpus(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& run : runs) times.push_back(run.cpu_ms);
+  return times;
+}
+
+// The figure of one conversion: wall times, and the processor times beside.
+void conversion_figure(const char* name, const std::vector<Run>& ours,
+                       const std::vector<Run>& theirs) {
+  std::printf("  %s: kinroll %.3f ms (cpu %.3f), abook --convert %.3f ms (cpu %.3f)\n", name,
+              median(walls(ours)), median(cpus(ours)), median(walls(theirs)), median(cpus(theirs)));
+  double ratio = median(walls(ours)) / median(walls(theirs));
+  add_figure({format("%s of 1111 cards", name),
+              format("kinroll %.2f ms, abook %.2f ms", median(walls(ours)), median(walls(theirs))),
+              "at most 1.0x abook --convert", ratio, ratio <= 1.0});
+}
+
+// kinroll's --export and --import of 1111 short cards against abook's
+// conversion of the same cards, the runs interleaved. Both write a file;
+// kinroll syncs what it writes (the export's file, the import's save of the
+// record file) and abook does not, so the runs are made on a memory file
+// system (/dev/shm) where there is one: the figures then compare the work,
+// not the disk's sync.
+void vcard_conversion() {
+  constexpr int kRuns = 50;
+  Workspace work(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  std::vector<kinroll::model::ContactRecord> contacts;
+  for (int i = 1; i <= kContacts; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    contacts.push_back({std::string("PERSON NUMBER ") + number, std::to_string(i) + " ELM STREET",
+                        "SPRINGFIELD IL 62701",
+                        std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28) + "/19" +
+                            std::string(number + 2),
+                        std::string("555-") + number});
+  }
+  write_bytes(work.file("kinroll.fls"), record_file_bytes(contacts));
+  write_bytes(work.file("addressbook"), peer_file_bytes(contacts));
+  timed_run({KINROLL_BINARY, "--export", "cards.vcf"}, work.path());
+  fs::create_directory(work.file("to"));
+  std::vector<Run> export_ours, export_theirs, import_ours, import_theirs;
+  for (int run = 0; run < kRuns; ++run) {
+    export_ours.push_back(timed_run({KINROLL_BINARY, "--export", "out.vcf"}, work.path()));
+    // abook writes no file over an old one.
+    fs::remove(work.file("abook.vcf"));
+    fs::remove(work.file("converted"));
+    export_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "abook", "--infile", "addressbook",
+                   "--outformat", "vcard", "--outfile", "abook.vcf"},
+                  work.path()));
+    write_bytes(work.file("to/kinroll.fls"), " 0 \r\n");
+    import_ours.push_back(timed_run({KINROLL_BINARY, "--import", "../cards.vcf"}, work.file("to")));
+    import_theirs.push_back(
+        timed_run({"abook", "--convert", "--informat", "vcard", "--infile", "cards.vcf",
+                   "--outformat", "abook", "--outfile", "converted"},
+                  work.path()));
+  }
+  std::printf(
+      "vCard conversion of 1111 short cards in %s, exec to exit (medians of %d "
+      "interleaved runs)\n",
+      work.path().c_str(), kRuns);
+  conversion_figure("--export", export_ours, export_theirs);
+  conversion_figure("--import", import_ours, import_theirs);
+}
+
 void table() {
   std::printf("| figure | measured | target | ratio | |\n|---|---|---|---|---|\n");
   for (const Figure& figure : figures) {
@@ -621,16 +799,33 @@ void table() {
   }
 }
 
-int report() {
+// The whole report, or the sections named on the command line ("start-up",
+// "floor", "folders", ...): a figure being worked on is measured alone.
+int report(const std::vector<std::string>& sections) {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<kinroll::model::ContactRecord> contacts = reverse_birthday_contacts();
+  auto wanted = [&](const char* section) {
+    return sections.empty() ||
+           std::find(sections.begin(), sections.end(), section) != sections.end();
+  };
+  if (!sections.empty()) {
+    if (wanted("start-up")) start_up(contacts);
+    if (wanted("floor")) start_up_floor(contacts);
+    if (wanted("folders")) folder_size(contacts);
+    if (wanted("save")) save();
+    table();
+    return 0;
+  }
   start_up(contacts);
+  start_up_floor(contacts);
+  folder_size(contacts);
   sorter(contacts);
   echo_latency(contacts);
   terminal_bytes(contacts);
   save();
   peak_memory(contacts);
   batch_memory();
+  vcard_conversion();
   table();
   return 0;
 }
@@ -638,9 +833,9 @@ int report() {
 }  // namespace
 }  // namespace bench
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return bench::report();
+    return bench::report(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());
     return 1;

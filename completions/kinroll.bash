@@ -5,7 +5,7 @@ _kinroll_options() {
   case $1 in
     kinroll)
       echo "-h --help --version --init --upcoming --calendar --export --import --labels" \
-           "--return-labels --envelopes"
+           "--return-labels --envelopes --sheet"
       ;;
     kinrank) echo "-h --help --version --init" ;;
     ownlabel) echo "-h --help --version" ;;
@@ -15,9 +15,9 @@ _kinroll_options() {
 # The options of a command that takes several, and the sheets of --sheet.
 _kinroll_batch_options() {
   case $1 in
-    --labels) echo "--name --date --upcoming --sheet --skip --output" ;;
+    --labels) echo "--name --date --upcoming --from --sheet --skip --output" ;;
     --return-labels) echo "--sheet --skip --output" ;;
-    --envelopes) echo "--name --date --upcoming --free-matter --output" ;;
+    --envelopes) echo "--name --date --upcoming --from --free-matter --output" ;;
   esac
 }
 _kinroll_sheets="5160 5161 5162 5163 L7160 L7161 L7162 L7163 L7173 list"
@@ -33,7 +33,7 @@ _kinroll_batch() {
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
       ;;
     --sheet) mapfile -t COMPREPLY < <(compgen -W "$_kinroll_sheets" -- "$current") ;;
-    --name | --date | --upcoming | --skip) ;;
+    --name | --date | --upcoming | --from | --skip) ;;
     *) mapfile -t COMPREPLY < <(compgen -W "$(_kinroll_batch_options "$command")" -- "$current") ;;
   esac
 }
@@ -62,6 +62,10 @@ _kinroll() {
     kinroll:--calendar | kinroll:--export | kinroll:--import)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
+      return
+      ;;
+    kinroll:--sheet)
+      mapfile -t COMPREPLY < <(compgen -W "list" -- "$current")
       return
       ;;
   esac

@@ -9,6 +9,12 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
   std::u32string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
+    auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      text.push_back(byte);
+      ++at;
+      continue;
+    }
     Utf8Step step = read_utf8(bytes, at);
     if (step.status != Utf8Step::Status::character) return std::nullopt;
     text.push_back(step.character);

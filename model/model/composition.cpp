@@ -7,6 +7,9 @@
 namespace kinroll::model {
 namespace {
 
+// Below the first combining mark, a character makes nothing with the one before it.
+constexpr char32_t kFirstMark = 0x0300;
+
 char32_t composition_of(char32_t base, char32_t mark) {
   auto less = [](const Composition& entry, std::pair<char32_t, char32_t> wanted) {
     return std::pair(entry.base, entry.mark) < wanted;
@@ -19,19 +22,18 @@ char32_t composition_of(char32_t base, char32_t mark) {
 
 }  // namespace
 
-std::u32string composed(std::u32string_view text) {
-  std::u32string result;
-  result.reserve(text.size());
+void compose(std::u32string& text) {
+  std::size_t kept = 0;
   for (char32_t c : text) {
     // A composed letter takes a further mark: e, U+0302, U+0301 make ế.
-    char32_t together = result.empty() ? 0 : composition_of(result.back(), c);
+    char32_t together = c < kFirstMark || kept == 0 ? 0 : composition_of(text[kept - 1], c);
     if (together != 0) {
-      result.back() = together;
+      text[kept - 1] = together;
     } else {
-      result.push_back(c);
+      text[kept++] = c;
     }
   }
-  return result;
+  text.resize(kept);
 }
 
 }  // namespace kinroll::model

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace kinroll::model {
 
-// The text with each letter and the combining marks after it made one
-// character where Unicode has one (e + U+0301 is é, as macOS writes it apart);
-// a mark that makes nothing with the letter before it stays.
-std::u32string composed(std::u32string_view text);
+// Makes each letter of the text and the combining marks after it one
+// character where Unicode has one (e + U+0301 is é, as macOS writes them
+// apart); a mark that makes nothing with the letter before it stays.
+void compose(std::u32string& text);
 
 }  // namespace kinroll::model

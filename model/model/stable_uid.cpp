@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 namespace kinroll::model {
 namespace {
@@ -23,9 +22,11 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 }  // namespace
 
 std::string stable_uid(std::string_view kind, std::string_view identity, int occurrence) {
-  char digits[kDigits + 1];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(fnv1a(identity)));
-  std::string uid = "kinroll-" + std::string(kind) + "-" + digits;
+  std::uint64_t hash = fnv1a(identity);
+  std::string uid = "kinroll-" + std::string(kind) + "-";
+  for (std::size_t digit = 1; digit <= kDigits; ++digit) {
+    uid += "0123456789abcdef"[(hash >> (4 * (kDigits - digit))) & 0xF];
+  }
   if (occurrence > 1) uid += "-" + std::to_string(occurrence);
   return uid;
 }

@@ -30,15 +30,13 @@ std::u32string joined(const std::vector<std::u32string>& parts, std::u32string_v
 }
 
 std::vector<std::u32string> lines_of(std::u32string_view text) {
-  std::vector<std::u32string> lines(1);
-  for (char32_t c : text) {
-    if (c == U'\n') {
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
+  std::vector<std::u32string> lines;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find(U'\n', start);
+    lines.emplace_back(text.substr(start, end == text.npos ? text.npos : end - start));
+    if (end == text.npos) return lines;
+    start = end + 1;
   }
-  return lines;
 }
 
 bool blank(std::u32string_view text) {
@@ -71,8 +69,11 @@ std::optional<unsigned char> text_code(const CodePage& code_page, char32_t c) {
   return std::nullopt;
 }
 
-// True when the record file gives the field back as it is written.
+// True when the record file gives the field back as it is written. Only a
+// double quote can keep it from that: every other field is written as it
+// is, or between double quotes, and read back either way.
 bool reads_back(const std::string& field) {
+  if (field.find('"') == std::string::npos) return true;
   std::string line = field_line(field) + "\r\n";
   ItemReader reader(line);
   std::optional<std::string> item = reader.text_item();
@@ -89,16 +90,16 @@ class FieldMapping {
     if (c == U'\t') return replace(c, " ", "tab -> blank");
     if (c == kUnreadable) return replace(c, "?", notes_.empty() ? "\uFFFD -> ?" : "");
     if (is_control_character(c)) return replace(c, "", "a control character left out");
-    std::string shown;
-    append_utf8(shown, c);
     if (std::optional<unsigned char> code = text_code(code_page_, c)) {
       bytes_ += static_cast<char>(*code);
       // A lookalike the page draws with a letter of its own (Greek β as the
       // PC's ß) is a change of letter all the same.
       char32_t drawn = code_page_.to_unicode(*code);
-      if (drawn != c) note(c, shown + " -> " + encode_utf8(std::u32string(1, drawn)));
+      if (drawn != c) note(c, encode_utf8(std::u32string{c, U' ', U'-', U'>', U' ', drawn}));
       return;
     }
+    std::string shown;
+    append_utf8(shown, c);
     if (is_combining_mark(c)) return replace(c, "", shown + " left out");
     std::string_view letters = nearest_letters(c);
     std::string written;

@@ -192,58 +192,68 @@ std::u32string ValueDecoder::text(const Property& property) {
 }
 
 std::u32string ValueDecoder::plain(const std::string& bytes) {
-  return composed(in_charset(bytes, nullptr));
+  std::u32string text = in_charset(bytes, nullptr);
+  compose(text);
+  return text;
 }
 
 std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property& property,
                                                                   bool lists) {
   std::u32string value = characters(property);
-  std::vector<std::vector<std::u32string>> parts(1, std::vector<std::u32string>(1));
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == U'\\' && i + 1 < value.size()) {
-      parts.back().back() += value[i];
-      parts.back().back() += value[++i];
-    } else if (value[i] == U';') {
-      parts.emplace_back(1);
-    } else if (value[i] == U',' && lists && !old_escapes_) {
-      parts.back().emplace_back();
-    } else {
-      parts.back().back() += value[i];
+  std::u32string_view text = value;
+  std::vector<std::vector<std::u32string>> parts(1);
+  std::size_t start = 0;
+  auto end_part = [&](std::size_t end) {
+    parts.back().push_back(unescaped(text.substr(start, end - start)));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\\' && i + 1 < text.size()) {
+      ++i;
+    } else if (text[i] == U';') {
+      end_part(i);
+      parts.emplace_back();
+      start = i + 1;
+    } else if (text[i] == U',' && lists && !old_escapes_) {
+      end_part(i);
+      start = i + 1;
     }
   }
-  for (std::vector<std::u32string>& list : parts) {
-    for (std::u32string& part : list) part = unescaped(part);
-  }
+  end_part(text.size());
   return parts;
 }
 
 std::vector<std::string> ValueDecoder::take_notes() { return std::exchange(notes_, {}); }
 
 std::u32string ValueDecoder::characters(const Property& property) {
-  std::string bytes = property.value;
+  const std::string* bytes = &property.value;
+  std::string decoded_bytes;
   bool encoded = true;
   if (property.has("ENCODING", "QUOTED-PRINTABLE")) {
-    bytes = decode_quoted_printable(bytes);
+    decoded_bytes = decode_quoted_printable(*bytes);
   } else if (property.has("ENCODING", "BASE64") || property.has("ENCODING", "B")) {
-    bytes = decode_base64(bytes);
+    decoded_bytes = decode_base64(*bytes);
   } else {
     encoded = false;
   }
+  if (encoded) bytes = &decoded_bytes;
   const std::string* charset = property.parameter("CHARSET");
   // What a UTF-16 file said is UTF-8 now; only encoded bytes keep their set.
   if (text_.unicode_file && !encoded) charset = nullptr;
-  std::u32string decoded = composed(in_charset(bytes, charset));
-  std::u32string result;
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    char32_t c = decoded[i];
-    if (c == U'\r') {
-      result += U'\n';
-      if (i + 1 < decoded.size() && decoded[i + 1] == U'\n') ++i;
+  std::u32string text = in_charset(*bytes, charset);
+  compose(text);
+  if (text.find(U'\r') == std::u32string::npos) return text;
+  // CR LF and a lone CR are line breaks, as LF is.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\r') {
+      text[kept++] = U'\n';
+      if (i + 1 < text.size() && text[i + 1] == U'\n') ++i;
     } else {
-      result += c;
+      text[kept++] = text[i];
     }
   }
-  return result;
+  text.resize(kept);
+  return text;
 }
 
 std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::string* charset) {
@@ -292,7 +302,9 @@ std::optional<std::u32string> ValueDecoder::in_named_charset(const std::string& 
 // Version 2.1 escapes only the separators; 3.0 and 4.0 also the backslash
 // and the newline, which 2.1 writes in quoted-printable.
 std::u32string ValueDecoder::unescaped(std::u32string_view value) const {
+  if (value.find(U'\\') == std::u32string_view::npos) return std::u32string(value);
   std::u32string result;
+  result.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
     char32_t next = i + 1 < value.size() ? value[i + 1] : 0;
     bool separator = next == U';' || next == U',' || next == U'\\';

@@ -84,8 +84,13 @@ struct Reader::State {
   bool end_of_physical_line() {
     ++line_number;
     nuls = 0;
-    std::string line = std::move(physical);
+    // The line's buffer is kept for the next: no allocation a line.
+    bool taken = take_line(physical);
     physical.clear();
+    return taken;
+  }
+
+  bool take_line(const std::string& line) {
     bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
     if (logical_open && (folded || quoted_printable_goes_on())) {
       if (quoted_printable_goes_on()) {
@@ -98,7 +103,7 @@ struct Reader::State {
       return true;
     }
     if (logical_open && !logical_done()) return false;
-    logical = std::move(line);
+    logical.assign(line);
     logical_line = line_number;
     logical_open = true;
     return true;
@@ -109,14 +114,11 @@ struct Reader::State {
     logical_open = false;
     std::string_view line = logical;
     if (trimmed(line).empty()) return true;
-    std::size_t colon = std::string_view::npos;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '"') quoted = !quoted;
-      if (line[i] == ':' && !quoted) {
-        colon = i;
-        break;
-      }
+    // The first colon outside double quotes ends the name and parameters.
+    std::size_t colon = line.find_first_of(":\"");
+    while (colon != std::string_view::npos && line[colon] == '"') {
+      std::size_t closing = line.find('"', colon + 1);
+      colon = closing == std::string_view::npos ? closing : line.find_first_of(":\"", closing + 1);
     }
     Property property;
     std::string_view value;
@@ -234,8 +236,10 @@ struct Reader::State {
   }
 
   bool feed_bytes(std::string_view bytes) {
-    for (char byte : bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      char byte = bytes[at];
       if (byte == '\r') {
+        ++at;
         if (pending_crs < 2) {
           ++pending_crs;
         } else if (!end_of_physical_line()) {
@@ -244,14 +248,24 @@ struct Reader::State {
         continue;
       }
       if (byte == '\n') {
+        ++at;
         pending_crs = 0;
         if (!end_of_physical_line()) return false;
         continue;
       }
       if (pending_crs > 0 && !end_lone_crs()) return false;
+      // The bytes up to the next line end or NUL go in at once.
+      std::size_t end = at + 1;
+      if (byte != '\0') {
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n' &&
+               bytes[end] != '\0') {
+          ++end;
+        }
+      }
       if (byte == '\0' && ++nuls >= kNulLimit) return fail(line_number + 1, kBinary);
-      if (physical.size() >= kLineLimit) return too_long(line_number + 1);
-      physical += byte;
+      if (physical.size() + (end - at) > kLineLimit) return too_long(line_number + 1);
+      physical.append(bytes.substr(at, end - at));
+      at = end;
     }
     return true;
   }

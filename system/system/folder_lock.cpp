@@ -80,6 +80,7 @@ std::string in_use_line(const std::string& file, LockId id) {
 // member of a shared folder opens the one that another created. Created
 // readable by all who can reach the folder, whatever the creator's umask.
 posix::FileDescriptor open_lock_file(const std::string& path) {
+  // Never through a link planted in its place, nor waiting on a FIFO's writer.
   constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int attempt = 0; attempt < 2; ++attempt) {
     posix::FileDescriptor fd(open(path.c_str(), kFlags));

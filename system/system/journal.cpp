@@ -173,12 +173,15 @@ std::optional<std::string_view> decode(std::string_view journal) {
   std::string_view rest = journal.substr(kHeader.size());
   std::size_t size = 0;
   unsigned long crc = 0;
-  auto [size_end, size_error] = std::from_chars(rest.data(), rest.data() + rest.size(), size);
-  if (size_error != std::errc() || size_end == rest.data() || *size_end != ' ') return std::nullopt;
+  const char* end = rest.data() + rest.size();
+  auto [size_end, size_error] = std::from_chars(rest.data(), end, size);
+  // The input need not end in a NUL: nothing is read at its end.
+  if (size_error != std::errc() || size_end == rest.data() || size_end == end || *size_end != ' ') {
+    return std::nullopt;
+  }
   const char* crc_begin = size_end + 1;
-  auto [crc_end, crc_error] = std::from_chars(crc_begin, rest.data() + rest.size(), crc, 16);
-  if (crc_error != std::errc() || crc_end - crc_begin != 8 ||
-      crc_end == rest.data() + rest.size() || *crc_end != '\n') {
+  auto [crc_end, crc_error] = std::from_chars(crc_begin, end, crc, 16);
+  if (crc_error != std::errc() || crc_end - crc_begin != 8 || crc_end == end || *crc_end != '\n') {
     return std::nullopt;
   }
   std::string_view content = rest.substr(static_cast<std::size_t>(crc_end + 1 - rest.data()));

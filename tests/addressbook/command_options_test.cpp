@@ -12,8 +12,9 @@ using kinroll::addressbook::BatchOptions;
 using kinroll::addressbook::RecordSelection;
 using Kind = RecordSelection::Kind;
 
-const std::set<BatchOption> kEvery = {BatchOption::selection, BatchOption::sheet, BatchOption::skip,
-                                      BatchOption::output, BatchOption::free_matter};
+const std::set<BatchOption> kEvery = {BatchOption::selection, BatchOption::from,
+                                      BatchOption::sheet,     BatchOption::skip,
+                                      BatchOption::output,    BatchOption::free_matter};
 
 std::variant<BatchOptions, std::string> read(const std::vector<std::string>& words,
                                              const std::set<BatchOption>& taken = kEvery) {
@@ -38,7 +39,7 @@ TEST(UpcomingDays, AWholeNumberUpTo366OrFourteenWhenLeftOut) {
 
 TEST(BatchOptions, ValuesComeAsTheNextWordOrAfterAnEqualsSign) {
   auto read_options = read({"--name", "M\xC3\xBCLLER", "--sheet=l7160", "--skip", "4",
-                            "--output=--odd.pdf", "--free-matter"});
+                            "--output=--odd.pdf", "--free-matter", "--from", "7"});
   ASSERT_TRUE(std::holds_alternative<BatchOptions>(read_options))
       << std::get<std::string>(read_options);
   const BatchOptions& options = std::get<BatchOptions>(read_options);
@@ -48,6 +49,8 @@ TEST(BatchOptions, ValuesComeAsTheNextWordOrAfterAnEqualsSign) {
   EXPECT_EQ(options.skip, 4);
   EXPECT_EQ(options.output, "--odd.pdf");
   EXPECT_TRUE(options.free_matter);
+  EXPECT_EQ(options.from, 7);
+  EXPECT_EQ(std::get<BatchOptions>(read({})).from, 1) << "the first chosen, without --from";
 }
 
 TEST(BatchOptions, TheRecordsAreChosenByNameDateOrTheComingBirthdays) {
@@ -96,6 +99,19 @@ TEST(BatchOptions, AnythingElseIsAProblemForTheUsageLine) {
       {{"--upcoming", "367"}, kEvery, "DAYS is a whole number from 0 to 366"},
       {{"--free-matter=yes"}, kEvery, "--free-matter takes no value"},
       {{"--name", "\xC3\xB8"}, kEvery, "--name holds a character that code page 437 lacks"},
+      {{"--name", "M\xFCLLER"}, kEvery, "--name is not UTF-8 text"},
+      {{"--date", "1/\xC3"}, kEvery, "--date is not UTF-8 text"},
+      {{"--from", "0"},
+       kEvery,
+       "--from takes the number of the first record to print, among those chosen, from 1"},
+      {{"--from", "1112"},
+       kEvery,
+       "--from takes the number of the first record to print, among those chosen, from 1"},
+      {{"--from=-3"},
+       kEvery,
+       "--from takes the number of the first record to print, among those chosen, from 1"},
+      {{"--from", "2", "--from", "3"}, kEvery, "--from is given twice"},
+      {{"--from", "2"}, {BatchOption::sheet}, "unknown argument '--from'"},
   };
   for (const Case& c : cases) {
     auto read_options = read(c.words, c.taken);

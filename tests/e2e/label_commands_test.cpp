@@ -219,6 +219,25 @@ TEST_F(LabelCommands, RecordsAreChosenAsRecallAndUpcomingChooseThem) {
   expect_folder_untouched({"out.pdf"});
 }
 
+// --from counts among the records chosen, and its record takes the first
+// label that --skip leaves free.
+TEST_F(LabelCommands, FromBeginsAtTheNthChosenRecordOnTheFirstFreeLabel) {
+  std::vector<Record> records;
+  for (int number = 1; number <= 12; ++number) records.push_back(tagged(number));
+  write_records(records);
+  const LabelSheet& sheet = *kinroll::model::label_sheet("5160");
+  CommandResult result = kinroll({"--labels", "--name", "P1", "--from", "2", "--skip", "4",
+                                  "--sheet", "5160", "--output", "out.pdf"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  // P1, P10, P11 and P12 are chosen; from the second on.
+  EXPECT_TRUE(every_word_on_its_label(output(), sheet, {records[9], records[10], records[11]}, 4));
+
+  CommandResult beyond = kinroll({"--labels", "--name", "P1", "--from", "5", "--output", "x.pdf"});
+  EXPECT_EQ(beyond.exit_status, 1);
+  EXPECT_EQ(beyond.err, "kinroll: --from 5: only 4 records are chosen\n");
+  expect_folder_untouched({"out.pdf"});
+}
+
 TEST_F(LabelCommands, ASelectionOfNoRecordEndsWithOneLineAndStatusOne) {
   write_records({tagged(1), tagged(2)});
   struct Case {

@@ -161,6 +161,40 @@ TEST_F(PrintedBatches, TheSheetGoesByTheQueuesNameForItsPaperAndAPaperItLacksIsS
   EXPECT_EQ(jobs().size(), 1u);
 }
 
+// lp that takes the first job and refuses the second, recording as kRecordingLp does.
+constexpr std::string_view kSecondJobFailingLp = R"(#!/bin/sh
+n=1
+while [ -e "$PRINTED/job$n" ]; do n=$((n+1)); done
+if [ "$n" = 2 ]; then cat > /dev/null; echo 'lp: Error - paper jam' >&2; exit 1; fi
+printf '%s\n' "$@" > "$PRINTED/args$n"
+exec /bin/cat > "$PRINTED/job$n"
+)";
+
+// The batch stops at the envelope that failed, says whose it was and how
+// many went before it, and --from goes on from there.
+TEST_F(PrintedBatches, AFailedEnvelopeIsNamedAndFromGoesOnFromIt) {
+  install("lp", kSecondJobFailingLp);
+  CommandResult result = kinroll({"--envelopes"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err,
+              testing::MatchesRegex("Device I/O error in module KINROLL  at address "
+                                    "[0-9A-F]{4}:[0-9A-F]{4}\nlp: Error - paper jam\n"
+                                    "kinroll: the envelope of record 2 \\(JONES AMY\\), the "
+                                    "2nd of the 3 chosen, was not printed; 1 envelope was sent "
+                                    "before it; --from 2 goes on from there\n"));
+  auto taken = jobs();
+  ASSERT_EQ(taken.size(), 1u) << "nothing is tried after the failure";
+  EXPECT_EQ(taken[0].second, envelope(kSmith, false));
+
+  fs::remove(folder_ / "printed" / "job1");
+  install("lp", kRecordingLp);
+  ASSERT_EQ(kinroll({"--envelopes", "--from", "2"}).exit_status, 0);
+  taken = jobs();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].second, envelope(kJones, false));
+  EXPECT_EQ(taken[1].second, envelope(kMueller, false));
+}
+
 // lpoptions that says nothing, as lpoptions does with no destination or no scheduler.
 constexpr std::string_view kSilentLpoptions = "#!/bin/sh\nexit 0\n";
 

@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
             "kinroll: unknown argument '--bogus'; usage: kinroll [--help | --version | "
             "--init | --upcoming [DAYS] | --calendar [FILE] | --export [FILE|DIR/] | "
             "--import FILE|DIR/ | --labels [OPTION]... | --return-labels [OPTION]... | --envelopes "
-            "[OPTION]...]"},
+            "[OPTION]... | --sheet list]"},
         RefusalCase{"ArgumentThatIsNoOption",
                     {"kinroll.fls"},
                     {},
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--version | --init | --upcoming [DAYS] | --calendar [FILE] | --export "
                     "[FILE|DIR/] | --import FILE|DIR/ | --labels [OPTION]... | --return-labels "
                     "[OPTION]... | "
-                    "--envelopes [OPTION]...]"}));
+                    "--envelopes [OPTION]... | --sheet list]"}));
 
 // A type the programs know by name starts without its terminfo entry (a
 // terminal of another machine, reached over ssh); any other type starts when
@@ -430,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "[--help | --version | --init | --upcoming [DAYS] | "
                     "--calendar [FILE] | --export [FILE|DIR/] | --import FILE|DIR/ | "
                     "--labels [OPTION]... | --return-labels [OPTION]... | "
-                    "--envelopes [OPTION]...]"},
+                    "--envelopes [OPTION]... | --sheet list]"},
         ProgramCase{KINRANK_BINARY, "kinrank", "kinroll.fls", "[--help | --version | --init]"},
         ProgramCase{OWNLABEL_BINARY, "ownlabel", "kinroll.fl2", "[--help | --version]"}));
 

@@ -155,7 +155,33 @@ TEST_F(FolderLock, ALockFileThatCannotBeOpenedAsOneRefusesTheChange) {
   EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.fls"));
   fs::create_directory(folder_ + "/.kinroll.buf.lock");
   EXPECT_FALSE(folder_lock::try_lock(folder_ + "/kinroll.buf"));
-  EXPECT_FALSE(fs::exists(folder_ + "/elsewhere"));
+  EXPECT_FALSE(fs::exists(folder_ + "/elsewhere")) << "a lock file was made through a link";
+}
+
+// A link planted as the lock file, to a file that exists elsewhere, is not
+// followed: its target is locked by nobody, and whoever planted it guards
+// nothing with it. A FIFO planted so is refused at once, never waited on for
+// a writer. Either way the change is refused before anything is written.
+// Durability rule 8 (system/README.md).
+TEST_F(FolderLock, APlantedLinkOrFifoIsNoLockFile) {
+  std::ofstream(folder_ + "/elsewhere") << "another file";
+  fs::create_symlink(folder_ + "/elsewhere", folder_ + "/.kinroll.fls.lock");
+  ASSERT_EQ(mkfifo((folder_ + "/.kinroll.buf.lock").c_str(), 0644), 0);
+  for (const char* file : {"/kinroll.fls", "/kinroll.buf"}) {
+    SCOPED_TRACE(file);
+    // In a process of its own, which an open that waits on the FIFO would never end.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      _exit(folder_lock::try_lock(folder_ + file) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the lock waited on the planted file";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the planted file was taken for a lock";
+  }
+  EXPECT_EQ(refusal([&] { folder_lock::require(folder_ + "/kinroll.fls"); }), "Permission denied");
 }
 
 TEST_F(FolderLock, AFolderThatTakesNoLockFileGuardsNothing) {

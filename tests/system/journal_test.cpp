@@ -5,11 +5,13 @@
 #include "system/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -86,6 +88,23 @@ TEST(JournalFormat, ACompleteJournalGivesItsContentBack) {
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(*back == content);
   }
+}
+
+// Every cut of a journal's first lines, placed at the very end of readable
+// memory: the reading stops at the input's end, which need not be a NUL.
+TEST(JournalFormat, DecodeReadsNothingPastItsInput) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char* unreadable = static_cast<char*>(pages) + page;
+  ASSERT_EQ(mprotect(unreadable, page, PROT_NONE), 0);
+  const std::string encoded = journal::encode(kNew);
+  for (std::size_t length = 0; length <= encoded.size() - kNew.size(); ++length) {
+    char* at = unreadable - length;
+    std::memcpy(at, encoded.data(), length);
+    EXPECT_FALSE(journal::decode(std::string_view(at, length)).has_value()) << length;
+  }
+  munmap(pages, 2 * page);
 }
 
 class JournalRecovery : public testing::Test {
