@@ -1,5 +1,9 @@
 #include "addressbook/command_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "addressbook/program_info.h"
@@ -124,6 +128,28 @@ std::optional<std::string> output_file_problem(const std::optional<std::string>&
     return std::string(writer) + " would replace " + std::string(*data_file);
   }
   return {};
+}
+
+std::optional<std::string> pdf_on_terminal_problem(const std::optional<std::string>& file,
+                                                   std::string_view writer) {
+  if (!file) return {};
+  bool terminal = false;
+  if (*file == "-") {
+    terminal = ::isatty(STDOUT_FILENO) == 1;
+  } else {
+    // Only a character device is opened to ask: opening a FIFO to look would
+    // meet its writer.
+    struct stat status;
+    if (::stat(file->c_str(), &status) == 0 && S_ISCHR(status.st_mode)) {
+      int fd = ::open(file->c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      terminal = fd >= 0 && ::isatty(fd) == 1;
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  if (!terminal) return {};
+  return std::string(writer) +
+         " are a PDF, which a terminal would show as garbage: redirect the output to a file "
+         "(> FILE) or name one with --output FILE";
 }
 
 std::variant<BatchOptions, std::string> read_batch_options(const std::vector<std::string>& words,

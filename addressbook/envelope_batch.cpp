@@ -56,6 +56,9 @@ int run_envelopes(const system::Invocation& invocation) {
   if (auto problem = output_file_problem(options.output, "the envelopes")) {
     return usage_error(*problem);
   }
+  if (auto problem = pdf_on_terminal_problem(options.output, "the envelopes")) {
+    return usage_error(*problem);
+  }
   return reporting_failures([&] {
     common::RecordTable table = common::read_record_file(common::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);

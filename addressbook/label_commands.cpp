@@ -195,6 +195,9 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
   if (auto problem = output_file_problem(options.output, "the labels")) {
     return usage_error(*problem);
   }
+  if (auto problem = pdf_on_terminal_problem(options.output, "the labels")) {
+    return usage_error(*problem);
+  }
   return {};
 }
 

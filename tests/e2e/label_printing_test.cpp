@@ -264,6 +264,38 @@ TEST_F(PrintedBatches, AFloodOfLpsMessagesIsCutToItsBeginningAndLastLine) {
       << result.err.substr(result.err.size() - std::min<std::size_t>(200, result.err.size()));
 }
 
+// A PDF is refused where it would land on a terminal, as standard output or
+// by a terminal's own name; /dev/null, beside it, is written as it is.
+TEST_F(PrintedBatches, APdfForATerminalIsRefusedSayingToRedirectOrNameAFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--labels", "--output", "-"}, 2},
+      {{"--envelopes", "--output=-"}, 2},
+      {{"--return-labels", "--output", "/dev/tty"}, 2},
+      {{"--labels", "--output", "/dev/null"}, 0},
+  };
+  for (const Case& c : cases) {
+    Launch launch;
+    launch.program = KINROLL_BINARY;
+    launch.arguments = c.arguments;
+    launch.environment = {"PAPERSIZE=letter"};
+    launch.directory = folder_.path();
+    PtySession session(launch);
+    ASSERT_TRUE(session.wait_for_exit());
+    EXPECT_EQ(session.exit_status(), c.status) << c.arguments.back();
+    EXPECT_EQ(session.raw_output().find("%PDF"), std::string::npos) << c.arguments.back();
+    if (c.status == 0) continue;
+    EXPECT_NE(session.raw_output().find(
+                  " are a PDF, which a terminal would show as garbage: redirect the output to a "
+                  "file (> FILE) or name one with --output FILE; usage: kinroll "),
+              std::string::npos)
+        << session.raw_output();
+  }
+}
+
 // A spooler command that never answers: it notes its process and waits.
 constexpr std::string_view kHangingTool = R"(#!/bin/sh
 echo $$ > "$PRINTED/hung-pid"
