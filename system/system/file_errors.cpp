@@ -57,4 +57,8 @@ void fail_with(int error, Action action, std::source_location location) {
   model::fail(std::string(message_for(error, action)), location);
 }
 
+std::string shell_line(std::string_view text) {
+  return std::string(program_invocation_short_name) + ": " + std::string(text);
+}
+
 }  // namespace kinroll::system::file_io

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace kinroll::system::file_io {
@@ -18,6 +19,10 @@ std::string_view message_for(int error, Action action);
 
 // Fails with the message for an errno value.
 [[noreturn]] void fail_with(int error, Action action, std::source_location location);
+
+// The line that follows a failure's report on the user's shell to say why,
+// named as the program was run: "kinroll: kinroll.fls ...".
+std::string shell_line(std::string_view text);
 
 // Far above any record file the programs write (1111 records of five typed
 // fields are under 1.5 MB), and a bound for a device or FIFO that never

@@ -26,7 +26,7 @@ namespace kinroll::system::file_io {
 // is rewritten in place at commit instead (in_place_rewrite.h); in a directory
 // that takes no new file there is no room for the journal, and the commit
 // fails with "Permission denied" before the file changes. A symbolic link is
-// followed only where the kernel lets this user follow it.
+// followed only where this user may follow it (link_rules.h).
 class FileReplacement {
  public:
   // A data file of the address book is replaced only under the folder's lock;

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "model/failure.h"
+#include "system/file_errors.h"
 #include "system/journal.h"
 #include "system/link_rules.h"
 #include "system/lock_holder.h"
@@ -54,26 +56,22 @@ Holdings& holdings() {
 
 // Busy: another program holds the lock; guarded: the lock's name is taken by
 // something this user may not open as a lock file (one planted to stop the
-// saves, or another user's lock file closed to them).
-enum class Outcome { held, taken, busy, guarded, unlockable };
+// saves, or another user's lock file closed to them); forbidden: the file is
+// reached through a link this user may not follow.
+enum class Outcome { held, taken, busy, guarded, forbidden, unlockable };
 
 struct Taken {
   Outcome outcome;
   LockId id{};
+  std::optional<model::Failure> refusal = {};  // why it is forbidden
 };
-
-// The line that follows a refusal's report on the user's shell, named as the
-// missing-file line is: "kinroll: kinroll.fls ...".
-std::string said(const std::string& text) {
-  return std::string(program_invocation_short_name) + ": " + text;
-}
 
 std::string in_use_line(const std::string& file, LockId id) {
   std::optional<lock_holder::Holder> holder = lock_holder::holder_of(id.first, id.second);
-  if (!holder) return said(file + " is in use by another program");
+  if (!holder) return file_io::shell_line(file + " is in use by another program");
   std::string pid = "(pid " + std::to_string(holder->pid) + ")";
-  if (holder->program.empty()) return said(file + " is in use " + pid);
-  return said(file + " is in use by " + holder->program + " " + pid);
+  if (holder->program.empty()) return file_io::shell_line(file + " is in use " + pid);
+  return file_io::shell_line(file + " is in use by " + holder->program + " " + pid);
 }
 
 // The lock file, opened for reading: that is all a lock needs, so every
@@ -101,6 +99,12 @@ Taken take(const std::string& file, std::source_location location) {
     target = file_io::resolve_links(file, location);
   } catch (const model::Failure&) {
     return {Outcome::unlockable};  // the write through the link fails on its own
+  }
+  // No lock file, and no journal settled, where a link this user may not follow leads.
+  try {
+    file_io::check_link_allowed(file, target, location);
+  } catch (const model::Failure& refusal) {
+    return {Outcome::forbidden, {}, refusal};
   }
   posix::FileDescriptor fd = open_lock_file(side_names::lock_for(target));
   if (!fd.valid()) {
@@ -136,7 +140,7 @@ void require_unchanged(const std::string& name, std::source_location location) {
   if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
   if (!(seen_from(status) == seen->second)) {
     model::fail("Permission denied", location,
-                said(name + " changed since it was read; start again"));
+                file_io::shell_line(name + " changed since it was read; start again"));
   }
 }
 
@@ -176,14 +180,15 @@ bool try_lock(const std::string& file, std::source_location location) {
 
 void require(const std::string& file, std::source_location location) {
   Taken taken = take(file, location);
+  if (taken.outcome == Outcome::forbidden) throw *taken.refusal;
   if (taken.outcome == Outcome::busy) {
     model::fail("Permission denied", location, in_use_line(file, taken.id));
   }
   if (taken.outcome == Outcome::guarded) {
-    model::fail(
-        "Permission denied", location,
-        said(file + " cannot be locked: its lock " +
-             side_names::base_of(side_names::lock_for(file)) + " is no file this user may open"));
+    model::fail("Permission denied", location,
+                file_io::shell_line(file + " cannot be locked: its lock " +
+                                    side_names::base_of(side_names::lock_for(file)) +
+                                    " is no file this user may open"));
   }
   require_unchanged(file, location);
 }

@@ -41,7 +41,9 @@ bool try_lock(const std::string& file,
 // since, with the line for the user's shell that says which: "kinroll:
 // kinroll.fls is in use by kinrank (pid 4711)" (the program left out where it
 // cannot be read, "by another program" where not even the process can), or
-// "kinroll: kinroll.fls changed since it was read; start again".
+// "kinroll: kinroll.fls changed since it was read; start again". A file
+// reached through a link this user may not follow (link_rules.h) fails as
+// the write through it would, and nothing is locked where it leads.
 void require(const std::string& file,
              std::source_location location = std::source_location::current());
 

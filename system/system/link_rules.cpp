@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "model/failure.h"
 #include "system/file_errors.h"
 #include "system/posix.h"
 #include "system/side_names.h"
@@ -28,30 +30,58 @@ std::string read_link(const std::string& path, std::size_t size_hint) {
   }
 }
 
+// Where the link at `path` leads, by the path to it.
+std::string next_hop(const std::string& path, const struct stat& link,
+                     std::source_location location) {
+  std::string target = read_link(path, link.st_size);
+  if (target.empty()) fail_with(errno, Action::create, location);
+  if (target[0] != '/' && path.find('/') != std::string::npos) {
+    target = side_names::directory_of(path) + "/" + target;
+  }
+  return target;
+}
+
+// In a folder another user may write (its group or all may, or it is
+// sticky), a link is followed only when it is this user's or the folder
+// owner's: else whoever may add a name there could point this user's save
+// at any file of theirs. The kernel's protected_symlinks rule, kept here for
+// group folders too and whatever the machine's setting.
+void check_link_owner(const std::string& path, const struct stat& link,
+                      std::source_location location) {
+  struct stat folder;
+  if (stat(side_names::directory_of(path).c_str(), &folder) != 0) return;
+  if ((folder.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0) return;
+  if (link.st_uid == geteuid() || link.st_uid == folder.st_uid) return;
+  model::fail("Permission denied", location,
+              shell_line(path + " is a link of another user's (uid " + std::to_string(link.st_uid) +
+                         ") in a folder others may write; it is not followed"));
+}
+
 }  // namespace
 
 std::string resolve_links(std::string path, std::source_location location) {
   for (int hop = 0; hop < kLinkHops; ++hop) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string target = read_link(path, status.st_size);
-    if (target.empty()) fail_with(errno, Action::create, location);
-    if (target[0] != '/' && path.find('/') != std::string::npos) {
-      target = side_names::directory_of(path) + "/" + target;
-    }
-    path = target;
+    path = next_hop(path, status, location);
   }
   fail_with(ELOOP, Action::create, location);
 }
 
-// The links were followed by hand to find the folder of the file; the kernel
-// decides whether this user may follow them at all (a link planted in a
-// sticky world-writable folder by someone else may not be), and opening
-// through them must reach the same file.
+// The links were followed by hand to find the folder of the file; each of
+// them must be one this user may follow, and opening through them must
+// reach the same file.
 void check_link_allowed(const std::string& name, const std::string& target,
                         std::source_location location) {
   struct stat link;
   if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+  std::string path = name;
+  struct stat hop = link;
+  for (int hops = 0; hops < kLinkHops && S_ISLNK(hop.st_mode); ++hops) {
+    check_link_owner(path, hop, location);
+    path = next_hop(path, hop, location);
+    if (lstat(path.c_str(), &hop) != 0) break;
+  }
   posix::FileDescriptor through(open(name.c_str(), O_PATH | O_CLOEXEC));
   // Missing at the end of the links: a new file, where the writing says what is wrong.
   if (!through.valid() && errno == ENOENT) return;

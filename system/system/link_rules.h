@@ -14,8 +14,11 @@ namespace kinroll::system::file_io {
 // loop fails as the write would.
 std::string resolve_links(std::string path, std::source_location location);
 
-// Fails with an access error when `name` is a symbolic link that this user
-// may not follow to `target` (what resolve_links found for it).
+// Fails when `name` is a symbolic link that this user may not follow to
+// `target` (what resolve_links found for it): with "Permission denied" and the
+// line that says why when a link on the way is another user's in a folder
+// others may write, and is not the folder owner's; with an access error when
+// the kernel refuses it.
 void check_link_allowed(const std::string& name, const std::string& target,
                         std::source_location location);
 

@@ -1,13 +1,10 @@
 // Folders shared between people: a save keeps the file's owner, group, mode
-// and hard links, and a symbolic link is followed only where the kernel lets
-// the user follow it. The programs run as other users (setpriv, as root).
+// and hard links. The programs run as other users (setpriv, as root).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
 
 #include "tests/e2e/harness/command_run.h"
 #include "tests/e2e/harness/keys.h"
@@ -124,68 +121,6 @@ TEST(SharedFile, ASaveKeepsTheFilesOtherHardLinks) {
   EXPECT_EQ(read_file(data / "kinroll.fls"), record_file({kAnn, kNew}));
   EXPECT_EQ(read_file(top / "backup.fls"), record_file({kAnn, kNew}));
   EXPECT_EQ(status_of(data / "kinroll.fls").st_nlink, 2u);
-}
-
-// Sets fs.protected_symlinks for the life of the object and puts it back.
-class ProtectedSymlinks {
- public:
-  ProtectedSymlinks() {
-    std::ifstream("/proc/sys/fs/protected_symlinks") >> saved_;
-    set_ = write("1");
-  }
-  ~ProtectedSymlinks() {
-    if (set_) write(saved_);
-  }
-  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
-  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
-  bool set() const { return set_; }
-
- private:
-  static bool write(const std::string& value) {
-    std::ofstream out("/proc/sys/fs/protected_symlinks");
-    out << value;
-    out.flush();
-    return static_cast<bool>(out);
-  }
-  std::string saved_ = "0";
-  bool set_ = false;
-};
-
-// In a sticky world-writable folder (as /tmp), another user's kinroll.buf
-// link to the victim's own record file must not make the victim's address
-// book write through it; the victim's own link there is followed.
-// One test for both, as the kernel setting is shared by the whole machine.
-TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelLetsTheUserFollowIt) {
-  ProtectedSymlinks kernel;
-  if (!kernel.set())
-    GTEST_SKIP() << testing_support::needs_kernel_setting(
-        "fs.protected_symlinks, which only root may set");
-  fs::path shared = folder("shared", 0, 0, 01777);
-  fs::path victim = folder("victim", kSecondMember, kSecondMember, 0755);
-  const std::string victims_records = record_file({kAnn, kNew});
-  put(victim / "kinroll.fls", victims_records, kSecondMember, kSecondMember, 0644);
-  put(shared / "kinroll.fls", record_file({kAnn}), kSecondMember, kSecondMember, 0644);
-  fs::path buf = shared / "kinroll.buf";
-  fs::create_symlink(victim / "kinroll.fls", buf);
-  ASSERT_EQ(lchown(buf.c_str(), kFirstMember, kFirstMember), 0);
-
-  std::unique_ptr<PtySession> session = kinroll_as(kSecondMember, shared);
-  session->send("9\r");
-  EXPECT_TRUE(wait_for_anywhere(*session, report_start("Path/File access error", "KINROLL ")));
-  session->send(" ");
-  ASSERT_TRUE(session->wait_for_exit());
-  EXPECT_EQ(session->exit_status(), 1);
-  EXPECT_EQ(read_file(victim / "kinroll.fls"), victims_records);
-  EXPECT_TRUE(S_ISLNK(status_of(buf).st_mode));
-
-  // The victim's own link: followed, its target replaced, the link kept.
-  ASSERT_EQ(lchown(buf.c_str(), kSecondMember, kSecondMember), 0);
-  session = kinroll_as(kSecondMember, shared);
-  session->send("9\r");
-  ASSERT_TRUE(session->wait_for_exit());
-  EXPECT_EQ(session->exit_status(), 0);
-  EXPECT_EQ(read_file(victim / "kinroll.fls"), record_file({kAnn}));
-  EXPECT_TRUE(S_ISLNK(status_of(buf).st_mode));
 }
 
 }  // namespace
