@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "model/failure.h"
@@ -209,8 +210,41 @@ std::string help_text(const ProgramInfo& info, const std::vector<Command>& comma
   return out;
 }
 
+namespace {
+
+// The command line being run, for a command that finds a bad value as it
+// runs: its usage line names every command, and the commands need not know
+// the table they stand in.
+struct Running {
+  const ProgramInfo* info = nullptr;
+  const std::vector<Command>* commands = nullptr;
+};
+Running running;
+
+class RunningCommandLine {
+ public:
+  RunningCommandLine(const ProgramInfo& info, const std::vector<Command>& commands)
+      : saved_(running) {
+    running = {&info, &commands};
+  }
+  ~RunningCommandLine() { running = saved_; }
+  RunningCommandLine(const RunningCommandLine&) = delete;
+  RunningCommandLine& operator=(const RunningCommandLine&) = delete;
+
+ private:
+  Running saved_;
+};
+
+}  // namespace
+
+int usage_error_in_command(std::string_view problem) {
+  assert(running.info && running.commands);
+  return usage_error(*running.info, *running.commands, problem);
+}
+
 int run_command_line(const ProgramInfo& info, std::span<const char* const> arguments,
                      const std::vector<Command>& commands, const ProgramBody& interactive) {
+  RunningCommandLine run(info, commands);
   std::string problem;
   if (arguments.empty()) {
     const model::CodePage* page = code_page_from_environment(problem);
