@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "addressbook/options.h"
+#include "addressbook/program_info.h"
 #include "addressbook/reminders.h"
 #include "model/failure.h"
 #include "model/record.h"

@@ -1,5 +1,6 @@
 #include "addressbook/address_book.h"
 #include "addressbook/options.h"
+#include "addressbook/program_info.h"
 #include "system/command_line.h"
 
 int main(int argc, char** argv) {

@@ -6,9 +6,6 @@
 
 namespace kinroll::addressbook {
 
-// What kinroll says of itself in --help, --version and its usage line.
-const system::ProgramInfo& program_info();
-
 // The commands kinroll takes besides its run on the terminal, in --help order.
 // A command is one entry here: its name, argument, help line and handler.
 std::vector<system::Command> commands();

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "addressbook/options.h"
+#include "addressbook/program_info.h"
 #include "common/records.h"
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
@@ -63,9 +63,7 @@ void say(std::string_view line) {
   system::posix::write_all(STDERR_FILENO, "kinroll: " + std::string(line) + "\n");
 }
 
-int usage_error(std::string_view problem) {
-  return system::usage_error(program_info(), commands(), problem);
-}
+int usage_error(std::string_view problem) { return system::usage_error_in_command(problem); }
 
 int reporting_failures(const std::function<int()>& work) {
   system::signal_endings::end_commands_cleanly();

@@ -720,26 +720,24 @@ Run timed_run(const std::vector<std::string>& command, const std::string& direct
   return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
-std::vector<double> walls(const std::vector<Run>& runs) {
+// The median of one of the two times of the runs.
+double median_of(const std::vector<Run>& runs, double Run::*time) {
   std::vector<double> times;
-  for (const Run& run : runs) times.push_back(run.wall_ms);
-  return times;
-}
-
-std::vector<double> cpus(const std::vector<Run>& runs) {
-  std::vector<double> times;
-  for (const Run& run : runs) times.push_back(run.cpu_ms);
-  return times;
+  for (const Run& run : runs) times.push_back(run.*time);
+  return median(times);
 }
 
 // The figure of one conversion: wall times, and the processor times beside.
 void conversion_figure(const char* name, const std::vector<Run>& ours,
                        const std::vector<Run>& theirs) {
+  double ours_wall = median_of(ours, &Run::wall_ms);
+  double theirs_wall = median_of(theirs, &Run::wall_ms);
   std::printf("  %s: kinroll %.3f ms (cpu %.3f), abook --convert %.3f ms (cpu %.3f)\n", name,
-              median(walls(ours)), median(cpus(ours)), median(walls(theirs)), median(cpus(theirs)));
-  double ratio = median(walls(ours)) / median(walls(theirs));
+              ours_wall, median_of(ours, &Run::cpu_ms), theirs_wall,
+              median_of(theirs, &Run::cpu_ms));
+  double ratio = ours_wall / theirs_wall;
   add_figure({format("%s of 1111 cards", name),
-              format("kinroll %.2f ms, abook %.2f ms", median(walls(ours)), median(walls(theirs))),
+              format("kinroll %.2f ms, abook %.2f ms", ours_wall, theirs_wall),
               "at most 1.0x abook --convert", ratio, ratio <= 1.0});
 }
 

@@ -10,6 +10,8 @@ namespace {
 // Below the first combining mark, a character makes nothing with the one before it.
 constexpr char32_t kFirstMark = 0x0300;
 
+}  // namespace
+
 char32_t composition_of(char32_t base, char32_t mark) {
   auto less = [](const Composition& entry, std::pair<char32_t, char32_t> wanted) {
     return std::pair(entry.base, entry.mark) < wanted;
@@ -19,8 +21,6 @@ char32_t composition_of(char32_t base, char32_t mark) {
   if (found == kCompositions.end() || found->base != base || found->mark != mark) return 0;
   return found->composed;
 }
-
-}  // namespace
 
 void compose(std::u32string& text) {
   std::size_t kept = 0;

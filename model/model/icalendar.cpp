@@ -1,5 +1,7 @@
 #include "model/icalendar.h"
 
+#include <algorithm>
+
 namespace kinroll::model::icalendar {
 namespace {
 
@@ -10,6 +12,10 @@ bool continues_character(char byte) { return (static_cast<unsigned char>(byte) &
 }  // namespace
 
 std::string escape_text(std::string_view utf8) {
+  bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
+    return c == '\\' || c == ';' || c == ',' || c == '\r' || c == '\n';
+  });
+  if (plain) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/code_page.h"
+#include "model/composition.h"
 #include "model/utf8.h"
 
 namespace kinroll::model {
@@ -139,6 +140,9 @@ struct Unit {
   // Nonzero when the unit is the start of a sequence too long to finish: the
   // lowest of the parameter bytes that may still follow before its final byte.
   unsigned char runaway = 0;
+  // A character the code page lacks, refused unless it is a mark that makes
+  // one letter with the letter before it.
+  char32_t lacked = 0;
 };
 
 Unit extended_unit(std::size_t length, unsigned char code) {
@@ -273,12 +277,40 @@ Unit Decoder::utf8(std::size_t at) const {
   }
   std::optional<unsigned char> code;
   if (step.status == Utf8Step::Status::character) code = page_.from_unicode(step.character);
-  if (!code || !is_text_code(*code)) return {step.length, KeyEvent{KeyEvent::Kind::refused, {}}};
+  if (!code || !is_text_code(*code)) {
+    char32_t lacked = step.status == Utf8Step::Status::character && !code ? step.character : 0;
+    return {step.length, KeyEvent{KeyEvent::Kind::refused, {}}, 0, lacked};
+  }
   if (*code < 32) return {step.length, KeyEvent{KeyEvent::Kind::key, typed_glyph_key(*code)}};
   return {step.length, KeyEvent{KeyEvent::Kind::key, character_key(*code)}};
 }
 
 }  // namespace
+
+void KeyDecoder::take(const KeyEvent& event, char32_t lacked, std::vector<KeyEvent>& out) {
+  if (lacked != 0 && last_letter_ != 0) {
+    char32_t together = composition_of(last_letter_, lacked);
+    std::optional<unsigned char> code;
+    if (together != 0) code = page_->from_unicode(together);
+    if (code && *code >= 32 && is_text_code(*code)) {
+      // A letter still on its way is replaced; one already taken is
+      // replaced by the line editor.
+      if (!out.empty() && out.back().key == character_key(last_code_)) {
+        out.back().key = character_key(*code);
+      } else {
+        out.push_back({KeyEvent::Kind::key, composed_key(last_code_, *code)});
+      }
+      last_letter_ = together;
+      last_code_ = *code;
+      return;
+    }
+  }
+  out.push_back(event);
+  bool letter = event.kind == KeyEvent::Kind::key && event.key.size() == 1 &&
+                static_cast<unsigned char>(event.key[0]) >= 32;
+  last_code_ = letter ? static_cast<unsigned char>(event.key[0]) : 0;
+  last_letter_ = letter ? page_->to_unicode(last_code_) : 0;
+}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
   // The rest of a runaway sequence goes as its start did, up to its final byte.
@@ -297,7 +329,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
   while (at < pending_.size()) {
     Unit unit = decoder.next(at);
     if (unit.length == 0) break;
-    if (unit.event) out.push_back(*unit.event);
+    if (unit.event) take(*unit.event, unit.lacked, out);
     if (unit.runaway != 0) runaway_ = unit.runaway;
     at += unit.length;
   }
@@ -308,7 +340,7 @@ void KeyDecoder::flush(std::vector<KeyEvent>& out) {
   Decoder decoder(pending_, true, *page_);
   for (std::size_t at = 0; at < pending_.size();) {
     Unit unit = decoder.next(at);
-    if (unit.event) out.push_back(*unit.event);
+    if (unit.event) take(*unit.event, unit.lacked, out);
     at += unit.length;
   }
   pending_.clear();

@@ -23,10 +23,21 @@ inline Key typed_glyph_key(unsigned char code) { return Key{static_cast<char>(co
 inline bool is_typed_glyph(const Key& key) {
   return key.size() == 2 && key[0] != '\0' && key[1] == '\x01';
 }
+// A combining mark typed after a letter (U+0301 after e) where the code page
+// has the letter the two make (é): the code of the letter typed, then the
+// code of the letter made. The line editor puts the one in place of the other.
+inline Key composed_key(unsigned char letter, unsigned char composed) {
+  return Key{'\0', '\0', static_cast<char>(letter), static_cast<char>(composed)};
+}
+inline bool is_composed(const Key& key) {
+  return key.size() == 4 && key[0] == '\0' && key[1] == '\0';
+}
+
 // The key as read_key gives it to the programs: a typed glyph as the one
-// character of its code.
+// character of its code, a composed letter as that letter.
 inline Key as_read_key(Key key) {
   if (is_typed_glyph(key)) key.pop_back();
+  if (is_composed(key)) key = Key(1, key[3]);
   return key;
 }
 
@@ -79,7 +90,9 @@ struct KeyEvent {
 
 // Turns the bytes a terminal sends (xterm, VT220, rxvt, tmux, Linux console;
 // UTF-8 characters, as codes of the code page) into keys. Keys without a PC code (Ctrl-Up, Alt-Esc,
-// ...) and unknown sequences are dropped.
+// ...) and unknown sequences are dropped. A combining mark after a letter
+// makes one letter with it, as the import composes them, where the code page
+// has that letter; else the mark is refused as any character the page lacks.
 class KeyDecoder {
  public:
   explicit KeyDecoder(const CodePage& page = code_page_437()) : page_(&page) {}
@@ -98,7 +111,14 @@ class KeyDecoder {
   static constexpr int kEscapeTimeoutMs = 25;
 
  private:
+  // Puts a decoded key out, or the letter a mark makes with the one before.
+  void take(const KeyEvent& event, char32_t lacked, std::vector<KeyEvent>& out);
+
   const CodePage* page_;
+  // The letter of the last key put out, which a mark may still join; 0 after
+  // any other key.
+  char32_t last_letter_ = 0;
+  unsigned char last_code_ = 0;
   std::string pending_;
   // Nonzero while the rest of a sequence too long to keep is dropped: the
   // lowest parameter byte it may still hold.

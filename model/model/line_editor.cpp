@@ -112,8 +112,19 @@ EditAction edit_action(const Key& key) {
 }
 
 EditEffect LineEditor::press(const Key& key) {
+  if (is_composed(key)) return compose(key);
   if (is_line_character(key)) return type(std::string(1, line_character(key)));
   return perform(edit_action(key));
+}
+
+// A mark typed after a letter, the letter already in the line: the letter
+// before the cursor becomes the one the two make, if it is still the letter
+// the mark followed.
+EditEffect LineEditor::compose(const Key& key) {
+  if (position_ == 0 || line_[position_ - 1] != key[2]) return EditEffect::beep;
+  line_[position_ - 1] = key[3];
+  redraw(position_ - 1, line_.size());
+  return EditEffect::none;
 }
 
 EditEffect LineEditor::type(std::string_view characters) {

@@ -86,6 +86,7 @@ class LineEditor {
 
  private:
   EditEffect perform(EditAction action);
+  EditEffect compose(const Key& key);
   bool put(std::string_view characters);
   void erase(std::size_t from, std::size_t count);
   void move_to(std::size_t position) { position_ = std::min(position, line_.size()); }

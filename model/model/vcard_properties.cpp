@@ -151,11 +151,20 @@ bool kept_name(std::string_view name) {
 }
 
 Property parse_name_and_parameters(std::string_view head) {
-  std::vector<std::string_view> parts = split_unquoted(head, ';');
   Property property;
-  std::string_view name = parts.front();
-  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = ascii_uppercase(name);
+  auto take_name = [&](std::string_view name) {
+    if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+      name.remove_prefix(dot + 1);
+    }
+    property.name = ascii_uppercase(name);
+  };
+  // Most properties have no parameters.
+  if (head.find(';') == std::string_view::npos) {
+    take_name(head);
+    return property;
+  }
+  std::vector<std::string_view> parts = split_unquoted(head, ';');
+  take_name(parts.front());
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     std::size_t equals = part.find('=');

@@ -115,10 +115,15 @@ struct Reader::State {
     std::string_view line = logical;
     if (trimmed(line).empty()) return true;
     // The first colon outside double quotes ends the name and parameters.
-    std::size_t colon = line.find_first_of(":\"");
-    while (colon != std::string_view::npos && line[colon] == '"') {
-      std::size_t closing = line.find('"', colon + 1);
-      colon = closing == std::string_view::npos ? closing : line.find_first_of(":\"", closing + 1);
+    std::size_t colon = std::string_view::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '"') quoted = !quoted;
+      if (c == ':' && !quoted) {
+        colon = i;
+        break;
+      }
     }
     Property property;
     std::string_view value;

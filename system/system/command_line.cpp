@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
+#include "model/failure.h"
+#include "system/console.h"
 #include "system/environment.h"
 #include "system/first_file.h"
 #include "system/terminal.h"
@@ -40,6 +43,21 @@ ProgramBody naming_missing_file(const ProgramInfo& info, const ProgramBody& body
       throw;
     }
   };
+}
+
+// The line for the user's shell when the keys ran out with no terminal to
+// type them at (`kinroll </dev/null`): what the program needs, and its
+// commands that need no terminal.
+std::string keys_ran_out_line(const ProgramInfo& info, const std::vector<Command>& commands) {
+  std::string line =
+      std::string(info.name) + ": the keys ran out before the end, as it needs a terminal";
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    line += i == 0 ? "; " : i + 1 == commands.size() ? " and " : ", ";
+    line += commands[i].name;
+  }
+  if (commands.size() > 1) line += " run without one";
+  if (commands.size() == 1) line += " runs without one";
+  return line + "\n";
 }
 
 std::string command_form(const Command& command) {
@@ -192,8 +210,41 @@ std::string help_text(const ProgramInfo& info, const std::vector<Command>& comma
   return out;
 }
 
+namespace {
+
+// The command line being run, for a command that finds a bad value as it
+// runs: its usage line names every command, and the commands need not know
+// the table they stand in.
+struct Running {
+  const ProgramInfo* info = nullptr;
+  const std::vector<Command>* commands = nullptr;
+};
+Running running;
+
+class RunningCommandLine {
+ public:
+  RunningCommandLine(const ProgramInfo& info, const std::vector<Command>& commands)
+      : saved_(running) {
+    running = {&info, &commands};
+  }
+  ~RunningCommandLine() { running = saved_; }
+  RunningCommandLine(const RunningCommandLine&) = delete;
+  RunningCommandLine& operator=(const RunningCommandLine&) = delete;
+
+ private:
+  Running saved_;
+};
+
+}  // namespace
+
+int usage_error_in_command(std::string_view problem) {
+  assert(running.info && running.commands);
+  return usage_error(*running.info, *running.commands, problem);
+}
+
 int run_command_line(const ProgramInfo& info, std::span<const char* const> arguments,
                      const std::vector<Command>& commands, const ProgramBody& interactive) {
+  RunningCommandLine run(info, commands);
   std::string problem;
   if (arguments.empty()) {
     const model::CodePage* page = code_page_from_environment(problem);
@@ -204,8 +255,21 @@ int run_command_line(const ProgramInfo& info, std::span<const char* const> argum
       return refuse(info, problem);
     }
     if (!screen_reaches_the_keyboard(problem)) return refuse(info, problem);
-    return run_program(info.module_name, naming_missing_file(info, interactive), *page,
-                       files_used(info));
+    bool keys_ran_out = false;
+    ProgramBody body = naming_missing_file(info, interactive);
+    int status = run_program(
+        info.module_name,
+        [&](Console& console) {
+          try {
+            body(console);
+          } catch (const model::EndOfInput&) {
+            keys_ran_out = true;
+            throw;
+          }
+        },
+        *page, files_used(info));
+    if (keys_ran_out && !isatty(STDIN_FILENO)) write_to(stderr, keys_ran_out_line(info, commands));
+    return status;
   }
   Parsed parsed = parse(arguments, all_commands(info, commands));
   if (!parsed.command) return usage_error(info, commands, parsed.problem);

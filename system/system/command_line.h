@@ -77,6 +77,10 @@ int run_command_line(const ProgramInfo& info, int argc, char** argv,
 int usage_error(const ProgramInfo& info, const std::vector<Command>& commands,
                 std::string_view problem);
 
+// The same for a command that meets a bad value as it runs: the program and
+// the commands are those run_command_line is running it among.
+int usage_error_in_command(std::string_view problem);
+
 // The --help text and the one-line usage, as run_command_line prints them.
 std::string help_text(const ProgramInfo& info, const std::vector<Command>& commands);
 std::string usage_line(const ProgramInfo& info, const std::vector<Command>& commands);

@@ -54,7 +54,14 @@ void prefault(char* buffer, std::size_t size) {
 
 InputFile open_input(const std::string& name, std::source_location location) {
   // Non-blocking only for the open itself, so a FIFO without a writer cannot hang it.
-  posix::FileDescriptor fd(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  // Not following a link first costs nothing where there is none; a link is
+  // followed only where this user may follow it.
+  posix::FileDescriptor fd(open(name.c_str(), kFlags | O_NOFOLLOW));
+  if (!fd.valid() && errno == ELOOP) {
+    check_links_owned(name, location);
+    fd.reset(open(name.c_str(), kFlags));
+  }
   if (!fd.valid()) {
     if (errno == ENOENT) fail_missing(name, location);
     fail_with(errno, Action::open_input, location);

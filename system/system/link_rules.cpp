@@ -68,6 +68,16 @@ std::string resolve_links(std::string path, std::source_location location) {
   fail_with(ELOOP, Action::create, location);
 }
 
+void check_links_owned(const std::string& name, std::source_location location) {
+  std::string path = name;
+  struct stat hop;
+  for (int hops = 0; hops < kLinkHops; ++hops) {
+    if (lstat(path.c_str(), &hop) != 0 || !S_ISLNK(hop.st_mode)) return;
+    check_link_owner(path, hop, location);
+    path = next_hop(path, hop, location);
+  }
+}
+
 // The links were followed by hand to find the folder of the file; each of
 // them must be one this user may follow, and opening through them must
 // reach the same file.
@@ -75,13 +85,7 @@ void check_link_allowed(const std::string& name, const std::string& target,
                         std::source_location location) {
   struct stat link;
   if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
-  std::string path = name;
-  struct stat hop = link;
-  for (int hops = 0; hops < kLinkHops && S_ISLNK(hop.st_mode); ++hops) {
-    check_link_owner(path, hop, location);
-    path = next_hop(path, hop, location);
-    if (lstat(path.c_str(), &hop) != 0) break;
-  }
+  check_links_owned(name, location);
   posix::FileDescriptor through(open(name.c_str(), O_PATH | O_CLOEXEC));
   // Missing at the end of the links: a new file, where the writing says what is wrong.
   if (!through.valid() && errno == ENOENT) return;

@@ -14,6 +14,11 @@ namespace kinroll::system::file_io {
 // loop fails as the write would.
 std::string resolve_links(std::string path, std::source_location location);
 
+// Fails with "Permission denied" and the line that says why when a link on
+// the way from `name` is another user's in a folder others may write (group-
+// or world-writable, or sticky), and is not the folder owner's.
+void check_links_owned(const std::string& name, std::source_location location);
+
 // Fails when `name` is a symbolic link that this user may not follow to
 // `target` (what resolve_links found for it): with "Permission denied" and the
 // line that says why when a link on the way is another user's in a folder

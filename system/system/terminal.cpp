@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -173,6 +174,13 @@ class RawMode {
   // Keeps the modes as they are now to put back, and goes raw.
   void enter() {
     if (tcgetattr(fd_, &saved_) != 0) return;
+    // Keys typed before this (while the shell started the program) were
+    // taken as lines: an Enter among them is already a line feed. Counted
+    // before going raw, so that a Ctrl-J typed afterwards stays one.
+    int queued = 0;
+    if ((saved_.c_lflag & ICANON) && ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0) {
+      cooked_left_ = static_cast<std::size_t>(queued);
+    }
     raw_ = saved_;
     cfmakeraw(&raw_);  // no signal keys, no flow control, no CR translation, no output processing
     raw_.c_cc[VMIN] = 1;
@@ -188,11 +196,19 @@ class RawMode {
     active_ = false;
   }
 
+  // Bytes read: each line end among those typed before raw mode is Enter.
+  void uncook(std::string& bytes) {
+    std::size_t cooked = std::min(bytes.size(), cooked_left_);
+    std::replace(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cooked), '\n', '\r');
+    cooked_left_ -= cooked;
+  }
+
  private:
   int fd_;
   termios saved_{};
   termios raw_{};
   bool active_ = false;
+  std::size_t cooked_left_ = 0;  // bytes still queued from before raw mode
 };
 
 constexpr std::string_view kTakeScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
@@ -256,6 +272,7 @@ class TtyTerminal final : public Terminal {
     Input input = wait_for_input(STDIN_FILENO, timeout_ms, *signals_, [this] {
       if (look_after_signals()) draw(0);
     });
+    raw_mode_.uncook(input.bytes);
     input.screen_hidden = model::shows_notice(size_);
     return input;
   }

@@ -116,35 +116,48 @@ struct PipedCase {
   std::string program;
   std::string keys;
   int status;
-  std::string records_after;  // what kinroll.fls holds afterwards
+  std::string records_after;                 // what kinroll.fls holds afterwards
+  testing::Matcher<const std::string&> err;  // all it wrote on stderr
 };
 
 void PrintTo(const PipedCase& piped, std::ostream* os) { *os << piped.name; }
 
 class PipedExitStatus : public testing::TestWithParam<PipedCase> {};
 
-// Keys that run out before the program's end (`kinrank < /dev/null`) are a failure.
+// Keys that run out before the program's end (`kinrank < /dev/null`) are a
+// failure, and one line says that the program needs a terminal.
 TEST_P(PipedExitStatus, EndOfTheKeysBeforeTheEndIsAFailure) {
   TempDirectory directory;
   const std::string unsorted = record_file({person("BOB", "2/2/1960"), person("ANN", "1/1/1950")});
   write_file(directory / "kinroll.fls", unsorted);
   CommandResult finished = run_piped(GetParam().program, directory.path(), GetParam().keys);
   EXPECT_EQ(finished.exit_status, GetParam().status) << finished.err;
+  EXPECT_THAT(finished.err, GetParam().err);
   EXPECT_EQ(read_file(directory / "kinroll.fls"),
             GetParam().records_after.empty() ? unsorted : GetParam().records_after);
 }
 
+const std::string kKinrankRanOut =
+    "kinrank: the keys ran out before the end, as it needs a terminal\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Pipes, PipedExitStatus,
-    testing::Values(PipedCase{"KinrankNoKeys", KINRANK_BINARY, "", 1, ""},
-                    PipedCase{"KinrankOneKey", KINRANK_BINARY, " ", 1,
-                              record_file({person("ANN", "1/1/1950"), person("BOB", "2/2/1960")})},
-                    PipedCase{"KinrankBothKeys", KINRANK_BINARY, "  ", 0,
-                              record_file({person("ANN", "1/1/1950"), person("BOB", "2/2/1960")})},
-                    PipedCase{"KinrollNoKeys", KINROLL_BINARY, "", 1, ""},
-                    PipedCase{"KinrollMenuNine", KINROLL_BINARY, " 9\r", 0, ""},
-                    PipedCase{"KinrollBreak", KINROLL_BINARY, " \x03", 130, ""},
-                    PipedCase{"OwnlabelNoKeys", OWNLABEL_BINARY, "", 1, ""}));
+    testing::Values(
+        PipedCase{"KinrankNoKeys", KINRANK_BINARY, "", 1, "", kKinrankRanOut},
+        PipedCase{"KinrankOneKey", KINRANK_BINARY, " ", 1,
+                  record_file({person("ANN", "1/1/1950"), person("BOB", "2/2/1960")}),
+                  kKinrankRanOut},
+        PipedCase{"KinrankBothKeys", KINRANK_BINARY, "  ", 0,
+                  record_file({person("ANN", "1/1/1950"), person("BOB", "2/2/1960")}), ""},
+        PipedCase{"KinrollNoKeys", KINROLL_BINARY, "", 1, "",
+                  testing::AllOf(testing::StartsWith("kinroll: the keys ran out before the end, "
+                                                     "as it needs a terminal; --upcoming, "),
+                                 testing::HasSubstr(", --envelopes"),
+                                 testing::EndsWith(" run without one\n"))},
+        PipedCase{"KinrollMenuNine", KINROLL_BINARY, " 9\r", 0, "", ""},
+        PipedCase{"KinrollBreak", KINROLL_BINARY, " \x03", 130, "", "*Break*\n"},
+        PipedCase{"OwnlabelNoKeys", OWNLABEL_BINARY, "", 1, "",
+                  "ownlabel: the keys ran out before the end, as it needs a terminal\n"}));
 
 }  // namespace
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "model/label_sheet.h"
 #include "tests/e2e/harness/command_run.h"
@@ -14,6 +15,7 @@
 #include "tests/support/office_scheduler_suite.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/private_scheduler.h"
+#include "tests/support/privileges.h"
 
 namespace e2e {
 namespace {
@@ -336,6 +338,42 @@ TEST_P(BatchEndedBySignal, EndsWithTheSignalsStatusAndNoReport) {
   EXPECT_EQ(session.exit_status(), 128 + c.signal_number);
   EXPECT_EQ(session.raw_output(), "");
   EXPECT_NE(::kill(hung, 0), 0) << c.hanging << " outlived the program";
+}
+
+// The name of a child of the process that is running now; empty when none.
+std::string running_child(pid_t parent, const std::string& name) {
+  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent);
+  std::istringstream children(read_file(path + "/children"));
+  for (pid_t child; children >> child;) {
+    std::string comm = read_file("/proc/" + std::to_string(child) + "/comm");
+    if (comm == name + "\n") return name;
+  }
+  return "";
+}
+
+// The real spooler's tools, asking a scheduler that takes the connection and
+// never answers: the signal that ends the wait ends the batch as it ends mode 6.
+TEST_F(PrintedBatches, ASignalWhileTheRealSpoolerWaitsEndsTheBatchQuietly) {
+  if (!testing_support::find_program("lp") || !testing_support::find_program("lpoptions")) {
+    GTEST_SKIP() << testing_support::needs_package("lp and lpoptions (Debian cups-client)");
+  }
+  testing_support::LoopbackSocket silent(true);
+  ASSERT_TRUE(silent.ready());
+  for (const char* command : {"--labels", "--envelopes"}) {
+    Launch launch;
+    launch.program = KINROLL_BINARY;
+    launch.arguments = {command};
+    launch.environment = {"PATH=/usr/bin:/bin", "CUPS_SERVER=" + silent.server(),
+                          "CUPS_SERVERROOT=" + folder_.path().string(), "PAPERSIZE=letter"};
+    launch.directory = folder_.path();
+    PtySession session(launch);
+    ASSERT_TRUE(session.wait_until(
+        [&] { return !running_child(session.pid(), "lpoptions").empty(); }, "lpoptions asking"));
+    session.signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_exit());
+    EXPECT_EQ(session.exit_status(), 128 + SIGTERM) << command;
+    EXPECT_EQ(session.raw_output(), "") << command;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchEndedBySignal,

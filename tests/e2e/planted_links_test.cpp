@@ -148,5 +148,26 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"AReturnAddressOfTheUsersOwnInAFamilyFolder", Writer::ownlabel_address, 0, 02775,
                  kSecondMember, true}));
 
+// Read too, as the kernel's rule has it: another's file read as the records
+// would be shown, printed or exported, and saved back over.
+TEST_F(SharedFolder, APlantedRecordFileIsNotReadThrough) {
+  KernelLinkRuleOff kernel_rule_off;
+  fs::path family = folder("family", 0, kFamily, 02775);
+  fs::path own = folder("own", kSecondMember, kSecondMember, 0755);
+  put(own / "other.fls", kVictims, kSecondMember, kSecondMember, 0644);
+  fs::create_symlink(own / "other.fls", family / "kinroll.fls");
+  ASSERT_EQ(lchown((family / "kinroll.fls").c_str(), kFirstMember, kFamily), 0);
+
+  CommandResult exported = run_as(kSecond, family, KINROLL_BINARY, {"--export"});
+  EXPECT_EQ(exported.exit_status, 1);
+  EXPECT_THAT(exported.err,
+              ReportThenLine("Permission denied",
+                             "kinroll: kinroll.fls is a link of another user's (uid " +
+                                 std::to_string(kFirstMember) +
+                                 ") in a folder others may write; it is not followed"));
+  EXPECT_EQ(exported.out, "");
+  EXPECT_EQ(read_file(own / "other.fls"), kVictims);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -70,6 +70,29 @@ TEST_F(StartupTest, EmptyRecordFileGoesFromTheTitleToTheMenu) {
   EXPECT_TRUE(at_screen(menu(kWhite)));
 }
 
+// Typed while the shell starts the program, the keys sit in the terminal's
+// queue as its cooked settings took them: Enter there has become a line feed,
+// which must still end the menu's answer.
+TEST_F(StartupTest, KeysTypedBeforeTheStartArriveAsTyped) {
+  write_records({person("ANNA FIRST", "3/3/1950")});
+  for (std::string_view enter : {"\r", "\n"}) {
+    std::filesystem::remove(directory_ / "kinroll.buf");
+    typed_ahead_ = "x9" + std::string(enter);
+    start();
+    EXPECT_TRUE(exits_normally()) << "Enter typed as " << (enter == "\r" ? "CR" : "LF");
+    EXPECT_EQ(exit_copy(), records_file()) << "mode 9 wrote its copy";
+  }
+}
+
+// Only the keys queued before the program took the terminal were cooked: a
+// Ctrl-J typed once it runs does nothing, so the answer goes on.
+TEST_F(StartupTest, ACtrlJTypedOnceTheProgramRunsStaysCtrlJ) {
+  write_records({});
+  PtySession& session = start_at_menu();
+  session.send("9\n\b3\r");  // 9, Ctrl-J, Backspace, 3: mode 3, not mode 9
+  EXPECT_TRUE(session.wait_for_text(8, 15, "ENTER NAME"));
+}
+
 TEST_F(StartupTest, BirthdayReminderShowsEachOfTodaysBirthdaysInTurnAlternatingColours) {
   std::vector<Record> records = {
       person("ANNA FIRST", "5/7/1950"),  person("BERT ZEROS", "05/07/1950"),

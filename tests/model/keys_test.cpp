@@ -242,6 +242,57 @@ TEST(KeyDecoder, Utf8) {
   });
 }
 
+// e then U+0301, as a keyboard or a paste may send a letter apart from its
+// mark: one letter where the code page has it, composed as the import does.
+TEST(KeyDecoder, AMarkAfterALetterMakesOneLetter) {
+  const std::string acute = "\xcc\x81", diaeresis = "\xcc\x88", tilde = "\xcc\x83";
+  check_cases({
+      {"e and the acute are \xc3\xa9", "e" + acute, {key(0x82)}},
+      {"capital E and the acute are \xc3\x89", "E" + acute, {key(0x90)}},
+      {"a and the diaeresis are \xc3\xa4, n and the tilde \xc3\xb1",
+       "a" + diaeresis + "n" + tilde,
+       {key(0x84), key(0xa4)}},
+      {"only the letter before joins", "ee" + acute, {key('e'), key(0x82)}},
+      {"x and the acute make nothing: refused", "x" + acute, {key('x'), refused()}},
+      {"a mark alone is refused", acute + "a", {refused(), key('a')}},
+      {"a second mark that makes nothing more is refused",
+       "e" + acute + acute,
+       {key(0x82), refused()}},
+      {"\xc3\xbc with the acute is a letter code page 437 lacks",
+       "u" + diaeresis + acute,
+       {key(0x81), refused()}},
+      {"after another key the mark has no letter",
+       "e\x1b[D" + acute,
+       {key('e'), ext(scan::left), refused()}},
+  });
+}
+
+// The letter already went to the queue: the line editor is asked to replace it.
+TEST(KeyDecoder, AMarkAfterALetterTakenAlreadyAsksForTheLettersPlace) {
+  struct PageCase {
+    const char* page;
+    std::string letter;
+    std::string mark;
+    std::vector<KeyEvent> expected;
+  };
+  const PageCase cases[] = {
+      {"437", "e", "\xcc\x81", {{KeyEvent::Kind::key, composed_key('e', 0x82)}}},
+      {"852", "o", "\xcc\x8b", {{KeyEvent::Kind::key, composed_key('o', 0x8b)}}},  // \xc5\x91
+      {"437", "o", "\xcc\x8b", {refused()}},  // \xc5\x91 lacking
+      {"866", "e", "\xcc\x81", {refused()}},  // \xc3\xa9 lacking
+  };
+  for (const PageCase& c : cases) {
+    KeyDecoder decoder(*code_page_named(c.page));
+    std::vector<KeyEvent> events;
+    decoder.feed(c.letter, events);
+    ASSERT_EQ(events.size(), 1u);
+    events.clear();
+    decoder.feed(c.mark, events);
+    decoder.flush(events);
+    EXPECT_EQ(events, c.expected) << c.page << " " << c.letter;
+  }
+}
+
 TEST(KeyDecoder, CharactersAreCodesOfTheChosenCodePage) {
   struct PageCase {
     const char* page;

@@ -37,7 +37,8 @@ const Key kShiftF1 = extended_key(scan::shift_f1);
 std::vector<Key> keys_of(const std::vector<std::string>& typed) {
   std::vector<Key> keys;
   for (const std::string& text : typed) {
-    if (kinroll::model::is_extended(text) || kinroll::model::is_typed_glyph(text)) {
+    if (kinroll::model::is_extended(text) || kinroll::model::is_typed_glyph(text) ||
+        kinroll::model::is_composed(text)) {
       keys.push_back(text);
       continue;
     }
@@ -97,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                 6,
                 false,
                 {}},
+        KeyCase{"a mark typed after a letter makes one letter of the two",
+                {"ae", kinroll::model::composed_key('e', 0x82)},
+                "a\x82",
+                2,
+                false,
+                {}},
+        KeyCase{"in insert mode in the middle of the line too",
+                {"ac", kLeft, kInsert, "e", kinroll::model::composed_key('e', 0x82)},
+                "a\x82" "c",
+                2,
+                true,
+                {}},
+        KeyCase{"the letter before the cursor is no longer the one typed: refused",
+                {"ab", kinroll::model::composed_key('e', 0x82)},
+                "ab",
+                2,
+                false,
+                {kBeep}},
+        KeyCase{"at the start of the line there is no letter: refused",
+                {kinroll::model::composed_key('e', 0x82)},
+                "",
+                0,
+                false,
+                {kBeep}},
         KeyCase{"insert moves the rest right", {"abc", kHome, kInsert, "XY"}, "XYabc", 2, true, {}},
         KeyCase{"Ctrl-R switches the mode like Ins", {"\x12", "\x12", "\x12"}, "", 0, true, {}},
         KeyCase{

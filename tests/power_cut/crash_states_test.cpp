@@ -1,6 +1,6 @@
 // The power-cut model on fixed call logs: the states each rule allows, no
 // more and no fewer. Files here are named by small inode numbers; the folder
-// is inode 1, and "old" (inode 10) holds OLD at the start.
+// is inode 1, and "f" (inode 10) holds OLD at the start.
 
 #include "tests/power_cut/crash_states.h"
 

@@ -98,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"allowed control codes go in", {"\x01\x04\x0f"}, "\x01\x04\x0f"},
         EditCase{"blanks around the answer are dropped", {"  Smith  "}, "Smith"},
         EditCase{"quotes keep blanks and commas", {"\"  Smith, J  \""}, "  Smith, J  "},
-        EditCase{"UTF-8 characters become their code", {"M\xc3\xbcller"}, "M\x81ller"}));
+        EditCase{"UTF-8 characters become their code", {"M\xc3\xbcller"}, "M\x81ller"},
+        EditCase{
+            "a mark typed after its letter makes one letter", {"Jos", "e", "\xcc\x81"}, "Jos\x82"},
+        EditCase{"so does a mark pasted with its letter", {"Jose\xcc\x81 Lee"}, "Jos\x82 Lee"},
+        EditCase{"a mark that makes no letter of the page is refused",
+                 {"x", "\xcc\x81", "o\xcc\x8b"},
+                 "xo"}));
 
 TEST_F(LineInput, AnswerStartsTwoColumnsAfterThePrompt) {
   ask(9, 20, "1234567890", {"X", kEnter});

@@ -60,6 +60,7 @@ PtySession& KinrollTest::start(std::string_view day, int rows, int columns) {
   launch.rows = rows;
   launch.columns = columns;
   launch.environment = environment_;
+  launch.typed_ahead = typed_ahead_;
   session_ = std::make_unique<PtySession>(launch);
   return *session_;
 }

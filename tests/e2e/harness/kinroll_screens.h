@@ -59,6 +59,7 @@ class KinrollTest : public testing::Test {
   std::string program_ = KINROLL_BINARY;  // what start() runs
   TempDirectory directory_;
   std::vector<std::string> environment_;  // NAME=value entries for the next start
+  std::string typed_ahead_;               // keys typed before the next start
   std::unique_ptr<PtySession> session_;
 };
 

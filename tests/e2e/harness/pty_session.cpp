@@ -211,6 +211,7 @@ void PtySession::start(const Launch& launch) {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &initial_termios_);
+  if (!launch.typed_ahead.empty()) type_ahead(launch.typed_ahead);
   std::vector<std::string> environment = launch_environment(launch);
   pid_ = fork();
   if (pid_ == 0) {
@@ -222,6 +223,17 @@ void PtySession::start(const Launch& launch) {
     return;
   }
   running_ = true;
+}
+
+void PtySession::type_ahead(std::string_view keys) {
+  send(keys);
+  // The pty hands the bytes to its line discipline a moment later: the
+  // program must find them queued, so the start waits until a line of them
+  // can be read.
+  pollfd entry{slave_, POLLIN, 0};
+  if (poll(&entry, 1, static_cast<int>(kPatience.count())) != 1) {
+    ADD_FAILURE() << "the keys typed ahead never reached the terminal's queue";
+  }
 }
 
 void PtySession::send(std::string_view bytes) {

@@ -36,6 +36,9 @@ struct Launch {
   // "2026-05-07 10:00:00": the program's clock starts there (libfaketime).
   std::string fake_time;
   std::vector<std::string> environment;  // more NAME=value entries
+  // Keys typed while the shell starts the program: in the terminal's queue,
+  // taken by its settings as found (lines, CR as LF), before the program runs.
+  std::string typed_ahead;
 };
 
 // The environment a launched program gets: the harness's own entries (the
@@ -106,6 +109,8 @@ class PtySession {
   friend struct TerminalEvents;
 
   void start(const Launch& launch);
+  // Writes keys to a terminal no program reads yet; they must end a line.
+  void type_ahead(std::string_view keys);
   // Feeds what arrives within timeout to the terminal; false when nothing came.
   bool pump(milliseconds timeout);
   void reap(int options);
