@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -209,7 +208,8 @@ std::string import_summary(const ImportOutcome& outcome, std::string_view source
 std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
                       const model::CalendarDate& today) {
   std::string text;
-  std::map<model::ContactRecord, int> copies;
+  std::unordered_map<model::ContactRecord, int, RecordHash> copies;
+  copies.reserve(static_cast<std::size_t>(table.count()));
   for (int row = 1; row <= table.count(); ++row) {
     const model::ContactRecord& record = table.row(row);
     std::string uid = model::vcard::contact_uid(record, ++copies[record]);

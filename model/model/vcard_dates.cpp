@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "model/ascii.h"
 #include "model/vcard.h"
 #include "model/vcard_card.h"
@@ -74,14 +72,15 @@ std::optional<Birthday> read_bday(std::string_view value) {
 }
 
 std::string bday_value(const Birthday& birthday) {
-  char text[16];
-  if (birthday.year) {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", *birthday.year, birthday.month,
-                  birthday.day);
-  } else {
-    std::snprintf(text, sizeof text, "--%02d%02d", birthday.month, birthday.day);
-  }
-  return text;
+  auto two_digits = [](int value) {
+    return std::string{static_cast<char>('0' + value / 10 % 10),
+                       static_cast<char>('0' + value % 10)};
+  };
+  std::string month_day = two_digits(birthday.month) + two_digits(birthday.day);
+  if (!birthday.year) return "--" + month_day;
+  std::string year = std::to_string(*birthday.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  return year + "-" + month_day.substr(0, 2) + "-" + month_day.substr(2);
 }
 
 }  // namespace kinroll::model::vcard
