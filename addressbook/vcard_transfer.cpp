@@ -213,7 +213,7 @@ std::string vcards_of(const common::RecordTable& table, const model::CodePage& c
   for (int row = 1; row <= table.count(); ++row) {
     const model::ContactRecord& record = table.row(row);
     std::string uid = model::vcard::contact_uid(record, ++copies[record]);
-    text += model::vcard::write_vcard(record, code_page, today, uid);
+    model::vcard::append_vcard(text, record, code_page, today, uid);
   }
   return text;
 }

@@ -11,13 +11,7 @@ bool continues_character(char byte) { return (static_cast<unsigned char>(byte) &
 
 }  // namespace
 
-std::string escape_text(std::string_view utf8) {
-  bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
-    return c == '\\' || c == ';' || c == ',' || c == '\r' || c == '\n';
-  });
-  if (plain) return std::string(utf8);
-  std::string out;
-  out.reserve(utf8.size());
+void append_escaped_text(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     char c = utf8[i];
     if (c == '\\' || c == ';' || c == ',') {
@@ -30,6 +24,12 @@ std::string escape_text(std::string_view utf8) {
       out += c;
     }
   }
+}
+
+std::string escape_text(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  append_escaped_text(out, utf8);
   return out;
 }
 

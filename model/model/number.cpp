@@ -78,6 +78,14 @@ double read_decimal(std::string_view text, std::source_location location) {
     if (exponent_negative) exponent = -exponent;
   }
 
+  // A whole number of up to 15 digits is exact in a double: it needs no
+  // conversion of its text (a birth date's month and day are read so).
+  if (fraction.empty() && exponent == 0 && whole.size() <= 15) {
+    double value = 0;
+    for (char digit : whole) value = value * 10 + (digit - '0');
+    if (value == 0) return 0;
+    return negative ? -value : value;
+  }
   std::string number = whole + "." + fraction + "e" + std::to_string(exponent);
   // strtod, not std::from_chars: that one brings in the maths library for its
   // rounding mode. The text is plain digits, so the C locale reads it alike.

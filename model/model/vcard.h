@@ -73,6 +73,9 @@ std::string contact_uid(const Fields& fields, int occurrence);
 // two-digit year of birth is placed in its century by today.
 std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
                         std::string_view uid);
+// The same card, appended to a text being built.
+void append_vcard(std::string& out, const Fields& fields, const CodePage& code_page,
+                  const CalendarDate& today, std::string_view uid);
 
 // The PRODID of the cards written; a card without a name is read back from them alone.
 inline constexpr std::string_view kProductId = "-//KINROLL//Address book//EN";

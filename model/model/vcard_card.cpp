@@ -19,9 +19,11 @@ struct FieldText {
   std::vector<std::string> notes;
 };
 
-std::u32string joined(const std::vector<std::u32string>& parts, std::u32string_view separator) {
+// Of texts or views alike: a card's values are joined without a copy of each.
+template <typename Parts>
+std::u32string joined(const Parts& parts, std::u32string_view separator) {
   std::u32string result;
-  for (const std::u32string& part : parts) {
+  for (std::u32string_view part : parts) {
     if (part.empty()) continue;
     if (!result.empty()) result += separator;
     result += part;
@@ -29,8 +31,14 @@ std::u32string joined(const std::vector<std::u32string>& parts, std::u32string_v
   return result;
 }
 
-std::vector<std::u32string> lines_of(std::u32string_view text) {
-  std::vector<std::u32string> lines;
+std::u32string joined(std::initializer_list<std::u32string_view> parts,
+                      std::u32string_view separator) {
+  return joined<std::initializer_list<std::u32string_view>>(parts, separator);
+}
+
+// The lines are views into the text, which must outlive them.
+std::vector<std::u32string_view> lines_of(std::u32string_view text) {
+  std::vector<std::u32string_view> lines;
   for (std::size_t start = 0;;) {
     std::size_t end = text.find(U'\n', start);
     lines.emplace_back(text.substr(start, end == text.npos ? text.npos : end - start));
@@ -131,11 +139,11 @@ class FieldMapping {
     }
     std::vector<std::string> all = notes_;
     all.insert(all.end(), listing_.begin(), listing_.end());
-    if (all.empty()) return bytes_;
+    if (all.empty()) return std::move(bytes_);
     std::string line = std::string(kFieldNames[field]) + ": ";
     for (std::size_t i = 0; i < all.size(); ++i) line += (i ? ", " : "") + all[i];
     changes.push_back(line);
-    return bytes_;
+    return std::move(bytes_);
   }
 
  private:
@@ -167,9 +175,9 @@ class FieldMapping {
 std::string to_code_page(const FieldText& field_text, std::u32string_view separator,
                          const CodePage& code_page, int field, std::vector<std::string>& changes) {
   FieldMapping mapping(code_page, field_text.notes);
-  std::vector<std::u32string> lines = lines_of(field_text.text);
+  std::vector<std::u32string_view> lines = lines_of(field_text.text);
   bool first = true;
-  for (const std::u32string& line : lines) {
+  for (std::u32string_view line : lines) {
     if (line.empty()) continue;
     if (!first) {
       for (char32_t c : separator) mapping.add(c);
@@ -235,8 +243,8 @@ std::u32string list_text(const std::vector<std::u32string>& list) { return joine
 // whole into the street, with the locality, region and code empty): its last
 // line is the city line.
 void split_off_city_line(std::u32string& street, std::u32string& city) {
-  std::vector<std::u32string> lines = lines_of(street);
-  std::erase_if(lines, [](const std::u32string& line) { return blank(line); });
+  std::vector<std::u32string_view> lines = lines_of(street);
+  std::erase_if(lines, [](std::u32string_view line) { return blank(line); });
   if (lines.size() < 2) return;
   city = lines.back();
   lines.pop_back();
@@ -319,9 +327,9 @@ class CardBuilder {
     }
     for (const Property* label : text_.all("LABEL")) labels.push_back(decoder_.text(*label));
     for (const std::u32string& label : labels) {
-      std::vector<std::u32string> lines = lines_of(label);
+      std::vector<std::u32string_view> lines = lines_of(label);
       if (lines.size() == 2 && lines[0] == street_line) {
-        fields_[field::city_state_zip] = {lines[1], decoder_.take_notes()};
+        fields_[field::city_state_zip] = {std::u32string(lines[1]), decoder_.take_notes()};
         break;
       }
     }
@@ -342,9 +350,10 @@ class CardBuilder {
     std::vector<std::string> notes = decoder_.take_notes();
     std::optional<std::u32string> noted;
     for (const Property* note : text_.all("NOTE")) {
-      for (const std::u32string& line : lines_of(decoder_.text(*note))) {
+      std::u32string note_text = decoder_.text(*note);
+      for (std::u32string_view line : lines_of(note_text)) {
         if (!noted && line.starts_with(ascii(kBirthDateNote))) {
-          noted = line.substr(kBirthDateNote.size());
+          noted = std::u32string(line.substr(kBirthDateNote.size()));
         }
       }
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "model/ascii.h"
 #include "model/composition.h"
@@ -8,20 +9,19 @@
 namespace kinroll::model::vcard {
 namespace {
 
-// Splits at the separator where it is outside double quotes.
-std::vector<std::string_view> split_unquoted(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
+// Calls `part` with each piece between the separators outside double quotes.
+template <typename Part>
+void for_each_unquoted(std::string_view text, char separator, Part part) {
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     if (text[i] == separator && !quoted) {
-      parts.push_back(text.substr(start, i - start));
+      part(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  parts.push_back(text.substr(start));
-  return parts;
+  part(text.substr(start));
 }
 
 std::string unquoted(std::string_view text) {
@@ -163,31 +163,30 @@ Property parse_name_and_parameters(std::string_view head) {
     take_name(head);
     return property;
   }
-  std::vector<std::string_view> parts = split_unquoted(head, ';');
-  take_name(parts.front());
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    std::string_view part = parts[i];
+  bool first = true;
+  for_each_unquoted(head, ';', [&](std::string_view part) {
+    if (std::exchange(first, false)) return take_name(part);
     std::size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
       std::string bare = ascii_uppercase(part);
       bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                       bare == "7BIT" || bare == "B";
       property.parameters.push_back({encoding ? "ENCODING" : "TYPE", bare});
-      continue;
+      return;
     }
     std::string parameter_name = ascii_uppercase(part.substr(0, equals));
-    for (std::string_view value : split_unquoted(part.substr(equals + 1), ',')) {
+    for_each_unquoted(part.substr(equals + 1), ',', [&](std::string_view value) {
       // TYPE="home,voice" lists its values inside the quotes.
       std::string text = unquoted(value);
       if (parameter_name == "TYPE") {
-        for (std::string_view type : split_unquoted(text, ',')) {
+        for_each_unquoted(text, ',', [&](std::string_view type) {
           property.parameters.push_back({parameter_name, std::string(type)});
-        }
+        });
       } else {
         property.parameters.push_back({parameter_name, parameter_text(text)});
       }
-    }
-  }
+    });
+  });
   return property;
 }
 
@@ -197,7 +196,10 @@ ValueDecoder::ValueDecoder(const CardText& text, const CharsetDecoder& charsets)
       old_escapes_(text.version == "2.1" || text.version.empty()) {}
 
 std::u32string ValueDecoder::text(const Property& property) {
-  return unescaped(characters(property));
+  std::u32string value = characters(property);
+  // Most values escape nothing: they are given back as decoded, not copied.
+  if (value.find(U'\\') == std::u32string::npos) return value;
+  return unescaped(value);
 }
 
 std::u32string ValueDecoder::plain(const std::string& bytes) {
@@ -267,10 +269,10 @@ std::u32string ValueDecoder::characters(const Property& property) {
 
 std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::string* charset) {
   if (!charset && !all_ascii(bytes) && old_escapes_ && !text_.unicode_file) {
-    if (std::optional<std::u32string> text = in_named_charset(bytes)) return *text;
+    if (std::optional<std::u32string> text = in_named_charset(bytes)) return std::move(*text);
   }
   if (!charset || is_utf8_name(*charset) || is_ascii_name(*charset)) {
-    if (std::optional<std::u32string> text = decode_utf8(bytes)) return *text;
+    if (std::optional<std::u32string> text = decode_utf8(bytes)) return std::move(*text);
     // Programs that write no character set and no UTF-8 write Windows-1252.
     std::optional<std::u32string> text = charsets_.decode(bytes, "WINDOWS-1252");
     if (!text) text = ascii_or_unreadable(bytes);
@@ -279,7 +281,7 @@ std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::str
     } else {
       note("read as windows-1252");
     }
-    return *text;
+    return std::move(*text);
   }
   std::optional<std::u32string> text = charsets_.decode(bytes, *charset);
   if (!text) {
@@ -288,7 +290,7 @@ std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::str
     return ascii_or_unreadable(bytes);
   }
   if (text->find(kUnreadable) != std::u32string::npos) note("bytes not of " + *charset + " -> ?");
-  return *text;
+  return std::move(*text);
 }
 
 // A version 2.1 card names its set on some properties and leaves it out on

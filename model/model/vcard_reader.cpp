@@ -137,7 +137,7 @@ struct Reader::State {
       if (!begin) return outside_card(line);
       if (cards.size() >= kCardLimit) return fail(logical_line, "more than 100000 cards");
       depth = 1;
-      card = CardText{};
+      clear_card();
       card.unicode_file = wide_unit != 0;
       card_line = logical_line;
       return true;
@@ -188,7 +188,15 @@ struct Reader::State {
     Card& made = cards.emplace_back();
     made.line = card_line;
     make_card(card, *code_page, *charsets, made);
-    card = CardText{};
+    clear_card();
+  }
+
+  // The card's buffers are kept for the next: no allocation of its list a card.
+  void clear_card() {
+    card.version.clear();
+    card.named_charset = {};
+    card.properties.clear();
+    card.unicode_file = false;
   }
 
   bool feed(std::string_view bytes) {

@@ -7,41 +7,65 @@ namespace kinroll::model::vcard {
 namespace {
 
 using icalendar::append_content_line;
-using icalendar::escape_text;
+using icalendar::append_escaped_text;
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
+// The words are views into the text, which must outlive them.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ' ') continue;
+    if (i > start) words.push_back(text.substr(start, i - start));
+    start = i + 1;
   }
-  if (!word.empty()) words.push_back(std::move(word));
   return words;
 }
 
-std::string spaced(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
+std::string spaced(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
   std::string text;
-  for (std::size_t i = from; i < to; ++i) text += (text.empty() ? "" : " ") + words[i];
+  for (std::size_t i = from; i < to; ++i) {
+    if (!text.empty()) text += ' ';
+    text += words[i];
+  }
   return text;
 }
 
+// A card's lines are built in one buffer, kept from line to line.
+class CardLines {
+ public:
+  explicit CardLines(std::string& out) : out_(out) {}
+
+  CardLines& text(std::string_view piece) {
+    line_ += piece;
+    return *this;
+  }
+  CardLines& escaped(std::string_view piece) {
+    append_escaped_text(line_, piece);
+    return *this;
+  }
+  void end() {
+    append_content_line(out_, line_);
+    line_.clear();
+  }
+
+ private:
+  std::string& out_;
+  std::string line_;
+};
+
 // The structured name, as well as a single text allows: "Family, Given
 // Middle", or "Given Middle Family Suffix".
-std::string structured_name(std::string_view name) {
-  std::string family, given, additional, suffix;
+void add_structured_name(CardLines& line, std::string_view name) {
+  std::string family, additional;
+  std::string_view given, suffix;
   if (std::size_t comma = name.find(','); comma != std::string_view::npos) {
-    std::vector<std::string> before = words_of(name.substr(0, comma));
+    std::vector<std::string_view> before = words_of(name.substr(0, comma));
     family = spaced(before, 0, before.size());
-    std::vector<std::string> rest = words_of(name.substr(comma + 1));
+    std::vector<std::string_view> rest = words_of(name.substr(comma + 1));
     if (!rest.empty()) given = rest.front();
     additional = spaced(rest, 1, rest.size());
   } else {
-    std::vector<std::string> words = words_of(name);
+    std::vector<std::string_view> words = words_of(name);
     static constexpr std::string_view kSuffixes[] = {"JR", "JR.", "SR", "SR.", "II", "III", "IV"};
     if (words.size() > 2) {
       std::string last = ascii_uppercase(words.back());
@@ -60,8 +84,8 @@ std::string structured_name(std::string_view name) {
     if (!words.empty()) given = words.front();
     if (words.size() > 1) additional = spaced(words, 1, words.size());
   }
-  return escape_text(family) + ";" + escape_text(given) + ";" + escape_text(additional) + ";;" +
-         escape_text(suffix);
+  line.escaped(family).text(";").escaped(given).text(";").escaped(additional).text(";;");
+  line.escaped(suffix);
 }
 
 bool all_digits(std::string_view text) {
@@ -79,15 +103,16 @@ bool all_letters(std::string_view text) {
 }
 
 struct Locality {
-  std::string city, region, code;
+  std::string city;
+  std::string_view region, code;
 };
 
 // "CITY ST 12345" or "City, ST 12345-6789"; anything else stays whole, as the locality.
 Locality locality_of(std::string_view text) {
-  std::vector<std::string> words = words_of(text);
+  std::vector<std::string_view> words = words_of(text);
   if (words.size() >= 3) {
-    const std::string& code = words.back();
-    const std::string& region = words[words.size() - 2];
+    std::string_view code = words.back();
+    std::string_view region = words[words.size() - 2];
     bool zip = (code.size() == 5 && all_digits(code)) ||
                (code.size() == 10 && code[5] == '-' && all_digits(code.substr(0, 5)) &&
                 all_digits(code.substr(6)));
@@ -116,41 +141,50 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
 
 std::string contact_uid(const Fields& fields, int occurrence) {
   std::string identity;
-  for (const std::string& field : fields) identity += field + '\0';
+  for (const std::string& field : fields) {
+    identity += field;
+    identity += '\0';
+  }
   return stable_uid("contact", identity, occurrence);
 }
 
-std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
-                        std::string_view uid) {
+void append_vcard(std::string& out, const Fields& fields, const CodePage& code_page,
+                  const CalendarDate& today, std::string_view uid) {
   std::string name = bytes_to_utf8(code_page, fields[field::name]);
   std::string street = bytes_to_utf8(code_page, fields[field::street_address]);
   std::string city_state_zip = bytes_to_utf8(code_page, fields[field::city_state_zip]);
   std::string birth_date = bytes_to_utf8(code_page, fields[field::birth_date]);
   std::string phone = bytes_to_utf8(code_page, fields[field::phone_number]);
 
-  std::string out;
-  append_content_line(out, "BEGIN:VCARD");
-  append_content_line(out, "VERSION:3.0");
-  append_content_line(out, "PRODID:" + std::string(kProductId));
-  append_content_line(out, "UID:" + std::string(uid));
-  append_content_line(out, "FN:" + escape_text(name));
-  append_content_line(out, "N:" + structured_name(name));
+  CardLines line(out);
+  line.text("BEGIN:VCARD").end();
+  line.text("VERSION:3.0").end();
+  line.text("PRODID:").text(kProductId).end();
+  line.text("UID:").text(uid).end();
+  line.text("FN:").escaped(name).end();
+  line.text("N:");
+  add_structured_name(line, name);
+  line.end();
   if (!street.empty() || !city_state_zip.empty()) {
     Locality locality = locality_of(city_state_zip);
-    append_content_line(out, "ADR;TYPE=HOME:;;" + escape_text(street) + ";" +
-                                 escape_text(locality.city) + ";" + escape_text(locality.region) +
-                                 ";" + escape_text(locality.code) + ";");
-    append_content_line(
-        out, "LABEL;TYPE=HOME:" + escape_text(street) + "\\n" + escape_text(city_state_zip));
+    line.text("ADR;TYPE=HOME:;;").escaped(street).text(";").escaped(locality.city).text(";");
+    line.escaped(locality.region).text(";").escaped(locality.code).text(";").end();
+    line.text("LABEL;TYPE=HOME:").escaped(street).text("\\n").escaped(city_state_zip).end();
   }
   std::optional<Birthday> birthday = vcard_birthday(birth_date, today);
-  if (birthday) append_content_line(out, "BDAY:" + bday_value(*birthday));
-  if (!phone.empty()) append_content_line(out, "TEL;TYPE=HOME,VOICE:" + escape_text(phone));
+  if (birthday) line.text("BDAY:").text(bday_value(*birthday)).end();
+  if (!phone.empty()) line.text("TEL;TYPE=HOME,VOICE:").escaped(phone).end();
   // The text as typed goes along whenever the BDAY alone would not give it back.
   if (!birth_date.empty() && (!birthday || birth_date_text(*birthday) != birth_date)) {
-    append_content_line(out, "NOTE:" + escape_text(std::string(kBirthDateNote) + birth_date));
+    line.text("NOTE:").escaped(kBirthDateNote).escaped(birth_date).end();
   }
-  append_content_line(out, "END:VCARD");
+  line.text("END:VCARD").end();
+}
+
+std::string write_vcard(const Fields& fields, const CodePage& code_page, const CalendarDate& today,
+                        std::string_view uid) {
+  std::string out;
+  append_vcard(out, fields, code_page, today, uid);
   return out;
 }
 
