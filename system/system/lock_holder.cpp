@@ -113,7 +113,9 @@ std::optional<Holder> holder_of(dev_t device, ino_t inode) {
   std::optional<std::string> locks = read_small("/proc/locks");
   if (!locks) return std::nullopt;
   std::optional<pid_t> pid = pid_in(*locks, device, inode);
-  if (!pid) return std::nullopt;
+  // The process that took the lock may have ended, leaving it to a child
+  // that kept the descriptor: the list still names the one that took it.
+  if (!pid || access(("/proc/" + std::to_string(*pid)).c_str(), F_OK) != 0) return std::nullopt;
   return Holder{*pid, program_of(*pid)};
 }
 

@@ -24,7 +24,8 @@ struct Holder {
 std::optional<pid_t> pid_in(std::string_view locks, dev_t device, ino_t inode);
 
 // The holder of the lock on the file of this device and inode, as this
-// machine lists it now.
+// machine lists it now; none when the process listed has ended (a child of
+// it holds the lock now) or is not listed.
 std::optional<Holder> holder_of(dev_t device, ino_t inode);
 
 }  // namespace kinroll::system::lock_holder

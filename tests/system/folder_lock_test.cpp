@@ -111,6 +111,25 @@ TEST_F(FolderLock, ARefusalSaysWhyOnALineOfItsOwn) {
   EXPECT_EQ(refusal_line([&] { folder_lock::require(file); }),
             said(file + " changed since it was read; start again"));
 
+  // Taken by a process that has ended, its child holding it now: not named.
+  folder_lock::release_all();
+  pid_t taker = fork();
+  if (taker == 0) {
+    setpgid(0, 0);
+    int fd = open(side_names::lock_for(file).c_str(), O_RDONLY | O_CREAT, 0644);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+    if (fork() == 0) {
+      pause();
+      _exit(0);
+    }
+    _exit(0);
+  }
+  waitpid(taker, nullptr, 0);
+  EXPECT_EQ(refusal_line([&] { folder_lock::require(file); }),
+            said(file + " is in use by another program"));
+  // The child is the last of the taker's own process group.
+  kill(-taker, SIGKILL);
+
   fs::create_directory(folder_ + "/.kinroll.buf.lock");
   EXPECT_EQ(refusal_line([&] { folder_lock::require(folder_ + "/kinroll.buf"); }),
             said(folder_ + "/kinroll.buf cannot be locked: its lock .kinroll.buf.lock is no file "
