@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         KeyCase{"in insert mode in the middle of the line too",
                 {"ac", kLeft, kInsert, "e", kinroll::model::composed_key('e', 0x82)},
-                "a\x82" "c",
+                "a\x82"
+                "c",
                 2,
                 true,
                 {}},

@@ -76,7 +76,8 @@ TEST(ChildInputFile, IsReadFromItsStartAndAPartReadIsNoJobTaken) {
   ASSERT_GE(file, 0);
   std::string job(100000, 'j');
   ASSERT_EQ(::write(file, job.data(), job.size()), static_cast<ssize_t>(job.size()));
-  ChildResult whole = kinroll::system::run_child_on_file("/bin/sh", {"sh", "-c", "cat | wc -c"}, file);
+  ChildResult whole =
+      kinroll::system::run_child_on_file("/bin/sh", {"sh", "-c", "cat | wc -c"}, file);
   EXPECT_TRUE(whole.succeeded());
   EXPECT_EQ(whole.output, "100000\n");
   ChildResult part =
