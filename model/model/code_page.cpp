@@ -122,7 +122,14 @@ const CodePage* code_page_named(std::string_view value) {
 std::string bytes_to_utf8(const CodePage& page, std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char byte : bytes) out += page.utf8(static_cast<unsigned char>(byte));
+  for (char byte : bytes) {
+    // Every page has the printable ASCII characters at their own codes.
+    if (byte >= ' ' && byte < 0x7F) {
+      out += byte;
+    } else {
+      out += page.utf8(static_cast<unsigned char>(byte));
+    }
+  }
   return out;
 }
 

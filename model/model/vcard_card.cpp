@@ -95,6 +95,11 @@ class FieldMapping {
       : code_page_(code_page), notes_(std::move(notes)) {}
 
   void add(char32_t c) {
+    // Every page has the printable ASCII characters at their own codes.
+    if (c >= U' ' && c < 0x7F) {
+      bytes_ += static_cast<char>(c);
+      return;
+    }
     if (c == U'\t') return replace(c, " ", "tab -> blank");
     if (c == kUnreadable) return replace(c, "?", notes_.empty() ? "\uFFFD -> ?" : "");
     if (is_control_character(c)) return replace(c, "", "a control character left out");

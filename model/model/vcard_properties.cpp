@@ -213,6 +213,7 @@ std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property
   std::u32string value = characters(property);
   std::u32string_view text = value;
   std::vector<std::vector<std::u32string>> parts(1);
+  parts.reserve(std::count(text.begin(), text.end(), U';') + 1);
   std::size_t start = 0;
   auto end_part = [&](std::size_t end) {
     parts.back().push_back(unescaped(text.substr(start, end - start)));
@@ -272,6 +273,8 @@ std::u32string ValueDecoder::in_charset(const std::string& bytes, const std::str
     if (std::optional<std::u32string> text = in_named_charset(bytes)) return std::move(*text);
   }
   if (!charset || is_utf8_name(*charset) || is_ascii_name(*charset)) {
+    // ASCII, as most values are, is UTF-8 that stands for itself.
+    if (all_ascii(bytes)) return {bytes.begin(), bytes.end()};
     if (std::optional<std::u32string> text = decode_utf8(bytes)) return std::move(*text);
     // Programs that write no character set and no UTF-8 write Windows-1252.
     std::optional<std::u32string> text = charsets_.decode(bytes, "WINDOWS-1252");
