@@ -24,18 +24,30 @@ struct NamedSize {
 };
 
 // The short names that spoolers and drivers give the common envelopes and papers.
-constexpr std::array<NamedSize, 22> kNamedSizes = {{
-    {"dl", 110, 220, true},         {"envdl", 110, 220, true},
-    {"env10", 4.125, 9.5, false},   {"com10", 4.125, 9.5, false},
-    {"envc4", 229, 324, true},      {"c4", 229, 324, true},
-    {"envc5", 162, 229, true},      {"c5", 162, 229, true},
-    {"envc6", 114, 162, true},      {"c6", 114, 162, true},
-    {"envc65", 114, 229, true},     {"envmonarch", 3.875, 7.5, false},
-    {"monarch", 3.875, 7.5, false}, {"env9", 3.875, 8.875, false},
-    {"env11", 4.5, 10.375, false},  {"env12", 4.75, 11, false},
-    {"a4", 210, 297, true},         {"a5", 148, 210, true},
-    {"a6", 105, 148, true},         {"letter", 8.5, 11, false},
-    {"legal", 8.5, 14, false},      {"executive", 7.25, 10.5, false},
+constexpr std::array<NamedSize, 23> kNamedSizes = {{
+    {"dl", 110, 220, true},
+    {"envdl", 110, 220, true},
+    {"env10", 4.125, 9.5, false},
+    {"com10", 4.125, 9.5, false},
+    {"envc4", 229, 324, true},
+    {"c4", 229, 324, true},
+    {"envc5", 162, 229, true},
+    {"c5", 162, 229, true},
+    {"envc6", 114, 162, true},
+    {"c6", 114, 162, true},
+    {"envc65", 114, 229, true},
+    {"c65", 114, 229, true},
+    {"envmonarch", 3.875, 7.5, false},
+    {"monarch", 3.875, 7.5, false},
+    {"env9", 3.875, 8.875, false},
+    {"env11", 4.5, 10.375, false},
+    {"env12", 4.75, 11, false},
+    {"a4", 210, 297, true},
+    {"a5", 148, 210, true},
+    {"a6", 105, 148, true},
+    {"letter", 8.5, 11, false},
+    {"legal", 8.5, 14, false},
+    {"executive", 7.25, 10.5, false},
 }};
 
 // strtod over plain digits, not std::from_chars: that one brings in the

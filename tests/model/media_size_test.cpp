@@ -46,6 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"iso_dl_-110x220mm", 0, 0}, SizeCase{"iso_dl_110x220xmm", 0, 0},
         SizeCase{"Custom.", 0, 0}, SizeCase{"Custom.1e9x1e9", 0, 0}));
 
+// The sizes a refusal lists are the sizes taken.
+TEST(EnvelopeSizeNames, EveryNameListedIsAnEnvelopeWithASize) {
+  std::string names = kinroll::model::envelope_size_names();
+  std::string_view custom = ", or Custom.";
+  ASSERT_NE(names.find(custom), std::string::npos) << names;
+  names.erase(names.find(custom));
+  std::size_t start = 0;
+  while (start < names.size()) {
+    std::size_t comma = names.find(", ", start);
+    std::string name = names.substr(start, comma - start);
+    EXPECT_TRUE(medium_size(name)) << name;
+    EXPECT_TRUE(kinroll::model::envelope_or_custom(name)) << name;
+    start = comma == std::string::npos ? names.size() : comma + 2;
+  }
+}
+
 constexpr const char* kDL = "iso_dl_110x220mm";
 constexpr const char* kNumber10 = "na_number-10_4.125x9.5in";
 
