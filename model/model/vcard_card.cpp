@@ -47,6 +47,13 @@ std::vector<std::u32string_view> lines_of(std::u32string_view text) {
   }
 }
 
+// The text on one line: its lines, the empty ones left out, joined by the separator.
+std::u32string one_line(std::u32string_view text, std::u32string_view separator) {
+  // Most values are a single line already.
+  if (text.find(U'\n') == std::u32string_view::npos) return std::u32string(text);
+  return joined(lines_of(text), separator);
+}
+
 bool blank(std::u32string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n'; });
@@ -180,6 +187,10 @@ class FieldMapping {
 std::string to_code_page(const FieldText& field_text, std::u32string_view separator,
                          const CodePage& code_page, int field, std::vector<std::string>& changes) {
   FieldMapping mapping(code_page, field_text.notes);
+  if (field_text.text.find(U'\n') == std::u32string::npos) {
+    for (char32_t c : field_text.text) mapping.add(c);
+    return mapping.finish(field, changes);
+  }
   std::vector<std::u32string_view> lines = lines_of(field_text.text);
   bool first = true;
   for (std::u32string_view line : lines) {
@@ -306,7 +317,7 @@ class CardBuilder {
     bool own_export = product && trimmed(product->value) == kProductId;
     if (blank(name) && own_export && text_.first("FN")) name = decoder_.text(*text_.first("FN"));
     card.named = !blank(name) || own_export;
-    card.name = encode_utf8(joined(lines_of(name), U" "));
+    card.name = encode_utf8(one_line(name, U" "));
     fields_[field::name] = {name, decoder_.take_notes()};
   }
 
@@ -325,7 +336,7 @@ class CardBuilder {
     fields_[field::city_state_zip] = {city, notes};
     // A label of two lines that begins with the street gives the second line
     // as it was written ("City, ST 12345" keeps its comma).
-    std::u32string street_line = joined(lines_of(street), U", ");
+    std::u32string street_line = one_line(street, U", ");
     std::vector<std::u32string> labels;
     if (const std::string* label = adr->parameter("LABEL")) {
       labels.push_back(decoder_.plain(*label));
@@ -345,7 +356,7 @@ class CardBuilder {
     std::optional<Birthday> birthday;
     std::u32string bday_text;
     if (const Property* bday = text_.first("BDAY")) {
-      bday_text = joined(lines_of(decoder_.text(*bday)), U" ");
+      bday_text = one_line(decoder_.text(*bday), U" ");
       if (!bday->has("VALUE", "text")) birthday = read_bday(to_ascii(bday_text));
       const std::string* omitted = bday->parameter("X-APPLE-OMIT-YEAR");
       if (birthday && birthday->year && omitted && *omitted == std::to_string(*birthday->year)) {
