@@ -253,7 +253,7 @@ std::vector<const Property*> voice_numbers(std::vector<const Property*> numbers)
   return voice.empty() ? numbers : voice;
 }
 
-std::u32string list_text(const std::vector<std::u32string>& list) { return joined(list, U" "); }
+std::u32string list_text(std::span<const std::u32string> list) { return joined(list, U" "); }
 
 // An address kept as free text (webmail and desktop address books write it
 // whole into the street, with the locality, region and code empty): its last
@@ -300,16 +300,15 @@ class CardBuilder {
     }
     if (blank(name)) {
       if (const Property* n = form(text_.first("N"))) {
-        std::vector<std::vector<std::u32string>> parts = decoder_.components(*n, true);
-        parts.resize(5, {{}});
-        name = joined({list_text(parts[3]), list_text(parts[1]), list_text(parts[2]),
-                       list_text(parts[0]), list_text(parts[4])},
+        Components parts = decoder_.components(*n, true);
+        name = joined({list_text(parts.list(3)), list_text(parts.list(1)), list_text(parts.list(2)),
+                       list_text(parts.list(0)), list_text(parts.list(4))},
                       U" ");
       }
     }
     if (blank(name)) {
       if (const Property* org = form(text_.first("ORG"))) {
-        name = decoder_.components(*org, false).front().front();
+        name = decoder_.components(*org, false).values.front();
       }
     }
     const Property* product = text_.first("PRODID");
@@ -318,25 +317,24 @@ class CardBuilder {
     if (blank(name) && own_export && text_.first("FN")) name = decoder_.text(*text_.first("FN"));
     card.named = !blank(name) || own_export;
     card.name = encode_utf8(one_line(name, U" "));
-    fields_[field::name] = {name, decoder_.take_notes()};
+    fields_[field::name] = {std::move(name), decoder_.take_notes()};
   }
 
   void address() {
     const Property* adr = form(preferred(text_.all("ADR"), {"HOME"}));
     if (!adr) return;
-    std::vector<std::vector<std::u32string>> parts = decoder_.components(*adr, true);
-    parts.resize(7, {{}});
-    auto street_part = [&](int index) { return joined(parts[index], U", "); };
+    Components parts = decoder_.components(*adr, true);
+    auto street_part = [&](int index) { return joined(parts.list(index), U", "); };
     std::u32string street = joined({street_part(2), street_part(1), street_part(0)}, U", ");
-    std::u32string city =
-        joined({list_text(parts[3]), list_text(parts[4]), list_text(parts[5])}, U" ");
+    std::u32string city = joined(
+        {list_text(parts.list(3)), list_text(parts.list(4)), list_text(parts.list(5))}, U" ");
     if (blank(city)) split_off_city_line(street, city);
     std::vector<std::string> notes = decoder_.take_notes();
-    fields_[field::street_address] = {street, notes};
-    fields_[field::city_state_zip] = {city, notes};
     // A label of two lines that begins with the street gives the second line
     // as it was written ("City, ST 12345" keeps its comma).
     std::u32string street_line = one_line(street, U", ");
+    fields_[field::street_address] = {std::move(street), notes};
+    fields_[field::city_state_zip] = {std::move(city), std::move(notes)};
     std::vector<std::u32string> labels;
     if (const std::string* label = adr->parameter("LABEL")) {
       labels.push_back(decoder_.plain(*label));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ struct Property {
   bool has(std::string_view parameter, std::string_view value_wanted) const;
   // The first value of the parameter, or null.
   const std::string* parameter(std::string_view wanted) const;
+};
+
+// The components of a structured value (N, ADR, ORG), each a list of values.
+struct Components {
+  std::vector<std::u32string> values;  // component after component
+  std::vector<std::size_t> ends;       // where each component's values end
+
+  // The values of a component: none where the value has fewer components.
+  std::span<const std::u32string> list(std::size_t component) const;
 };
 
 // The first character set a card names, and the property that names it.
@@ -68,7 +78,7 @@ class ValueDecoder {
   std::u32string plain(const std::string& bytes);
   // The components of a structured value (N, ADR, ORG). With `lists`, each
   // is split further where versions 3.0 and 4.0 separate a list (Dr.,Prof.).
-  std::vector<std::vector<std::u32string>> components(const Property& property, bool lists);
+  Components components(const Property& property, bool lists);
 
   // What had to be guessed in the values decoded since the last call: a
   // character set that is not known, bytes that are not of their set.

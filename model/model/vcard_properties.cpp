@@ -208,22 +208,29 @@ std::u32string ValueDecoder::plain(const std::string& bytes) {
   return text;
 }
 
-std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property& property,
-                                                                  bool lists) {
+std::span<const std::u32string> Components::list(std::size_t component) const {
+  if (component >= ends.size()) return {};
+  std::size_t begin = component == 0 ? 0 : ends[component - 1];
+  return {values.data() + begin, ends[component] - begin};
+}
+
+Components ValueDecoder::components(const Property& property, bool lists) {
   std::u32string value = characters(property);
   std::u32string_view text = value;
-  std::vector<std::vector<std::u32string>> parts(1);
-  parts.reserve(std::count(text.begin(), text.end(), U';') + 1);
+  Components parts;
+  std::size_t semicolons = std::count(text.begin(), text.end(), U';');
+  parts.ends.reserve(semicolons + 1);
+  parts.values.reserve(semicolons + 1 + (lists ? std::count(text.begin(), text.end(), U',') : 0));
   std::size_t start = 0;
   auto end_part = [&](std::size_t end) {
-    parts.back().push_back(unescaped(text.substr(start, end - start)));
+    parts.values.push_back(unescaped(text.substr(start, end - start)));
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == U'\\' && i + 1 < text.size()) {
       ++i;
     } else if (text[i] == U';') {
       end_part(i);
-      parts.emplace_back();
+      parts.ends.push_back(parts.values.size());
       start = i + 1;
     } else if (text[i] == U',' && lists && !old_escapes_) {
       end_part(i);
@@ -231,6 +238,7 @@ std::vector<std::vector<std::u32string>> ValueDecoder::components(const Property
     }
   }
   end_part(text.size());
+  parts.ends.push_back(parts.values.size());
   return parts;
 }
 
