@@ -34,7 +34,13 @@ bool is_ascii_name(std::string_view charset) {
 std::string encode_utf8(std::u32string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (char32_t character : text) append_utf8(bytes, character);
+  for (char32_t character : text) {
+    if (character < 0x80) {
+      bytes.push_back(static_cast<char>(character));
+    } else {
+      append_utf8(bytes, character);
+    }
+  }
   return bytes;
 }
 

@@ -48,9 +48,9 @@ std::vector<std::u32string_view> lines_of(std::u32string_view text) {
 }
 
 // The text on one line: its lines, the empty ones left out, joined by the separator.
-std::u32string one_line(std::u32string_view text, std::u32string_view separator) {
+std::u32string one_line(std::u32string text, std::u32string_view separator) {
   // Most values are a single line already.
-  if (text.find(U'\n') == std::u32string_view::npos) return std::u32string(text);
+  if (text.find(U'\n') == std::u32string::npos) return text;
   return joined(lines_of(text), separator);
 }
 

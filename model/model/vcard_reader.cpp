@@ -23,6 +23,13 @@ bool is_control_byte(char byte) {
   return (code < 0x20 && byte != '\t') || code == 0x7F;
 }
 
+// CR, LF and NUL end a run of a line's bytes; one comparison passes over
+// every printable byte, as all of them come after CR.
+bool ends_run(char byte) {
+  auto code = static_cast<unsigned char>(byte);
+  return code <= '\r' && (code == '\r' || code == '\n' || code == '\0');
+}
+
 // A byte-order mark and the set of the text it begins.
 struct Mark {
   std::string_view bytes;
@@ -270,10 +277,7 @@ struct Reader::State {
       // The bytes up to the next line end or NUL go in at once.
       std::size_t end = at + 1;
       if (byte != '\0') {
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n' &&
-               bytes[end] != '\0') {
-          ++end;
-        }
+        while (end < bytes.size() && !ends_run(bytes[end])) ++end;
       }
       if (byte == '\0' && ++nuls >= kNulLimit) return fail(line_number + 1, kBinary);
       if (physical.size() + (end - at) > kLineLimit) return too_long(line_number + 1);
