@@ -24,11 +24,11 @@ void for_each_unquoted(std::string_view text, char separator, Part part) {
   part(text.substr(start));
 }
 
-std::string unquoted(std::string_view text) {
+std::string_view unquoted(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
     text = text.substr(1, text.size() - 2);
   }
-  return std::string(text);
+  return text;
 }
 
 // Parameter values escape a newline as ^n (and as \n in the wild), ^ as ^^, " as ^'.
@@ -177,7 +177,7 @@ Property parse_name_and_parameters(std::string_view head) {
     std::string parameter_name = ascii_uppercase(part.substr(0, equals));
     for_each_unquoted(part.substr(equals + 1), ',', [&](std::string_view value) {
       // TYPE="home,voice" lists its values inside the quotes.
-      std::string text = unquoted(value);
+      std::string_view text = unquoted(value);
       if (parameter_name == "TYPE") {
         for_each_unquoted(text, ',', [&](std::string_view type) {
           property.parameters.push_back({parameter_name, std::string(type)});
@@ -324,21 +324,29 @@ std::optional<std::u32string> ValueDecoder::in_named_charset(const std::string& 
 // Version 2.1 escapes only the separators; 3.0 and 4.0 also the backslash
 // and the newline, which 2.1 writes in quoted-printable.
 std::u32string ValueDecoder::unescaped(std::u32string_view value) const {
-  if (value.find(U'\\') == std::u32string_view::npos) return std::u32string(value);
+  std::size_t slash = value.find(U'\\');
+  if (slash == std::u32string_view::npos) return std::u32string(value);
   std::u32string result;
   result.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    char32_t next = i + 1 < value.size() ? value[i + 1] : 0;
+  // The text between the backslashes goes in a run at a time.
+  std::size_t from = 0;
+  for (; slash != std::u32string_view::npos; slash = value.find(U'\\', from)) {
+    result.append(value.substr(from, slash - from));
+    char32_t next = slash + 1 < value.size() ? value[slash + 1] : 0;
     bool separator = next == U';' || next == U',' || next == U'\\';
     bool newline = !old_escapes_ && (next == U'n' || next == U'N');
-    if (value[i] == U'\\' && (separator || (next == U':' && !old_escapes_))) {
-      result += next, ++i;
-    } else if (value[i] == U'\\' && newline) {
-      result += U'\n', ++i;
+    if (separator || (next == U':' && !old_escapes_)) {
+      result += next;
+      from = slash + 2;
+    } else if (newline) {
+      result += U'\n';
+      from = slash + 2;
     } else {
-      result += value[i];
+      result += U'\\';
+      from = slash + 1;
     }
   }
+  result.append(value.substr(from));
   return result;
 }
 

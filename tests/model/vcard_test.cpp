@@ -178,6 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                  record("Doe, John; Jr\\", "1 Elm St, Apt 2", "Town", "", "")},
         ReadCase{"Version21KeepsBackslashN", card("2.1", {"FN:C:\\new", "ADR:;;a\\;b;c;;;"}),
                  record("C:\\new", "a;b", "c", "", "")},
+        // A backslash before a character it does not escape stays, as does a last one.
+        ReadCase{"BackslashesThatEscapeNothingStay",
+                 card("3.0", {"FN:\\\\a\\b\\:c\\", "ADR:;;1 Elm\\\\;T;;;"}),
+                 record("\\a\\b:c\\", "1 Elm\\", "T", "", "")},
+        ReadCase{"Version21BackslashesThatEscapeNothingStay", card("2.1", {"FN:x\\:y\\,z\\n\\"}),
+                 record("x\\:y,z\\n\\", "", "", "", "")},
         ReadCase{"QuotedPrintableWithSoftBreak",
                  card("2.1", {"FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Jos=C3=A9 Mu=", "ller"}),
                  record("José Muller", "", "", "", "")},
