@@ -234,7 +234,7 @@ bool has_type(const Property& property, std::string_view type) {
   return property.has("TYPE", type);
 }
 
-const Property* preferred(const std::vector<const Property*>& candidates,
+const Property* preferred(const PropertyList& candidates,
                           std::initializer_list<std::string_view> types) {
   for (std::string_view type : types) {
     for (const Property* p : candidates) {
@@ -245,8 +245,8 @@ const Property* preferred(const std::vector<const Property*>& candidates,
 }
 
 // The numbers to call: a fax or a pager only when the card has no other.
-std::vector<const Property*> voice_numbers(std::vector<const Property*> numbers) {
-  std::vector<const Property*> voice;
+PropertyList voice_numbers(const PropertyList& numbers) {
+  PropertyList voice;
   for (const Property* p : numbers) {
     if (!has_type(*p, "FAX") && !has_type(*p, "PAGER")) voice.push_back(p);
   }

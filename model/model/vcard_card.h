@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,26 @@ struct NamedCharset {
   std::string property;
 };
 
+// Of each property the reader uses, a card keeps this many; more are ignored.
+inline constexpr std::size_t kKeptPerName = 16;
+
+// The properties of one name in a card, in their order: no more than a card
+// keeps, so they are listed without an allocation.
+class PropertyList {
+ public:
+  void push_back(const Property* property) {
+    if (count_ < items_.size()) items_[count_++] = property;
+  }
+  const Property* const* begin() const { return items_.data(); }
+  const Property* const* end() const { return items_.data() + count_; }
+  bool empty() const { return count_ == 0; }
+  const Property* front() const { return items_.front(); }
+
+ private:
+  std::array<const Property*, kKeptPerName> items_{};
+  std::size_t count_ = 0;
+};
+
 struct CardText {
   std::string version;
   NamedCharset named_charset;
@@ -54,7 +75,7 @@ struct CardText {
   bool unicode_file = false;
 
   const Property* first(std::string_view name) const;
-  std::vector<const Property*> all(std::string_view name) const;
+  PropertyList all(std::string_view name) const;
 };
 
 // The properties the reader keeps of a card; the others are not read.

@@ -136,8 +136,8 @@ const Property* CardText::first(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<const Property*> CardText::all(std::string_view name) const {
-  std::vector<const Property*> found;
+PropertyList CardText::all(std::string_view name) const {
+  PropertyList found;
   for (const Property& p : properties) {
     if (p.name == name) found.push_back(&p);
   }

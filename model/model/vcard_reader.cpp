@@ -8,8 +8,6 @@
 namespace kinroll::model::vcard {
 namespace {
 
-// Of each property the reader uses, a card keeps this many; more are ignored.
-constexpr std::size_t kKeptPerName = 16;
 // A card may carry another (an AGENT of version 2.1); deeper nesting is refused.
 constexpr int kDepthLimit = 4;
 // A line with this many NUL bytes is no text: an image, an archive, a
