@@ -1,7 +1,5 @@
 #include "model/icalendar.h"
 
-#include <algorithm>
-
 namespace kinroll::model::icalendar {
 namespace {
 
@@ -9,19 +7,25 @@ constexpr std::size_t kLineOctets = 75;
 
 bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+bool needs_escape(char c) { return c == '\\' || c == ';' || c == ',' || c == '\r' || c == '\n'; }
+
 }  // namespace
 
 void append_escaped_text(std::string& out, std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    char c = utf8[i];
+  // The text between the characters that need escaping goes in a run at a time.
+  for (std::size_t from = 0; from < utf8.size();) {
+    std::size_t special = from;
+    while (special < utf8.size() && !needs_escape(utf8[special])) ++special;
+    out.append(utf8.substr(from, special - from));
+    if (special == utf8.size()) return;
+    char c = utf8[special];
+    from = special + 1;
     if (c == '\\' || c == ';' || c == ',') {
       out += '\\';
       out += c;
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-      out += "\\n";
     } else {
-      out += c;
+      if (c == '\r' && from < utf8.size() && utf8[from] == '\n') ++from;
+      out += "\\n";
     }
   }
 }

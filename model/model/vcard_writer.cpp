@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "model/ascii.h"
 #include "model/icalendar.h"
 #include "model/stable_uid.h"
@@ -12,6 +14,7 @@ using icalendar::append_escaped_text;
 // The words are views into the text, which must outlive them.
 std::vector<std::string_view> words_of(std::string_view text) {
   std::vector<std::string_view> words;
+  words.reserve(std::count(text.begin(), text.end(), ' ') + 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != ' ') continue;
