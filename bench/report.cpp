@@ -798,7 +798,7 @@ void table() {
 }
 
 // The whole report, or the sections named on the command line ("start-up",
-// "floor", "folders", ...): a figure being worked on is measured alone.
+// "floor", "folders", "save", "vcard"): a figure being worked on is measured alone.
 int report(const std::vector<std::string>& sections) {
   std::printf("machine: %u cores\n\n", std::thread::hardware_concurrency());
   std::vector<kinroll::model::ContactRecord> contacts = reverse_birthday_contacts();
@@ -811,6 +811,7 @@ int report(const std::vector<std::string>& sections) {
     if (wanted("floor")) start_up_floor(contacts);
     if (wanted("folders")) folder_size(contacts);
     if (wanted("save")) save();
+    if (wanted("vcard")) vcard_conversion();
     table();
     return 0;
   }
