@@ -140,6 +140,18 @@ std::optional<Birthday> vcard_birthday(std::string_view text, const CalendarDate
   return birthday;
 }
 
+// The field in UTF-8: its own bytes where they are printable ASCII, which
+// every page has at their own codes, else converted into `converted`.
+std::string_view utf8_field(const CodePage& code_page, const std::string& field,
+                            std::string& converted) {
+  if (std::all_of(field.begin(), field.end(),
+                  [](char byte) { return byte >= ' ' && byte < 0x7F; })) {
+    return field;
+  }
+  converted = bytes_to_utf8(code_page, field);
+  return converted;
+}
+
 }  // namespace
 
 std::string contact_uid(const Fields& fields, int occurrence) {
@@ -153,11 +165,13 @@ std::string contact_uid(const Fields& fields, int occurrence) {
 
 void append_vcard(std::string& out, const Fields& fields, const CodePage& code_page,
                   const CalendarDate& today, std::string_view uid) {
-  std::string name = bytes_to_utf8(code_page, fields[field::name]);
-  std::string street = bytes_to_utf8(code_page, fields[field::street_address]);
-  std::string city_state_zip = bytes_to_utf8(code_page, fields[field::city_state_zip]);
-  std::string birth_date = bytes_to_utf8(code_page, fields[field::birth_date]);
-  std::string phone = bytes_to_utf8(code_page, fields[field::phone_number]);
+  std::array<std::string, kFieldCount> converted;
+  auto utf8 = [&](int field) { return utf8_field(code_page, fields[field], converted[field]); };
+  std::string_view name = utf8(field::name);
+  std::string_view street = utf8(field::street_address);
+  std::string_view city_state_zip = utf8(field::city_state_zip);
+  std::string_view birth_date = utf8(field::birth_date);
+  std::string_view phone = utf8(field::phone_number);
 
   CardLines line(out);
   line.text("BEGIN:VCARD").end();
