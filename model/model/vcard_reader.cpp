@@ -119,17 +119,7 @@ struct Reader::State {
     logical_open = false;
     std::string_view line = logical;
     if (trimmed(line).empty()) return true;
-    // The first colon outside double quotes ends the name and parameters.
-    std::size_t colon = std::string_view::npos;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      char c = line[i];
-      if (c == '"') quoted = !quoted;
-      if (c == ':' && !quoted) {
-        colon = i;
-        break;
-      }
-    }
+    std::size_t colon = name_end(line);
     Property property;
     std::string_view value;
     if (colon != std::string_view::npos) {
@@ -175,6 +165,19 @@ struct Reader::State {
     property.line = logical_line;
     card.properties.push_back(std::move(property));
     return true;
+  }
+
+  // The first colon outside double quotes ends the name and parameters;
+  // most lines have no quote before their first colon.
+  static std::size_t name_end(std::string_view line) {
+    std::size_t colon = line.find(':');
+    if (line.substr(0, colon).find('"') == std::string_view::npos) return colon;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      if (line[i] == ':' && !quoted) return i;
+    }
+    return std::string_view::npos;
   }
 
   // A line where a card must begin: a Ctrl-Z or other padding that old
