@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -76,11 +78,22 @@ void wait_for_writer(int fd) {
   system::posix::retry_interrupted([&] { return poll(&wanted, 1, -1); });
 }
 
+// The five fields of a record or card, seen where they are kept: in the
+// table, or in the card read, both of which outlive the maps keyed by them.
+using FieldViews = std::array<std::string_view, model::kFieldCount>;
+
+template <typename Record>
+FieldViews views_of(const Record& record) {
+  FieldViews views;
+  for (int field = 0; field < model::kFieldCount; ++field) views[field] = record[field];
+  return views;
+}
+
 // FNV-1a over the five fields, each ended by a NUL.
 struct RecordHash {
-  std::size_t operator()(const model::ContactRecord& record) const {
+  std::size_t operator()(const FieldViews& record) const {
     std::uint64_t hash = 14695981039346656037u;
-    for (const std::string& field : record) {
+    for (std::string_view field : record) {
       for (char byte : field) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
       hash *= 1099511628211u;
     }
@@ -166,14 +179,14 @@ ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vca
     int on_file = 0;
     std::vector<int> added;
   };
-  std::unordered_map<model::ContactRecord, Seen, RecordHash> seen;
+  std::unordered_map<FieldViews, Seen, RecordHash> seen;
   seen.reserve(static_cast<std::size_t>(table.count()) + cards.size());
-  for (int row = 1; row <= table.count(); ++row) ++seen[table.row(row)].on_file;
+  for (int row = 1; row <= table.count(); ++row) ++seen[views_of(table.row(row))].on_file;
   ImportOutcome outcome;
   outcome.read = cards.size();
   for (const model::vcard::Card& card : cards) {
     const char* skipped = nullptr;
-    Seen* same = card.named ? &seen[card.fields] : nullptr;
+    Seen* same = card.named ? &seen[views_of(card.fields)] : nullptr;
     if (!same) {
       skipped = "skipped, the card has no name";
     } else if (same->on_file >= card.copy ||
@@ -208,11 +221,11 @@ std::string import_summary(const ImportOutcome& outcome, std::string_view source
 std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
                       const model::CalendarDate& today) {
   std::string text;
-  std::unordered_map<model::ContactRecord, int, RecordHash> copies;
+  std::unordered_map<FieldViews, int, RecordHash> copies;
   copies.reserve(static_cast<std::size_t>(table.count()));
   for (int row = 1; row <= table.count(); ++row) {
     const model::ContactRecord& record = table.row(row);
-    std::string uid = model::vcard::contact_uid(record, ++copies[record]);
+    std::string uid = model::vcard::contact_uid(record, ++copies[views_of(table.row(row))]);
     model::vcard::append_vcard(text, record, code_page, today, uid);
   }
   return text;
