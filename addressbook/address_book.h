@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "system/console.h"
 #include "system/printer.h"
 
@@ -86,7 +86,7 @@ class AddressBook {
   system::Console& console_;
   std::string today_;  // mm-dd-yyyy
   system::Printer printer_;
-  common::RecordTable records_;
+  book::RecordTable records_;
   int text_color_ = 0;  // 0 until the first side frame, then 15 and 11 in turn
 };
 

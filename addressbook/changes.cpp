@@ -119,7 +119,7 @@ void AddressBook::blank_row_part(int row, int first_column, int last_column) {
 }
 
 void AddressBook::save_record_file() {
-  common::write_records(records_, common::kRecordFile);
+  book::write_records(records_, book::kRecordFile);
   clear_work_area();
 }
 

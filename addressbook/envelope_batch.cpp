@@ -60,7 +60,7 @@ int run_envelopes(const system::Invocation& invocation) {
     return usage_error(*problem);
   }
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(common::kRecordFile);
+    book::RecordTable table = book::read_record_file(book::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
     int chosen = static_cast<int>(rows.size());

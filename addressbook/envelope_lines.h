@@ -7,7 +7,7 @@
 #include <source_location>
 #include <string>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "system/printer.h"
 
 namespace kinroll::addressbook {

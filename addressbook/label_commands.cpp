@@ -46,7 +46,7 @@ LabelLines label_lines(const std::array<std::string_view, 3>& lines,
   return label;
 }
 
-LabelLines record_label(const common::RecordView& record) {
+LabelLines record_label(const book::RecordView& record) {
   using model::field::city_state_zip, model::field::name, model::field::street_address;
   return label_lines({record[name], record[street_address], record[city_state_zip]},
                      {"name", "street address", "city-state-zip"});
@@ -215,7 +215,7 @@ int run_labels(const system::Invocation& invocation) {
     int status = 0;
     const LabelSheet* sheet = chosen_sheet(options, status);
     if (!sheet) return status;
-    common::RecordTable table = common::read_record_file(common::kRecordFile);
+    book::RecordTable table = book::read_record_file(book::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);
     if (rows.empty()) return system::exit_status::failure;
     // The first record printed takes the first free label, behind the skipped ones.

@@ -57,7 +57,7 @@ void AddressBook::main_menu() {
     if (!mode) continue;
     // Refused before its first question, so that nothing typed for it is lost.
     if (*mode == Mode::new_record || *mode == Mode::revise || *mode == Mode::remove) {
-      system::folder_lock::require(common::kRecordFile);
+      system::folder_lock::require(book::kRecordFile);
     }
     run_mode(*mode);
     if (*mode == Mode::exit) return;
@@ -86,7 +86,7 @@ void AddressBook::run_mode(Mode mode) {
 }
 
 void AddressBook::exit_address_book() {
-  common::write_records(records_, "kinroll.buf");
+  book::write_records(records_, "kinroll.buf");
   console_.clear_screen();
 }
 

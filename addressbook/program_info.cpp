@@ -1,6 +1,6 @@
 #include "addressbook/program_info.h"
 
-#include "common/records.h"
+#include "book/records.h"
 
 namespace kinroll::addressbook {
 
@@ -11,7 +11,7 @@ const system::ProgramInfo& program_info() {
       "The address book: reminds you of the day's birthdays, finds, adds, revises and\n"
       "deletes records and prints envelopes.",
       {
-          {common::kRecordFile, "the records (kinroll --init makes an empty one)"},
+          {book::kRecordFile, "the records (kinroll --init makes an empty one)"},
           {"kinroll.buf", "a copy of the records, written when you leave with mode 9"},
           {"kinroll.fl2", "your return address for the envelopes (written by ownlabel)"},
       },
@@ -22,8 +22,8 @@ const system::ProgramInfo& program_info() {
           {"KINROLL_ENVELOPE", "envelope size (EnvC5); else PAPERSIZE or LC_PAPER choose it"},
           {"KINROLL_ENVELOPE_ROTATE", "0 or 180: the envelope page turned for your printer"},
       },
-      {common::kRecordFile, "kinroll.buf"},
-      common::kRecordFile,
+      {book::kRecordFile, "kinroll.buf"},
+      book::kRecordFile,
       {{"Their options (--labels, --return-labels, --envelopes):",
         {
             {"--name TEXT", "the records whose name begins with TEXT, as recall finds it"},

@@ -1,5 +1,5 @@
 #include "addressbook/address_book.h"
-#include "common/record_selection.h"
+#include "book/record_selection.h"
 #include "system/line_input.h"
 
 namespace kinroll::addressbook {
@@ -38,7 +38,7 @@ void AddressBook::repair_after_long_answer(int last_column) {
 AddressBook::ScanEnd AddressBook::scan(int field, std::string_view text,
                                        const RecordAction& action) {
   ScanEnd end;
-  for (int row : common::selected_rows(records_, field, text)) {
+  for (int row : book::selected_rows(records_, field, text)) {
     Offer offer = action(row);
     if (offer == Offer::taken) {
       end.taken_row = row;

@@ -76,7 +76,7 @@ void add_event(std::string& out, const model::ContactRecord& record,
 
 }  // namespace
 
-std::vector<UpcomingBirthday> upcoming_birthdays(const common::RecordTable& table,
+std::vector<UpcomingBirthday> upcoming_birthdays(const book::RecordTable& table,
                                                  const CalendarDate& today, int days) {
   std::vector<UpcomingBirthday> found;
   for (int row = 1; row <= table.count(); ++row) {
@@ -95,7 +95,7 @@ std::vector<UpcomingBirthday> upcoming_birthdays(const common::RecordTable& tabl
   return found;
 }
 
-std::string upcoming_list(const common::RecordTable& table,
+std::string upcoming_list(const book::RecordTable& table,
                           const std::vector<UpcomingBirthday>& birthdays,
                           const model::CodePage& page) {
   constexpr std::size_t kColumns = 5;
@@ -141,7 +141,7 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
   return model::stable_uid("birthday", identity, occurrence);
 }
 
-std::string birthday_calendar(const common::RecordTable& table, const CalendarDate& today,
+std::string birthday_calendar(const book::RecordTable& table, const CalendarDate& today,
                               std::string_view utc_stamp, const model::CodePage& page) {
   using model::icalendar::append_content_line;
   std::string out;

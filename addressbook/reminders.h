@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "model/birth_date.h"
 #include "model/code_page.h"
 
@@ -26,12 +26,12 @@ struct UpcomingBirthday {
 
 // The birthdays from today up to `days` days ahead, each record once, nearest
 // first and records of the same day in file order.
-std::vector<UpcomingBirthday> upcoming_birthdays(const common::RecordTable& table,
+std::vector<UpcomingBirthday> upcoming_birthdays(const book::RecordTable& table,
                                                  const model::CalendarDate& today, int days);
 
 // One line a person in UTF-8, the fields converted from the code page:
 // month/day, how soon, name, phone number and the age turned, in aligned columns.
-std::string upcoming_list(const common::RecordTable& table,
+std::string upcoming_list(const book::RecordTable& table,
                           const std::vector<UpcomingBirthday>& birthdays,
                           const model::CodePage& page);
 
@@ -43,7 +43,7 @@ std::string birthday_uid(std::string_view name, int month, int day, int occurren
 // An iCalendar file with one yearly all-day event a person, in file order,
 // the names converted from the code page. utc_stamp is the creation time
 // written yyyymmddThhmmssZ.
-std::string birthday_calendar(const common::RecordTable& table, const model::CalendarDate& today,
+std::string birthday_calendar(const book::RecordTable& table, const model::CalendarDate& today,
                               std::string_view utc_stamp, const model::CodePage& page);
 
 }  // namespace kinroll::addressbook

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "addressbook/program_info.h"
-#include "common/records.h"
+#include "book/records.h"
 #include "model/failure.h"
 #include "system/descriptor_sink.h"
 #include "system/file_errors.h"
@@ -69,7 +69,7 @@ int reporting_failures(const std::function<int()>& work) {
   system::signal_endings::end_commands_cleanly();
   try {
     // What a killed writer left beside the data files is looked after first.
-    system::folder_lock::claim_at_start({{}, {common::kRecordFile, "kinroll.buf", "kinroll.fl2"}});
+    system::folder_lock::claim_at_start({{}, {book::kRecordFile, "kinroll.buf", "kinroll.fl2"}});
     return work();
   } catch (const model::Terminated& terminated) {
     // The spooler command it waited for has been ended with it; the temporary

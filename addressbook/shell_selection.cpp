@@ -2,12 +2,12 @@
 
 #include "addressbook/reminders.h"
 #include "addressbook/shell_commands.h"
-#include "common/record_selection.h"
+#include "book/record_selection.h"
 #include "model/code_page.h"
 
 namespace kinroll::addressbook {
 
-std::vector<int> selected_rows(const common::RecordTable& table, const RecordSelection& selection,
+std::vector<int> selected_rows(const book::RecordTable& table, const RecordSelection& selection,
                                const model::CalendarDate& today) {
   using Kind = RecordSelection::Kind;
   if (selection.kind == Kind::upcoming) {
@@ -20,7 +20,7 @@ std::vector<int> selected_rows(const common::RecordTable& table, const RecordSel
   // Every record begins with the empty text.
   std::string_view text = selection.kind == Kind::all ? std::string_view() : selection.text;
   int field = selection.kind == Kind::date ? model::field::birth_date : model::field::name;
-  return common::selected_rows(table, field, text);
+  return book::selected_rows(table, field, text);
 }
 
 namespace {
@@ -45,7 +45,7 @@ std::string nothing_selected(const RecordSelection& selection, const model::Code
 
 }  // namespace
 
-std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelection& selection,
+std::vector<int> chosen_rows(const book::RecordTable& table, const RecordSelection& selection,
                              const model::CodePage& page) {
   std::vector<int> rows = selected_rows(table, selection, now().today);
   if (rows.empty()) say(nothing_selected(selection, page));
@@ -62,7 +62,7 @@ std::vector<int> rows_from(std::vector<int> rows, int from) {
   return rows;
 }
 
-std::string record_named(const common::RecordTable& table, int row, const model::CodePage& page) {
+std::string record_named(const book::RecordTable& table, int row, const model::CodePage& page) {
   // Enough of a name to tell whose record a line is about.
   constexpr std::size_t kNameShown = 32;
   std::string_view name = model::without_blanks(table.row(row)[model::field::name]);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "addressbook/command_options.h"
-#include "common/records.h"
+#include "book/records.h"
 #include "model/birth_date.h"
 #include "model/code_page.h"
 
@@ -13,12 +13,12 @@ namespace kinroll::addressbook {
 
 // The rows a selection chooses, as the programs choose them: in file order,
 // or the nearest birthday first.
-std::vector<int> selected_rows(const common::RecordTable& table, const RecordSelection& selection,
+std::vector<int> selected_rows(const book::RecordTable& table, const RecordSelection& selection,
                                const model::CalendarDate& today);
 
 // The rows chosen today; when there is none, a line on stderr says so
 // ("kinroll: no record's name begins with \"SMITH\"").
-std::vector<int> chosen_rows(const common::RecordTable& table, const RecordSelection& selection,
+std::vector<int> chosen_rows(const book::RecordTable& table, const RecordSelection& selection,
                              const model::CodePage& page);
 
 // The chosen rows from the `from`th on (--from, counted from 1); where fewer
@@ -27,6 +27,6 @@ std::vector<int> rows_from(std::vector<int> rows, int from);
 
 // A record as the lines for the shell name it: "record 12 (SMITH JOHN)",
 // enough of the name to tell whose it is, in UTF-8.
-std::string record_named(const common::RecordTable& table, int row, const model::CodePage& page);
+std::string record_named(const book::RecordTable& table, int row, const model::CodePage& page);
 
 }  // namespace kinroll::addressbook

@@ -1,7 +1,7 @@
 #include <ctime>
 
 #include "addressbook/address_book.h"
-#include "common/frame.h"
+#include "book/frame.h"
 #include "model/colors.h"
 #include "model/number.h"
 
@@ -66,7 +66,7 @@ void AddressBook::start_up() {
   // folder must not leave the user looking at nothing.
   console_.present();
 
-  records_ = common::read_record_file(common::kRecordFile);
+  records_ = book::read_record_file(book::kRecordFile);
 
   console_.locate(23, 20);
   console_.print_line("Press Any Key");
@@ -81,7 +81,7 @@ void AddressBook::start_up() {
 }
 
 void AddressBook::draw_frame_bands() {
-  common::draw_top_band(console_);
+  book::draw_top_band(console_);
   draw_side_frame();
   console_.set_color(kGreen, kBlack);
   console_.locate(24, 1);

@@ -90,7 +90,7 @@ bool names_folder(const std::string& target) {
   return stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-FolderExport export_to_folder(const common::RecordTable& table, const std::string& folder,
+FolderExport export_to_folder(const book::RecordTable& table, const std::string& folder,
                               const model::CodePage& code_page, const model::CalendarDate& today) {
   auto location = std::source_location::current();
   make_folder(folder, location);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "model/birth_date.h"
 #include "model/code_page.h"
 
@@ -29,7 +29,7 @@ struct FolderExport {
 // the folder mirrors the records: a card this program wrote (a file named as
 // its UIDs are, whose PRODID is this program's) of a record that is gone is
 // removed; every other file is left as it is.
-FolderExport export_to_folder(const common::RecordTable& table, const std::string& folder,
+FolderExport export_to_folder(const book::RecordTable& table, const std::string& folder,
                               const model::CodePage& code_page, const model::CalendarDate& today);
 
 // The vCard files of a folder, in name order: the regular files whose name

@@ -171,7 +171,7 @@ int ImportOutcome::exit_status() const {
   return kSomeCardsListed;
 }
 
-ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards) {
+ImportOutcome add_cards(book::RecordTable& table, const std::vector<model::vcard::Card>& cards) {
   // Of each five fields: how many records held them before (the second copy
   // of an export is new to a file that held only the first, whichever of the
   // two comes first in the import), and the copies the import added.
@@ -218,7 +218,7 @@ std::string import_summary(const ImportOutcome& outcome, std::string_view source
   return text;
 }
 
-std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
+std::string vcards_of(const book::RecordTable& table, const model::CodePage& code_page,
                       const model::CalendarDate& today) {
   std::string text;
   std::unordered_map<FieldViews, int, RecordHash> copies;
@@ -238,7 +238,7 @@ int run_export(const system::Invocation& invocation) {
     if (auto problem = output_file_problem(file, "the export")) return usage_error(*problem);
   }
   return reporting_failures([&] {
-    common::RecordTable table = common::read_record_file(common::kRecordFile);
+    book::RecordTable table = book::read_record_file(book::kRecordFile);
     if (folder) {
       export_to_folder(table, *file, invocation.code_page, now().today);
     } else {
@@ -253,8 +253,8 @@ int run_import(const system::Invocation& invocation) {
   std::string source_name = source == "-" ? "standard input" : source;
   return reporting_failures([&] {
     // Taken before the records are read, so no other program saves in between.
-    system::folder_lock::require(common::kRecordFile);
-    common::RecordTable table = common::read_record_file(common::kRecordFile);
+    system::folder_lock::require(book::kRecordFile);
+    book::RecordTable table = book::read_record_file(book::kRecordFile);
     std::vector<model::vcard::Card> cards;
     std::string problem = read_cards(source, source_name, invocation.code_page, cards);
     if (!problem.empty()) {
@@ -262,7 +262,7 @@ int run_import(const system::Invocation& invocation) {
       return system::exit_status::failure;
     }
     ImportOutcome outcome = add_cards(table, cards);
-    if (outcome.added > 0) common::write_records(table, common::kRecordFile);
+    if (outcome.added > 0) book::write_records(table, book::kRecordFile);
     system::posix::write_all(STDERR_FILENO, import_summary(outcome, source_name));
     return outcome.exit_status();
   });

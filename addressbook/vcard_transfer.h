@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "model/birth_date.h"
 #include "model/code_page.h"
 #include "model/vcard.h"
@@ -37,14 +37,14 @@ struct ImportOutcome {
 // name, one whose five fields are those of a record on file (or of a card
 // added before it; the N-th copy an export numbered only when N are), and
 // every card once the table holds 1111 records.
-ImportOutcome add_cards(common::RecordTable& table, const std::vector<model::vcard::Card>& cards);
+ImportOutcome add_cards(book::RecordTable& table, const std::vector<model::vcard::Card>& cards);
 
 // The summary of an import, as it goes to standard error.
 std::string import_summary(const ImportOutcome& outcome, std::string_view source_name);
 
 // Every record of the table as a vCard, in table order; copies of one record
 // get UIDs of their own.
-std::string vcards_of(const common::RecordTable& table, const model::CodePage& code_page,
+std::string vcards_of(const book::RecordTable& table, const model::CodePage& code_page,
                       const model::CalendarDate& today);
 
 // The two commands; each returns the exit status.

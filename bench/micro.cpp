@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "bench/contacts.h"
-#include "common/records.h"
+#include "book/records.h"
 #include "model/keys.h"
 #include "model/renderer.h"
 #include "sorter/birthday.h"
@@ -42,36 +42,36 @@ class Directory {
   fs::path previous_;
 };
 
-kinroll::common::RecordTable full_table() {
-  kinroll::common::RecordTable table;
+kinroll::book::RecordTable full_table() {
+  kinroll::book::RecordTable table;
   table.assign(reverse_birthday_contacts());
   return table;
 }
 
 void BM_LoadRecordFile(benchmark::State& state) {
   Directory directory;
-  for (auto _ : state) benchmark::DoNotOptimize(kinroll::common::read_record_file("kinroll.fls"));
+  for (auto _ : state) benchmark::DoNotOptimize(kinroll::book::read_record_file("kinroll.fls"));
 }
 BENCHMARK(BM_LoadRecordFile)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLongFieldFile(benchmark::State& state) {
   Directory directory;
-  for (auto _ : state) benchmark::DoNotOptimize(kinroll::common::read_record_file("long.fls"));
+  for (auto _ : state) benchmark::DoNotOptimize(kinroll::book::read_record_file("long.fls"));
 }
 BENCHMARK(BM_LoadLongFieldFile)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveRecordFile(benchmark::State& state) {
   Directory directory;
-  kinroll::common::RecordTable table = full_table();
-  for (auto _ : state) kinroll::common::write_records(table, "kinroll.fls");
+  kinroll::book::RecordTable table = full_table();
+  for (auto _ : state) kinroll::book::write_records(table, "kinroll.fls");
 }
 BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveLongFieldFile(benchmark::State& state) {
   Directory directory;
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.assign(long_field_contacts());
-  for (auto _ : state) kinroll::common::write_records(table, "long.fls");
+  for (auto _ : state) kinroll::book::write_records(table, "long.fls");
 }
 BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 
@@ -79,9 +79,9 @@ BENCHMARK(BM_SaveLongFieldFile)->Unit(benchmark::kMicrosecond);
 void BM_SaveLongFieldFileInPlace(benchmark::State& state) {
   Directory directory;
   fs::create_hard_link("long.fls", "long.link");
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.assign(long_field_contacts());
-  for (auto _ : state) kinroll::common::write_records(table, "long.fls");
+  for (auto _ : state) kinroll::book::write_records(table, "long.fls");
 }
 BENCHMARK(BM_SaveLongFieldFileInPlace)->Unit(benchmark::kMicrosecond);
 
@@ -102,10 +102,10 @@ void BM_DecodeKeys(benchmark::State& state) {
 BENCHMARK(BM_DecodeKeys);
 
 void BM_SortReverseBirthdays(benchmark::State& state) {
-  kinroll::common::RecordTable original = full_table();
+  kinroll::book::RecordTable original = full_table();
   for (auto _ : state) {
     state.PauseTiming();
-    kinroll::common::RecordTable table = original;
+    kinroll::book::RecordTable table = original;
     std::vector<float> keys(kinroll::model::kCapacity + 1);
     for (int row = 1; row <= table.count(); ++row) {
       keys[row] = kinroll::sorter::birthday_key(table.row(row)[kinroll::model::field::birth_date]);

@@ -24,7 +24,7 @@
 #include "bench/contacts.h"
 #include "bench/pty_program.h"
 #include "bench/recording_terminal.h"
-#include "common/records.h"
+#include "book/records.h"
 #include "sorter/birthday.h"
 #include "system/folder_lock.h"
 #include "system/printer.h"
@@ -276,12 +276,12 @@ void folder_size(const std::vector<kinroll::model::ContactRecord>& contacts) {
     start_few.push_back(time_to_text({KINROLL_BINARY}, few.path(), "Press Any Key"));
     start_many.push_back(time_to_text({KINROLL_BINARY}, many.path(), "Press Any Key"));
   }
-  kinroll::common::RecordTable table = kinroll::common::read_record_file(few.file("kinroll.fls"));
+  kinroll::book::RecordTable table = kinroll::book::read_record_file(few.file("kinroll.fls"));
   std::vector<double> save_few, save_many;
   for (int run = 0; run < kSaves; ++run) {
     for (auto [work, runs] : {std::pair{&few, &save_few}, {&many, &save_many}}) {
       Clock::time_point start = Clock::now();
-      kinroll::common::write_records(table, work->file("kinroll.fls"));
+      kinroll::book::write_records(table, work->file("kinroll.fls"));
       runs->push_back(milliseconds_between(start, Clock::now()));
     }
   }
@@ -479,7 +479,7 @@ double instructions_per_byte(const char* kind) {
   std::string counts = work.file("callgrind.out");
   std::string size_file = work.file("size");
   std::string command =
-      "valgrind --tool=callgrind --toggle-collect='kinroll::common::write_records*' "
+      "valgrind --tool=callgrind --toggle-collect='kinroll::book::write_records*' "
       "--callgrind-out-file=" +
       counts + " " SAVE_COST " " + kind + " " + work.path() + " > " + size_file + " 2> /dev/null";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("callgrind failed: " + command);
@@ -500,7 +500,7 @@ double instructions_per_byte(const char* kind) {
 struct SaveKind {
   const char* name;
   const char* cost_kind;  // as save_cost names it
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   bool in_place = false;  // the file has another hard link: rewritten in place, under a journal
 };
 
@@ -511,9 +511,9 @@ struct SaveFigures {
 };
 
 SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
-  const kinroll::common::RecordTable& table = kind.table;
+  const kinroll::book::RecordTable& table = kind.table;
   std::string path = work.file("kinroll.fls");
-  kinroll::common::write_records(table, path);
+  kinroll::book::write_records(table, path);
   fs::remove(work.file("other.fls"));
   if (kind.in_place) fs::create_hard_link(path, work.file("other.fls"));
   std::vector<double> runs;
@@ -521,7 +521,7 @@ SaveFigures save_figures(const Workspace& work, const SaveKind& kind) {
   for (int run = 0; run < kSaves; ++run) {
     write_calls = 0;
     Clock::time_point start = Clock::now();
-    kinroll::common::write_records(table, path);
+    kinroll::book::write_records(table, path);
     runs.push_back(milliseconds_between(start, Clock::now()));
     writes = std::max(writes, write_calls);
   }
@@ -533,14 +533,14 @@ void save() {
   write_bytes(work.file("long.fls"), record_file_bytes(long_field_contacts()));
   std::vector<SaveKind> kinds;
   kinds.push_back(
-      {"as loaded", "as-loaded", kinroll::common::read_record_file(work.file("long.fls"))});
+      {"as loaded", "as-loaded", kinroll::book::read_record_file(work.file("long.fls"))});
   kinds.push_back({"one field revised", "one-field-revised",
-                   kinroll::common::read_record_file(work.file("long.fls"))});
+                   kinroll::book::read_record_file(work.file("long.fls"))});
   kinds.back().table.set_field(555, kinroll::model::field::phone_number, "555-0000");
   kinds.push_back({"every field new", "every-field-new", {}});
   kinds.back().table.assign(long_field_contacts());
   kinds.push_back({"in place, as loaded", "in-place",
-                   kinroll::common::read_record_file(work.file("long.fls")), true});
+                   kinroll::book::read_record_file(work.file("long.fls")), true});
   std::printf(
       "save of the record file of long fields (medians of %d, with fsync and rename; "
       "instructions by callgrind)\n",

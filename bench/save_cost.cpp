@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/contacts.h"
-#include "common/records.h"
+#include "book/records.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
   if (kind == "in-place") {
     std::filesystem::create_hard_link(file, std::string(argv[2]) + "/other.fls");
   }
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   if (kind == "every-field-new") {
     table.assign(bench::long_field_contacts());
   } else {
-    table = kinroll::common::read_record_file(file);
+    table = kinroll::book::read_record_file(file);
     if (kind == "one-field-revised") {
       table.set_field(555, kinroll::model::field::phone_number, "555-0000");
     } else if (kind != "as-loaded" && kind != "in-place") {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  kinroll::common::write_records(table, file);
+  kinroll::book::write_records(table, file);
   std::printf("%ju\n", static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
   return 0;
 }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (age && (*age < 1 || (date->two_digit_year && *age > 100))) std::abort();
   }
 
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.append({std::string(name), "", "", std::string(birth_date), std::string(name)});
   std::vector<kinroll::addressbook::UpcomingBirthday> upcoming =
       kinroll::addressbook::upcoming_birthdays(table, today, days);

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 #include "model/failure.h"
 #include "model/item_reader.h"
 #include "model/number.h"
@@ -56,7 +56,7 @@ std::string saved_by_table(std::string_view bytes) {
     void put(std::string_view piece) override { text += piece; }
     std::string text;
   } saved;
-  kinroll::common::RecordFileBytes(kinroll::common::read_record_file(file)).feed(saved);
+  kinroll::book::RecordFileBytes(kinroll::book::read_record_file(file)).feed(saved);
   return saved.text;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/frame.h"
+#include "book/frame.h"
 #include "system/data_file.h"
 #include "system/folder_lock.h"
 #include "system/line_input.h"
@@ -18,7 +18,7 @@ std::string ask(system::Console& console, int row, int column, std::string_view 
 }  // namespace
 
 void run_return_address_maker(system::Console& console) {
-  common::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
+  book::open_framed_screen(console, 3, 3, " *** Return Address Maker *** ");
   // Another one writing the address now: refused before anything is typed for nothing.
   system::folder_lock::require("kinroll.fl2");
 

@@ -17,7 +17,7 @@ float birthday_key(std::string_view birth_date) {
 // then move once each, to the places the numbers ended in. The row on its way
 // down is held aside while the rows it passes move up a place each: the same
 // exchanges, without writing it back at every step.
-void sort_by_birthday(common::RecordTable& table, const std::vector<float>& keys, int count) {
+void sort_by_birthday(book::RecordTable& table, const std::vector<float>& keys, int count) {
   struct Entry {
     float key;
     int row;

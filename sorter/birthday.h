@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 
 namespace kinroll::sorter {
 
@@ -13,6 +13,6 @@ float birthday_key(std::string_view birth_date);
 
 // Orders rows 1..count by their keys (keys[row]), moving whole rows by
 // exchanges of neighbours; rows with equal keys keep their order.
-void sort_by_birthday(common::RecordTable& table, const std::vector<float>& keys, int count);
+void sort_by_birthday(book::RecordTable& table, const std::vector<float>& keys, int count);
 
 }  // namespace kinroll::sorter

@@ -1,4 +1,4 @@
-#include "common/records.h"
+#include "book/records.h"
 #include "sorter/sorter.h"
 #include "system/command_line.h"
 
@@ -9,10 +9,10 @@ const kinroll::system::ProgramInfo kInfo{
     "KINRANK ",
     "The record sorter: rewrites the record file in birthday order (month, then day,\n"
     "whatever the year).",
-    {{kinroll::common::kRecordFile, "the records, read and written again in birthday order"}},
+    {{kinroll::book::kRecordFile, "the records, read and written again in birthday order"}},
     {},
-    {kinroll::common::kRecordFile},
-    kinroll::common::kRecordFile,
+    {kinroll::book::kRecordFile},
+    kinroll::book::kRecordFile,
 };
 
 }  // namespace

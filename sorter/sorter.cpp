@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/frame.h"
-#include "common/records.h"
+#include "book/frame.h"
+#include "book/records.h"
 #include "model/colors.h"
 #include "sorter/birthday.h"
 
@@ -22,13 +22,13 @@ void show(system::Console& console, int color, int row, std::string_view text) {
 }  // namespace
 
 void run_sorter(system::Console& console) {
-  common::open_framed_screen(console, 4, 2, " *** KINROLL File Sorter *** ");
+  book::open_framed_screen(console, 4, 2, " *** KINROLL File Sorter *** ");
   console.locate(7, 4);
   console.print_line("Press Any Key to Start the Sorting");
   console.wait_for_key();
 
   show(console, model::kBlinkingWhite, 9, "Loading Files");
-  common::RecordTable table = common::read_record_file(common::kRecordFile);
+  book::RecordTable table = book::read_record_file(book::kRecordFile);
   int count = table.count();
 
   show(console, model::kBlinkingWhite, 11, "sorting Files");
@@ -42,7 +42,7 @@ void run_sorter(system::Console& console) {
   show(console, model::kBrightWhite, 13, "Done");
 
   show(console, model::kBlinkingWhite, 15, "Printing Files");
-  common::write_records(table, common::kRecordFile);
+  book::write_records(table, book::kRecordFile);
   console.beep();
   console.beep();
   show(console, model::kBrightWhite, 17, "Done");

@@ -40,7 +40,7 @@ TEST_P(ImportFixtures, GiveTheirRecordsAndSummary) {
   const kinroll::system::IconvDecoder charsets;
   testing_support::ReadResult read = testing_support::read_vcards(fixture(c.file), page, charsets);
   ASSERT_EQ(read.error, "");
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(table, read.cards);
   std::vector<kinroll::model::ContactRecord> expected;
   for (const Record& record : c.records) {

@@ -31,7 +31,7 @@ TEST(ImportSummary, ControlCharactersOfACardShowAsQuestionMarks) {
   card.changes = {
       "birth date: \xc2\x9b"
       "31mred kept in the note"};
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(table, {card});
   std::string summary = kinroll::addressbook::import_summary(outcome, "standard input");
   EXPECT_FALSE(steers_a_terminal(summary)) << summary;

@@ -15,12 +15,12 @@ struct Person {
   std::string phone = "555-0100";
 };
 
-kinroll::common::RecordTable table_of(const std::vector<Person>& people) {
+kinroll::book::RecordTable table_of(const std::vector<Person>& people) {
   std::vector<kinroll::model::ContactRecord> records;
   for (const Person& person : people) {
     records.push_back({person.name, "1 Main St", "Springfield", person.birth_date, person.phone});
   }
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.assign(records);
   return table;
 }
@@ -28,7 +28,7 @@ kinroll::common::RecordTable table_of(const std::vector<Person>& people) {
 // The names of the upcoming birthdays, in the order listed.
 std::vector<std::string> names_within(const std::vector<Person>& people, const CalendarDate& today,
                                       int days) {
-  kinroll::common::RecordTable table = table_of(people);
+  kinroll::book::RecordTable table = table_of(people);
   std::vector<std::string> names;
   for (const kinroll::addressbook::UpcomingBirthday& birthday :
        kinroll::addressbook::upcoming_birthdays(table, today, days)) {
@@ -76,7 +76,7 @@ TEST(UpcomingBirthdays, NearestFirstAndTheSameDayInFileOrder) {
 
 TEST(UpcomingBirthdays, LeapDayFallsOnThe28thInCommonYears) {
   const std::vector<Person> people = {{"Leap", "2/29/1960"}, {"Eve", "2/28"}, {"March", "3/1"}};
-  kinroll::common::RecordTable table = table_of(people);
+  kinroll::book::RecordTable table = table_of(people);
   auto first = [&](const CalendarDate& today, int days) {
     std::vector<kinroll::addressbook::UpcomingBirthday> found =
         kinroll::addressbook::upcoming_birthdays(table, today, days);
@@ -97,7 +97,7 @@ TEST(UpcomingBirthdays, LeapDayFallsOnThe28thInCommonYears) {
 }
 
 TEST(UpcomingList, OneAlignedLineAPerson) {
-  kinroll::common::RecordTable table = table_of({
+  kinroll::book::RecordTable table = table_of({
       {"Ann Example", "12/21/1950", "555-0100"},
       {"Bo", "12/22/26", ""},
       {"  Carla Longname ", "12/26", "555-0199 "},
@@ -114,7 +114,7 @@ TEST(UpcomingList, OneAlignedLineAPerson) {
 }
 
 TEST(UpcomingList, NothingWhenNoneFalls) {
-  kinroll::common::RecordTable table = table_of({{"Ann", "6/1"}});
+  kinroll::book::RecordTable table = table_of({{"Ann", "6/1"}});
   EXPECT_EQ(kinroll::addressbook::upcoming_list(
                 table, kinroll::addressbook::upcoming_birthdays(table, {2026, 12, 21}, 14),
                 kinroll::model::code_page_437()),
@@ -146,7 +146,7 @@ std::vector<std::string> calendar_lines(const std::string& calendar) {
 }
 
 TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
-  kinroll::common::RecordTable table = table_of({
+  kinroll::book::RecordTable table = table_of({
       {"Ann Example", "12/21/1950"},
       {"Smith, Bo; \"Jr\"", "2/29"},
       {"Nobody", "?"},
@@ -193,7 +193,7 @@ TEST(BirthdayCalendar, OneYearlyAllDayEventAPerson) {
 
 TEST(BirthdayCalendar, AnEmptyBookIsAnEmptyCalendar) {
   std::vector<std::string> lines = calendar_lines(
-      kinroll::addressbook::birthday_calendar(kinroll::common::RecordTable{}, {2026, 12, 21},
+      kinroll::addressbook::birthday_calendar(kinroll::book::RecordTable{}, {2026, 12, 21},
                                               "20261221T080000Z", kinroll::model::code_page_437()));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines.front(), "BEGIN:VCALENDAR");

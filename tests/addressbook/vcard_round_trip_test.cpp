@@ -32,11 +32,11 @@ std::string alphabet_of(const kinroll::model::CodePage& page) {
 
 // 1000 records; every third shares its name and birth date with the one
 // before it, as a person's home and work entries do.
-kinroll::common::RecordTable generated(std::mt19937& random, const kinroll::model::CodePage& page) {
+kinroll::book::RecordTable generated(std::mt19937& random, const kinroll::model::CodePage& page) {
   const std::string alphabet = alphabet_of(page);
   const std::string dates[] = {"1/1/1900", "12/31/2025", "2/29/2000", "7/4", "07/04/1976",
                                "9/9/99",   "?",          "N/A",       ""};
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   for (int n = 0; n < 1000; ++n) {
     kinroll::model::ContactRecord record;
     for (std::string& field : record) {
@@ -60,11 +60,11 @@ TEST(VcardRoundTrip, TwoThousandRecordsInEveryCodePageComeBack) {
   const kinroll::system::IconvDecoder charsets;
   for (const kinroll::model::CodePage& page : testing_support::every_code_page()) {
     for (int batch = 0; batch < 2; ++batch) {
-      kinroll::common::RecordTable table = generated(random, page);
+      kinroll::book::RecordTable table = generated(random, page);
       std::string exported = kinroll::addressbook::vcards_of(table, page, kToday);
       testing_support::ReadResult read = testing_support::read_vcards(exported, page, charsets);
       ASSERT_EQ(read.error, "") << page.number();
-      kinroll::common::RecordTable imported;
+      kinroll::book::RecordTable imported;
       kinroll::addressbook::ImportOutcome outcome =
           kinroll::addressbook::add_cards(imported, read.cards);
       EXPECT_EQ(outcome.exit_status(), 0) << page.number();
@@ -78,7 +78,7 @@ TEST(VcardRoundTrip, TwoThousandRecordsInEveryCodePageComeBack) {
 
 // Re-importing an export adds nothing twice; copies of one record are one.
 TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
   table.append({"ANN", "9 WORK RD", "CITY", "5/7/1960", "555-0202"});
   table.append({"ANN", "9 WORK RD", "CITY", "5/7/1960", "555-0202"});
@@ -88,7 +88,7 @@ TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
   testing_support::ReadResult read =
       testing_support::read_vcards(exported, kinroll::model::code_page_437(), charsets);
   ASSERT_EQ(read.cards.size(), 3u);
-  kinroll::common::RecordTable again = table;
+  kinroll::book::RecordTable again = table;
   kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(again, read.cards);
   EXPECT_EQ(outcome.added, 0u);
   EXPECT_EQ(again.count(), 3);
@@ -99,7 +99,7 @@ TEST(VcardRoundTrip, AnExportImportedAgainAddsNothing) {
 TEST(VcardRoundTrip, ExactCopiesComeBackAsManyAsTheFileLacks) {
   const kinroll::model::ContactRecord ann = {"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"};
   const kinroll::model::ContactRecord bob = {"BOB", "", "", "", ""};
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   for (const auto& record : {ann, ann, bob, ann}) table.append(record);
   const kinroll::system::IconvDecoder charsets;
   std::string exported =
@@ -116,7 +116,7 @@ TEST(VcardRoundTrip, ExactCopiesComeBackAsManyAsTheFileLacks) {
   for (const Case& c : {Case{{}, 4}, Case{{ann}, 3}, Case{{ann, ann, bob}, 1},
                         Case{{ann, bob, ann, ann}, 0}, Case{{ann, ann, ann, ann, bob}, 0}}) {
     for (const auto& cards : {read.cards, reversed}) {
-      kinroll::common::RecordTable file;
+      kinroll::book::RecordTable file;
       for (const auto& record : c.on_file) file.append(record);
       kinroll::addressbook::ImportOutcome outcome = kinroll::addressbook::add_cards(file, cards);
       EXPECT_EQ(outcome.added, c.added) << c.on_file.size() << " on file";
@@ -129,12 +129,12 @@ TEST(VcardRoundTrip, ExactCopiesComeBackAsManyAsTheFileLacks) {
   std::string foreign = copied;
   foreign.replace(uid, copied.find("\r\n", uid) - uid, "UID:f81d4fae-7dec-2");
   read = testing_support::read_vcards(copied + foreign, kinroll::model::code_page_437(), charsets);
-  kinroll::common::RecordTable file;
+  kinroll::book::RecordTable file;
   EXPECT_EQ(kinroll::addressbook::add_cards(file, read.cards).added, 1u);
 }
 
 TEST(VcardRoundTrip, UidsAreStableAndOwnedByOneCard) {
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
   table.append({"BOB", "", "", "", ""});
   table.append({"ANN", "1 ELM ST", "TOWN", "5/7/1960", "555-0101"});
@@ -150,7 +150,7 @@ TEST(VcardRoundTrip, UidsAreStableAndOwnedByOneCard) {
   EXPECT_EQ(uids[2], uids[0] + "-2");
   EXPECT_NE(uids[1], uids[0]);
   // The same record elsewhere in the table keeps its UID.
-  kinroll::common::RecordTable moved;
+  kinroll::book::RecordTable moved;
   moved.append(table.row(2));
   moved.append(table.row(1));
   EXPECT_NE(kinroll::addressbook::vcards_of(moved, kinroll::model::code_page_437(), kToday)

@@ -26,18 +26,18 @@ TEST(BirthdayKey, ReadsMonthAndDay) {
 }
 
 // A table whose rows carry their original position in the phone field.
-kinroll::common::RecordTable table_of(const std::vector<std::string>& birth_dates) {
+kinroll::book::RecordTable table_of(const std::vector<std::string>& birth_dates) {
   std::vector<kinroll::model::ContactRecord> records;
   for (std::size_t i = 0; i < birth_dates.size(); ++i) {
     records.push_back({"name", "street", "city", birth_dates[i], std::to_string(i + 1)});
   }
-  kinroll::common::RecordTable table;
+  kinroll::book::RecordTable table;
   table.assign(records);
   return table;
 }
 
 std::vector<std::string> sorted_order(const std::vector<std::string>& birth_dates) {
-  kinroll::common::RecordTable table = table_of(birth_dates);
+  kinroll::book::RecordTable table = table_of(birth_dates);
   std::vector<float> keys(kinroll::model::kCapacity + 1);
   for (int row = 1; row <= table.count(); ++row) {
     keys[row] = kinroll::sorter::birthday_key(table.row(row)[kinroll::model::field::birth_date]);

@@ -1,6 +1,6 @@
-#include "common/record_selection.h"
+#include "book/record_selection.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 
 bool begins_with(const RecordView& record, int field, std::string_view text) {
   return record[field].starts_with(text);
@@ -14,4 +14,4 @@ std::vector<int> selected_rows(const RecordTable& table, int field, std::string_
   return rows;
 }
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

@@ -4,7 +4,7 @@
 
 #include "system/console.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 
 // The green band of block characters over rows 1-3, each cell placed by its own locate.
 void draw_top_band(system::Console& console);
@@ -18,4 +18,4 @@ void draw_frame(system::Console& console, int first_side_row);
 void open_framed_screen(system::Console& console, int first_side_row, int title_row,
                         std::string_view title);
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

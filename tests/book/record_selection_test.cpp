@@ -1,11 +1,11 @@
-#include "common/record_selection.h"
+#include "book/record_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kinroll::common {
+namespace kinroll::book {
 namespace {
 
 RecordTable table_of(const std::vector<std::pair<std::string, std::string>>& names_and_dates) {
@@ -62,4 +62,4 @@ TEST(Selection, AnEmptyTableSelectsNothing) {
 }
 
 }  // namespace
-}  // namespace kinroll::common
+}  // namespace kinroll::book

@@ -1,10 +1,10 @@
-#include "common/frame.h"
+#include "book/frame.h"
 
 #include <string>
 
 #include "model/colors.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 namespace {
 
 const std::string kBlockText(1, static_cast<char>(model::kBlock));
@@ -45,4 +45,4 @@ void open_framed_screen(system::Console& console, int first_side_row, int title_
   console.print_inline(title);
 }
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

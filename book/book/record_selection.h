@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "book/records.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 
 // Whether a field of the record begins with the text, byte for byte: capital
 // and small letters differ, blanks count, a field shorter than the text never
@@ -16,4 +16,4 @@ bool begins_with(const RecordView& record, int field, std::string_view text);
 // recall by name (field::name) or by date (field::birth_date) shows.
 std::vector<int> selected_rows(const RecordTable& table, int field, std::string_view text);
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

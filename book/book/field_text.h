@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kinroll::common {
+namespace kinroll::book {
 
 // Where one field of the record table keeps its text: a run of the loaded
 // file's bytes, or a text of its own once the field is set (a slot of the
@@ -54,4 +54,4 @@ class FieldText {
   std::uint32_t size_and_kind_ = 0;  // the length, then the kind in the top bits
 };
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

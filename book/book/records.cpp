@@ -1,4 +1,4 @@
-#include "common/records.h"
+#include "book/records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "model/item_reader.h"
 #include "system/data_file.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 namespace {
 
 const StoredRecord kEmptyRow{};
@@ -277,4 +277,4 @@ void write_records(const RecordTable& table, const std::string& file_name,
   file.close_file(RecordFileBytes(table), location);
 }
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book

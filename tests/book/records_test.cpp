@@ -1,4 +1,4 @@
-#include "common/records.h"
+#include "book/records.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include "model/failure.h"
 #include "model/item_reader.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 namespace {
 
 model::ContactRecord person(const std::string& name) {
@@ -393,4 +393,4 @@ TEST_F(RecordFiles, ACopyOfALoadedTableStandsAlone) {
 TEST_F(RecordFiles, AMissingFileIsNotFound) { expect_failure("File not found"); }
 
 }  // namespace
-}  // namespace kinroll::common
+}  // namespace kinroll::book

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_text.h"
+#include "book/field_text.h"
 #include "model/byte_stream.h"
 #include "model/record.h"
 
-namespace kinroll::common {
+namespace kinroll::book {
 
 // The five fields of a row of the record table, as it holds them.
 using StoredRecord = std::array<FieldText, model::kFieldCount>;
@@ -126,4 +126,4 @@ RecordTable read_record_file(const std::string& file_name,
 void write_records(const RecordTable& table, const std::string& file_name,
                    std::source_location location = std::source_location::current());
 
-}  // namespace kinroll::common
+}  // namespace kinroll::book
