@@ -90,11 +90,10 @@ bool names_folder(const std::string& target) {
   return stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-FolderExport export_to_folder(const book::RecordTable& table, const std::string& folder,
-                              const model::CodePage& code_page, const model::CalendarDate& today) {
+void export_to_folder(const book::RecordTable& table, const std::string& folder,
+                      const model::CodePage& code_page, const model::CalendarDate& today) {
   auto location = std::source_location::current();
   make_folder(folder, location);
-  FolderExport done;
   std::set<std::string> kept;
   std::map<model::ContactRecord, int> copies;
   for (int row = 1; row <= table.count(); ++row) {
@@ -105,22 +104,18 @@ FolderExport export_to_folder(const book::RecordTable& table, const std::string&
     std::string path = (fs::path(folder) / name).string();
     kept.insert(name);
     // An unchanged card keeps its file: a synchronising program sees no change to send.
-    if (content_of(path) == card) {
-      ++done.unchanged;
-      continue;
-    }
+    if (content_of(path) == card) continue;
     write_out(path, card);
-    ++done.written;
   }
+  bool removed = false;
   for (const fs::path& entry : entries_of(folder, location)) {
     if (kept.contains(entry.filename().string()) || !written_here(entry)) continue;
     if (unlink(entry.c_str()) != 0) {
       system::file_io::fail_with(errno, system::file_io::Action::replace, location);
     }
-    ++done.removed;
+    removed = true;
   }
-  if (done.removed > 0) sync_folder(folder, location);
-  return done;
+  if (removed) sync_folder(folder, location);
 }
 
 std::vector<std::string> card_files(const std::string& folder) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,13 @@ namespace kinroll::addressbook {
 // "/", or it is one (through its symbolic links).
 bool names_folder(const std::string& target);
 
-// What an export to a folder did to its files.
-struct FolderExport {
-  std::size_t written = 0;    // new or changed cards
-  std::size_t unchanged = 0;  // cards already there as they are
-  std::size_t removed = 0;    // cards of records that are gone
-};
-
 // Writes each record as FOLDER/UID.vcf, each file replaced whole and only
 // where its card changed; makes the folder first when it is missing. Then
 // the folder mirrors the records: a card this program wrote (a file named as
 // its UIDs are, whose PRODID is this program's) of a record that is gone is
 // removed; every other file is left as it is.
-FolderExport export_to_folder(const book::RecordTable& table, const std::string& folder,
-                              const model::CodePage& code_page, const model::CalendarDate& today);
+void export_to_folder(const book::RecordTable& table, const std::string& folder,
+                      const model::CodePage& code_page, const model::CalendarDate& today);
 
 // The vCard files of a folder, in name order: the regular files whose name
 // ends in ".vcf", but the hidden ones (a synchronising program's files in

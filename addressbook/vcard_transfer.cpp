@@ -46,21 +46,8 @@ std::string shown(std::string_view text) {
   return shown;
 }
 
-// A card's name in the summary is cut to this many characters and marked: a
-// name may run to megabytes.
-constexpr std::size_t kShownNameLimit = 80;
-
-std::string cut_name(const std::string& name) {
-  std::size_t at = 0;
-  for (std::size_t characters = 0; at < name.size(); ++characters) {
-    if (characters == kShownNameLimit) return name.substr(0, at) + "...";
-    at += model::read_utf8(name, at).length;
-  }
-  return name;
-}
-
 std::string card_line(const model::vcard::Card& card, std::string_view what) {
-  std::string name = card.name.empty() ? "(no name)" : cut_name(card.name);
+  std::string name = card.name.empty() ? "(no name)" : card.name;
   std::string file = card.file.empty() ? "" : card.file + ", ";
   return shown(name + " (" + file + "line " + std::to_string(card.line) +
                "): " + std::string(what));

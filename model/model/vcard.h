@@ -21,7 +21,7 @@ using Fields = ContactRecord;
 // One card read: the record it gives, and what had to change on the way.
 struct Card {
   long long line = 0;  // the line of its BEGIN:VCARD
-  std::string name;    // the name as the card has it, UTF-8, for the summary
+  std::string name;    // the name as the card has it, UTF-8, cut for the summary
   Fields fields;       // in the code page
   bool named = false;  // false: no name in FN, N or ORG, and not the program's own
   // The copy of one record that this program's export numbered in its UID

@@ -316,7 +316,7 @@ class CardBuilder {
     bool own_export = product && trimmed(product->value) == kProductId;
     if (blank(name) && own_export && text_.first("FN")) name = decoder_.text(*text_.first("FN"));
     card.named = !blank(name) || own_export;
-    card.name = encode_utf8(one_line(name, U" "));
+    card.name = listed(one_line(name, U" "));
     fields_[field::name] = {std::move(name), decoder_.take_notes()};
   }
 
