@@ -130,8 +130,9 @@ std::optional<std::string> output_file_problem(const std::optional<std::string>&
   return {};
 }
 
-std::optional<std::string> pdf_on_terminal_problem(const std::optional<std::string>& file,
-                                                   std::string_view writer) {
+std::optional<std::string> pdf_output_problem(const std::optional<std::string>& file,
+                                              std::string_view writer) {
+  if (auto problem = output_file_problem(file, writer)) return problem;
   if (!file) return {};
   bool terminal = false;
   if (*file == "-") {

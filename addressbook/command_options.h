@@ -34,12 +34,12 @@ std::variant<int, std::string> read_upcoming_days(const std::optional<std::strin
 std::optional<std::string> output_file_problem(const std::optional<std::string>& file,
                                                std::string_view writer);
 
-// The problem with a PDF that the output would put on a terminal (standard
-// output that is one, with "-", or a FILE that names one), where its bytes
-// would show as garbage; nothing for a file, a pipe, /dev/null or the queue
-// (no FILE).
-std::optional<std::string> pdf_on_terminal_problem(const std::optional<std::string>& file,
-                                                   std::string_view writer);
+// The problem with a PDF's output FILE: the output file's own problem, or
+// that it would put the PDF on a terminal (standard output that is one, with
+// "-", or a FILE that names one), where its bytes would show as garbage;
+// nothing for a file, a pipe, /dev/null or the queue (no FILE).
+std::optional<std::string> pdf_output_problem(const std::optional<std::string>& file,
+                                              std::string_view writer);
 
 // The options of the commands that print many at once, each as
 // `--option VALUE` or `--option=VALUE` (a value that begins with "--" only

@@ -53,12 +53,8 @@ int run_envelopes(const system::Invocation& invocation) {
       invocation.code_page);
   if (auto* problem = std::get_if<std::string>(&read)) return usage_error(*problem);
   const BatchOptions& options = std::get<BatchOptions>(read);
-  if (auto problem = output_file_problem(options.output, "the envelopes")) {
+  if (auto problem = pdf_output_problem(options.output, "the envelopes"))
     return usage_error(*problem);
-  }
-  if (auto problem = pdf_on_terminal_problem(options.output, "the envelopes")) {
-    return usage_error(*problem);
-  }
   return reporting_failures([&] {
     book::RecordTable table = book::read_record_file(book::kRecordFile);
     std::vector<int> rows = chosen_rows(table, options.selection, invocation.code_page);

@@ -192,12 +192,7 @@ std::optional<int> read_label_options(const system::Invocation& invocation,
   if (auto* problem = std::get_if<std::string>(&read)) return usage_error(*problem);
   options = std::get<BatchOptions>(read);
   if (options.sheet == "list") return list_sheets();
-  if (auto problem = output_file_problem(options.output, "the labels")) {
-    return usage_error(*problem);
-  }
-  if (auto problem = pdf_on_terminal_problem(options.output, "the labels")) {
-    return usage_error(*problem);
-  }
+  if (auto problem = pdf_output_problem(options.output, "the labels")) return usage_error(*problem);
   return {};
 }
 
