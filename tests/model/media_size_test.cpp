@@ -52,6 +52,7 @@ TEST(EnvelopeSizeNames, EveryNameListedIsAnEnvelopeWithASize) {
   std::string_view custom = ", or Custom.";
   ASSERT_NE(names.find(custom), std::string::npos) << names;
   names.erase(names.find(custom));
+  ASSERT_FALSE(names.empty()) << "no sizes listed before Custom";
   std::size_t start = 0;
   while (start < names.size()) {
     std::size_t comma = names.find(", ", start);

@@ -29,24 +29,26 @@ TEST(ChildErrors, AFloodKeepsItsBeginningAndItsLastLineAndSaysWhatWasCut) {
   struct Case {
     const char* name;
     std::string script;
+    std::string beginning;
     std::string last_line;
   };
   // Five megabytes of 'x' lines, then the words that matter.
   const std::string flood = "yes xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx | head -c 5000000 >&2; ";
+  const std::string flood_line = std::string(39, 'x') + "\n";
   const Case cases[] = {
-      {"a last line", flood + "echo 'lp: the last words' >&2; exit 1", "lp: the last words"},
-      {"a last line without its line end", flood + "printf 'lp: no end' >&2; exit 1", "lp: no end"},
+      {"a last line", flood + "echo 'lp: the last words' >&2; exit 1", flood_line,
+       "lp: the last words"},
+      {"a last line without its line end", flood + "printf 'lp: no end' >&2; exit 1", flood_line,
+       "lp: no end"},
       {"one line of it all", "head -c 5000000 /dev/zero | tr '\\0' y >&2; exit 1",
-       std::string(kErrorsKept, 'y')},
+       std::string(40, 'y'), std::string(kErrorsKept, 'y')},
   };
   for (const Case& c : cases) {
     ChildResult result = run_shell(c.script);
     EXPECT_FALSE(result.succeeded()) << c.name;
     EXPECT_LT(result.errors.size(), 3 * kErrorsKept) << c.name;
     std::string beginning = result.errors.substr(0, 40);
-    EXPECT_TRUE(beginning == std::string(40, 'y') ||
-                beginning.starts_with("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"))
-        << c.name << ": " << beginning;
+    EXPECT_TRUE(beginning.starts_with(c.beginning)) << c.name << ": " << beginning;
     EXPECT_NE(result.errors.find("\n["), std::string::npos) << c.name;
     EXPECT_NE(result.errors.find(" more bytes of messages cut]\n"), std::string::npos) << c.name;
     EXPECT_TRUE(result.errors.ends_with("]\n" + c.last_line)) << c.name;
